@@ -16,6 +16,7 @@
 #include "common/values/comm_io_channel.h"
 #include "common/values/loopback_io_channel.h"
 #include "fundel/Fundel.h"
+#include "tools/ToolRun.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
 
@@ -325,6 +326,9 @@ void BM_EngineOnSerialCpuShare(benchmark::State& state) {
     writeStructList(folder / "struct.lst");
     FDsetProjectFolder(folder / "");
     std::filesystem::create_directories(folder / "temp");
+    // The plug-in library's run, started as the program starts it before it asks the library
+    // anything: the value interface asks it for the model's settings and elements.
+    const LibraryRun library;
 
     ctrsim::SerialController model(ctrsim::demoSerialState());
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);

@@ -1,6 +1,7 @@
 #include "platform/Bitmap.h"
 
 #include "platform/Files.h"
+#include "platform/PictureRefusal.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -12,6 +13,10 @@
 namespace platform {
 
 namespace {
+
+// How the reason for a picture refused for its size reads; isSizeRefusal knows it by that.
+constexpr std::string_view sizeRefusedStart = ": picture size ";
+constexpr std::string_view sizeRefusedEnd = " refused";
 
 enum class PictureFormat { Bmp, Png, Jpeg, Gif, Ico };
 
@@ -488,6 +493,10 @@ BitmapResult Bitmap::create(std::int32_t width, std::int32_t height) {
     return result;
 }
 
+bool isSizeRefusal(std::string_view loadError) {
+    return loadError.ends_with(sizeRefusedEnd) && loadError.find(sizeRefusedStart) != std::string_view::npos;
+}
+
 BitmapResult Bitmap::load(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -517,8 +526,8 @@ BitmapResult Bitmap::load(const std::filesystem::path& path) {
         refused = FrameSize{info->width, info->height};
     }
     if (refused) {
-        return {Bitmap{}, describe(path) + ": picture size " + std::to_string(refused->width) + " x " +
-                              std::to_string(refused->height) + " refused"};
+        return {Bitmap{}, describe(path) + std::string(sizeRefusedStart) + std::to_string(refused->width) + " x " +
+                              std::to_string(refused->height) + std::string(sizeRefusedEnd)};
     }
     if (!bmpRowsComplete(*bytes, *info)) {
         return {Bitmap{}, describe(path) + " is damaged: it ends before its last row"};

@@ -5,6 +5,9 @@
 #include "platform/Numbers.h"
 
 #include <mutex>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -338,6 +341,118 @@ std::optional<std::string> profileFileReadProblem(const std::filesystem::path& f
         return std::nullopt;
     }
     return why;
+}
+
+namespace {
+
+// Which file a path named when it was read: a file put in its place has another inode, and one
+// written over in place another size or change time.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static FileIdentity of(const std::filesystem::path& file) {
+        FileIdentity identity;
+        struct stat status {};
+        if (::stat(file.c_str(), &status) == 0) {
+            identity.exists = true;
+            identity.device = status.st_dev;
+            identity.inode = status.st_ino;
+            identity.size = status.st_size;
+            identity.modified = status.st_mtim;
+            identity.changed = status.st_ctim;
+        }
+        return identity;
+    }
+
+    bool operator==(const FileIdentity& other) const {
+        auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               same(modified, other.modified) && same(changed, other.changed);
+    }
+};
+
+// Names compare ignoring letter case, as findSection and findEntry compare them.
+std::u16string folded(std::u16string_view name) {
+    std::u16string result(name);
+    for (char16_t& c : result) {
+        c = foldCase(c);
+    }
+    return result;
+}
+
+} // namespace
+
+struct ProfileFileCache::Snapshot {
+    std::filesystem::path file;
+    FileIdentity identity;
+    std::string readError;
+    // By folded section name, the first section's values by folded key, each the first of its key.
+    std::unordered_map<std::u16string, std::unordered_map<std::u16string, std::u16string>> sections;
+
+    Snapshot(const std::filesystem::path& path, const FileIdentity& identity) : file(path), identity(identity) {
+        Document doc;
+        {
+            std::lock_guard lock(profileMutex());
+            doc = Document::load(path);
+        }
+        readError = std::move(doc.readError);
+        std::unordered_map<std::u16string, std::u16string>* section = nullptr;
+        for (Line& line : doc.lines) {
+            if (line.kind == Line::Section) {
+                const auto [place, isNew] = sections.try_emplace(folded(line.name));
+                // A later section of a name already seen is never looked at.
+                section = isNew ? &place->second : nullptr;
+            } else if (line.kind == Line::Entry && section) {
+                section->try_emplace(folded(line.name), unquote(line.value));
+            }
+        }
+    }
+};
+
+ProfileFileCache::ProfileFileCache() = default;
+ProfileFileCache::~ProfileFileCache() = default;
+
+const ProfileFileCache::Snapshot& ProfileFileCache::current(const std::filesystem::path& file) {
+    // The identity is taken before the file is read: a change while it is read shows at the next read.
+    const FileIdentity identity = FileIdentity::of(file);
+    if (!snapshot_ || snapshot_->file != file || !(snapshot_->identity == identity)) {
+        snapshot_.reset();
+        snapshot_ = std::make_unique<Snapshot>(file, identity);
+    }
+    return *snapshot_;
+}
+
+std::u16string ProfileFileCache::read(const std::filesystem::path& file, std::u16string_view section,
+                                      std::u16string_view key, std::u16string_view defaultValue) {
+    std::lock_guard lock(mutex_);
+    const Snapshot& snapshot = current(file);
+    const auto found = snapshot.sections.find(folded(trim(section)));
+    if (found != snapshot.sections.end()) {
+        const auto entry = found->second.find(folded(trim(key)));
+        if (entry != found->second.end()) {
+            return entry->second;
+        }
+    }
+    return trimTrailing(defaultValue);
+}
+
+std::optional<std::string> ProfileFileCache::readProblem(const std::filesystem::path& file) {
+    std::lock_guard lock(mutex_);
+    const Snapshot& snapshot = current(file);
+    if (snapshot.readError.empty()) {
+        return std::nullopt;
+    }
+    return snapshot.readError;
+}
+
+void ProfileFileCache::forget() {
+    std::lock_guard lock(mutex_);
+    snapshot_.reset();
 }
 
 int readProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -14,6 +14,8 @@
 //   file as 8-bit Windows-1252 text; a new file is 8-bit with CR LF line ends.
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,32 @@ bool writeProfileString(const std::filesystem::path& file, std::string_view sect
 // Why a settings file that is there cannot be read (the system's text, or the size limit);
 // nothing when it reads or is not there at all.
 std::optional<std::string> profileFileReadProblem(const std::filesystem::path& file);
+
+// A settings file read once, for a reader that asks many keys of it: the file is read and its
+// sections and keys indexed at the first read, and again only when the file on disk is no longer
+// the one read (another file put in its place, or its size or times changed) or after `forget`.
+// Answers as readProfileString and profileFileReadProblem do. Safe to use from several threads.
+class ProfileFileCache {
+public:
+    ProfileFileCache();
+    ~ProfileFileCache();
+    ProfileFileCache(const ProfileFileCache&) = delete;
+    ProfileFileCache& operator=(const ProfileFileCache&) = delete;
+
+    std::u16string read(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                        std::u16string_view defaultValue);
+    std::optional<std::string> readProblem(const std::filesystem::path& file);
+    // The next read reads the file again, as after a write of its own that may leave the file's
+    // size and times as they were.
+    void forget();
+
+private:
+    struct Snapshot;
+    const Snapshot& current(const std::filesystem::path& file);
+
+    std::mutex mutex_;
+    std::unique_ptr<Snapshot> snapshot_;
+};
 
 // A whole number as GetPrivateProfileInt reads it: leading digits with an optional sign, the
 // default when the key is missing, 0 when the value does not begin with a number.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -76,12 +77,18 @@ public:
     std::optional<std::string> problem() const { return problem_; }
 
     // The magic and the record count.
-    bool start() { return skip(4 + countSize_, "der Kopf"); }
+    bool start() { return skip(4, "der Kopf") && number(countSize_, records_); }
 
     // A list of dimensions, attributes or variables: its tag, its count and its entries.
     bool dimensions() {
-        return list(dimensionTag, "Dimensionen", 2 * countSize_,
-                    [this] { return name() && skip(countSize_, "eine Dimension"); });
+        return list(dimensionTag, "Dimensionen", 2 * countSize_, [this] {
+            std::uint64_t length = 0;
+            if (!name() || !number(countSize_, length)) {
+                return false;
+            }
+            dimensionLengths_.push_back(length);
+            return true;
+        });
     }
     bool attributes() {
         return list(attributeTag, "Attribute", 2 * countSize_ + 4, [this] { return name() && values(); });
@@ -90,15 +97,119 @@ public:
         // A name, the dimension count, an absent attribute list, the type, the size and the start.
         const std::uint64_t smallest = countSize_ + countSize_ + (4 + countSize_) + 4 + countSize_ + offsetSize_;
         return list(variableTag, "Variablen", smallest, [this] {
+            Variable variable;
             std::uint64_t dimensionCount = 0;
-            return name() && number(countSize_, dimensionCount) &&
-                   bounded(dimensionCount, countSize_, "Dimensionen einer Variablen") &&
-                   skip(dimensionCount * countSize_, "eine Variable") && attributes() &&
-                   skip(4 + countSize_ + offsetSize_, "eine Variable");
+            if (!name() || !number(countSize_, dimensionCount) ||
+                !bounded(dimensionCount, countSize_, "Dimensionen einer Variablen")) {
+                return false;
+            }
+            variable.dimensions.resize(dimensionCount);
+            for (std::uint64_t& dimension : variable.dimensions) {
+                if (!number(countSize_, dimension)) {
+                    return false;
+                }
+            }
+            std::uint64_t storedSize = 0;
+            if (!attributes() || !number(4, variable.type) || !number(countSize_, storedSize) ||
+                !number(offsetSize_, variable.begin)) {
+                return false;
+            }
+            variables_.push_back(std::move(variable));
+            return true;
         });
     }
 
+    // After a whole walk: whether the values the head places, each variable's and every record the
+    // head counts, lie inside the file of `size` bytes. The library would take the record count as
+    // it stands and answer records that were never written. A head the library refuses on its own
+    // (an unknown type or dimension) is left to it.
+    bool extents(std::uint64_t size) {
+        static constexpr const char* beyondEnd = "der Kopf legt eine Variable \xFC" "ber das Ende der Datei";
+        std::optional<std::uint64_t> unlimited;
+        for (std::size_t i = 0; i < dimensionLengths_.size(); ++i) {
+            if (dimensionLengths_[i] == 0) {
+                unlimited = i;
+                break;
+            }
+        }
+        std::uint64_t recordSize = 0;
+        std::uint64_t firstRecordBytes = 0;
+        std::optional<std::uint64_t> recordsBegin;
+        for (const Variable& variable : variables_) {
+            const bool perRecord = unlimited && !variable.dimensions.empty() && variable.dimensions[0] == *unlimited;
+            const std::optional<std::uint64_t> bytes = bytesOf(variable, perRecord, size);
+            if (!bytes) {
+                if (perRecord && records_ == 0) {
+                    continue;
+                }
+                problem_ = beyondEnd;
+                return false;
+            }
+            if (!perRecord) {
+                if (*bytes > 0 && (variable.begin > size || *bytes > size - variable.begin)) {
+                    problem_ = beyondEnd;
+                    return false;
+                }
+                continue;
+            }
+            if (!recordsBegin) {
+                firstRecordBytes = *bytes;
+            }
+            recordsBegin = std::min(recordsBegin.value_or(variable.begin), variable.begin);
+            recordSize += padded(*bytes);
+        }
+        // One variable alone in a record is kept without the padding, as the library lays it.
+        if (recordsBegin && recordSize == padded(firstRecordBytes)) {
+            recordSize = firstRecordBytes;
+        }
+        if (records_ == 0 || !recordsBegin || recordSize == 0) {
+            return true;
+        }
+        // A record whose start lies in the file counts as held: the padding after the last value
+        // of a record need not have been written.
+        const std::uint64_t held = *recordsBegin >= size ? 0 : 1 + (size - *recordsBegin - 1) / recordSize;
+        if (records_ > held) {
+            problem_ = "der Kopf nennt " + std::to_string(records_) + " Datens\xE4tze, die Datei fasst " +
+                       std::to_string(held);
+            return false;
+        }
+        return true;
+    }
+
 private:
+    struct Variable {
+        std::vector<std::uint64_t> dimensions;
+        std::uint64_t type = 0;
+        std::uint64_t begin = 0;
+    };
+
+    // By type: BYTE, CHAR, SHORT, INT, FLOAT, DOUBLE, UBYTE, USHORT, UINT, INT64, UINT64.
+    static constexpr std::uint64_t typeSizes[] = {1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
+
+    // The bytes a variable's values take (in one record for a record variable), or nothing when
+    // they could not fit into a file of `size` bytes. A type or dimension the head does not have
+    // counts as nothing: the library refuses the file for it.
+    std::optional<std::uint64_t> bytesOf(const Variable& variable, bool perRecord, std::uint64_t size) const {
+        if (variable.type < 1 || variable.type > std::size(typeSizes)) {
+            return 0;
+        }
+        std::uint64_t bytes = typeSizes[variable.type - 1];
+        for (std::size_t i = perRecord ? 1 : 0; i < variable.dimensions.size(); ++i) {
+            if (variable.dimensions[i] >= dimensionLengths_.size()) {
+                return 0;
+            }
+            const std::uint64_t length = dimensionLengths_[variable.dimensions[i]];
+            if (length == 0) {
+                return 0;
+            }
+            if (length > size / bytes) {
+                return std::nullopt;
+            }
+            bytes *= length;
+        }
+        return bytes;
+    }
+
     static constexpr std::uint64_t dimensionTag = 10;
     static constexpr std::uint64_t variableTag = 11;
     static constexpr std::uint64_t attributeTag = 12;
@@ -168,14 +279,12 @@ private:
         if (!number(4, type) || !number(countSize_, count)) {
             return false;
         }
-        // By type: BYTE, CHAR, SHORT, INT, FLOAT, DOUBLE, UBYTE, USHORT, UINT, INT64, UINT64.
-        static constexpr std::uint64_t sizes[] = {1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
-        const std::uint64_t types = countSize_ == 8 ? std::size(sizes) : 6;
+        const std::uint64_t types = countSize_ == 8 ? std::size(typeSizes) : 6;
         if (type < 1 || type > types) {
             problem_ = "der Kopf nennt einen Attributtyp " + std::to_string(type);
             return false;
         }
-        const std::uint64_t size = sizes[type - 1];
+        const std::uint64_t size = typeSizes[type - 1];
         return bounded(count, size, "Werte eines Attributs") && skip(padded(count * size), "ein Attribut");
     }
 
@@ -207,6 +316,9 @@ private:
     std::uint64_t left_;
     const std::uint64_t countSize_;
     const std::uint64_t offsetSize_;
+    std::uint64_t records_ = 0;
+    std::vector<std::uint64_t> dimensionLengths_;
+    std::vector<Variable> variables_;
     std::optional<std::string> problem_;
 };
 
@@ -215,7 +327,8 @@ private:
 // library makes room for every count and length of the head as it stands (entries of a list, bytes
 // of a name, values of an attribute, dimensions of a variable), so a few hostile bytes would have it
 // ask for gigabytes. The whole head is walked, and each of them must fit into the bytes the file
-// still holds. Nothing when the head may be one (the library then checks the rest).
+// still holds; so must every variable's values and every record the head counts. Nothing when the
+// head may be one (the library then checks the rest).
 std::optional<std::string> headProblem(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -238,7 +351,7 @@ std::optional<std::string> headProblem(const std::filesystem::path& path) {
     }
     in.seekg(0);
     HeadWalk head(in, size, magic[3]);
-    if (head.start() && head.dimensions() && head.attributes() && head.variables()) {
+    if (head.start() && head.dimensions() && head.attributes() && head.variables() && head.extents(size)) {
         return std::nullopt;
     }
     return head.problem();

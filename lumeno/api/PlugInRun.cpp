@@ -14,7 +14,7 @@ PlugInRun::Bindings::Bindings(PlugInRun& r)
     : run(r), startTick(r.startTick), errors(r.errors), textTables(r.textTables), messages(r.messages), quit(r.quit),
       modes(r.modes), languages(r.languages), settings(r.settings), modelRoots(r.modelRoots), deviceIds(r.deviceIds),
       elementDefs(r.elementDefs), modulDefs(r.modulDefs), assigns(r.assigns), elements(r.elements),
-      systemTitle(r.systemTitle), recordTexts(r.recordTexts), missingProjectIni(r.missingProjectIni),
+      systemTitle(r.systemTitle), recordTexts(r.recordTexts), projectIni(r.projectIni),
       modelImport(r.modelImport), defines(r.defines), embDisplays(r.embDisplays), codeWriter(r.codeWriter),
       elemIdx(r.elemIdx), host(r.host), hostInterfaces(r.hostInterfaces), simLibrary(r.simLibrary),
       sequence(r.sequence), docOutput(r.docOutput), windowStates(r.windowStates), modulWindows(r.modulWindows),

@@ -104,7 +104,7 @@ public:
     ElementState elements;
     std::u16string systemTitle;
     RecordTexts recordTexts;
-    MissingProjectIniReports missingProjectIni;
+    ProjectIniState projectIni;
     // Where the display library's boxes go; it outlives the library's run that shows them.
     PagoraReports pagoraReports;
     // What the run tells the display emulation and the HTML writer of its model.
@@ -179,7 +179,7 @@ private:
         RunBinding<ElementState> elements;
         RunBinding<std::u16string, SystemTitleTag> systemTitle;
         RunBinding<RecordTexts> recordTexts;
-        RunBinding<MissingProjectIniReports> missingProjectIni;
+        RunBinding<ProjectIniState> projectIni;
         RunBinding<ModelImport> modelImport;
         RunBinding<DefineList> defines;
         RunBinding<EmbDisplays> embDisplays;

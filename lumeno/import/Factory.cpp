@@ -50,8 +50,6 @@ namespace {
 
 constexpr int32_t fatalRuntimeMessage = 10028;
 constexpr int16_t freeTextCode = -100;
-constexpr int noSystemDefinition = 1;
-constexpr int noRootModule = 2;
 constexpr int messageEmbHmiRequired = 108;
 constexpr int messageSurfaceMissing = 98;
 constexpr int messageModuleMissing = 1;
@@ -223,6 +221,19 @@ Factory::~Factory() {
     releaseRunModel();
 
     printLaufzeit("Programmende");
+}
+
+std::string_view Factory::resultText(int result) {
+    switch (result) {
+    case noSystemDefinition:
+        return "the model could not be read or has no module definition \"System\"";
+    case noRootModule:
+        return "the module tree could not be built from the definition \"System\"";
+    case exportStopped:
+        return "the export of the targets stopped at an error (see the messages above)";
+    default:
+        return {};
+    }
 }
 
 int Factory::import(const char* /*modelFileName*/) {

@@ -32,9 +32,16 @@ public:
     // importer names the model file itself.
     int import(const char* modelFileName);
 
-    // Builds the module tree and, in the controller export, the target files: 0 done, 1 no module
-    // definition "System", 2 no root module, 3 errors after the first target.
+    // Builds the module tree and, in the controller export, the target files: 0 done, else one of
+    // the results below.
     int CreateSystem(const std::u16string& title);
+
+    // What import and CreateSystem answer when they did not get through.
+    static constexpr int noSystemDefinition = 1;
+    static constexpr int noRootModule = 2;
+    static constexpr int exportStopped = 3;
+    // Why, in words, for the person who started a compilation; empty for 0 and unknown results.
+    static std::string_view resultText(int result);
 
     // An instance of `def` under `outer` (null for "Root"), with the instances of its sub-module
     // entries, its elements and its own copies of the definition's surfaces; not yet linked to

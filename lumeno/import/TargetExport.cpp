@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int errorsAfterTarget = 3;
 constexpr int messageCopyBatch = 119;
 constexpr int16_t littleEndian = 1;
 constexpr int16_t bigEndian = 2;
@@ -155,7 +154,7 @@ int Factory::exportTargets() {
     const auto failed = [this] {
         abandonCodeWriter();
         finishProgress();
-        return errorsAfterTarget;
+        return exportStopped;
     };
     if (!model.root || !codeWriter()) {
         return 0;

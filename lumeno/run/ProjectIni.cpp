@@ -18,19 +18,19 @@ std::filesystem::path configPath() {
 // A project without its settings file runs on the defaults; say so once, not at every lookup. One
 // that is there and cannot be read is an error: the run goes on with the defaults, but nothing may
 // take the file for empty, and whoever started the run learns that it went wrong.
-void reportUnreadableOnce(const std::filesystem::path& path) {
-    if (platform::isReadableFile(path) && !platform::profileFileReadProblem(path)) {
+void reportUnreadableOnce(ProjectIniState& state, const std::filesystem::path& path) {
+    const std::optional<std::string> problem = state.file.readProblem(path);
+    if (!problem && platform::isReadableFile(path)) {
         return;
     }
-    MissingProjectIniReports& reports = missingProjectIniReports();
     {
-        std::lock_guard lock(reports.mutex);
-        if (!reports.reported.insert(path).second) {
+        std::lock_guard lock(state.mutex);
+        if (!state.reported.insert(path).second) {
             return;
         }
     }
     const std::u16string name = platform::utf8ToUtf16(path.string());
-    if (const std::optional<std::string> problem = platform::profileFileReadProblem(path)) {
+    if (problem) {
         errHandler().send(ErrHandler::Severity::Error, u"config.ini kann nicht gelesen werden: " + name + u" (" +
                                                            platform::utf8ToUtf16(*problem) + u")");
         return;
@@ -43,13 +43,11 @@ void reportUnreadableOnce(const std::filesystem::path& path) {
 
 std::string getProjectIniString(std::string_view section, std::string_view key, std::string_view defaultValue) {
     const std::filesystem::path path = configPath();
-    if (!path.empty()) {
-        reportUnreadableOnce(path);
-    }
     std::u16string value = platform::windows1252ToUtf16(defaultValue);
     if (!path.empty()) {
-        value = platform::readProfileString(path, platform::windows1252ToUtf16(section),
-                                            platform::windows1252ToUtf16(key), value);
+        ProjectIniState& state = projectIniState();
+        reportUnreadableOnce(state, path);
+        value = state.file.read(path, platform::windows1252ToUtf16(section), platform::windows1252ToUtf16(key), value);
     }
     if (value.size() > maxValueLength) {
         value.resize(maxValueLength);
@@ -60,7 +58,11 @@ std::string getProjectIniString(std::string_view section, std::string_view key, 
 void writeProjectIniString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
     const std::filesystem::path path = configPath();
     std::string why = "no project folder";
-    if (path.empty() || !platform::writeProfileString(path, section, key, value, &why)) {
+    const bool written = !path.empty() && platform::writeProfileString(path, section, key, value, &why);
+    if (!path.empty()) {
+        projectIniState().file.forget();
+    }
+    if (!written) {
         errHandler().send(ErrHandler::Severity::Error,
                           u"config.ini: [" + std::u16string(section) + u"] " + std::u16string(key) +
                               u" konnte nicht geschrieben werden: " + platform::utf8ToUtf16(path.string()) + u" (" +
@@ -68,6 +70,6 @@ void writeProjectIniString(std::u16string_view section, std::u16string_view key,
     }
 }
 
-MissingProjectIniReports& missingProjectIniReports() {
-    return RunBinding<MissingProjectIniReports>::current();
+ProjectIniState& projectIniState() {
+    return RunBinding<ProjectIniState>::current();
 }

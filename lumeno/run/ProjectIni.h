@@ -3,6 +3,8 @@
 // The project settings file "config.ini" in the project folder. The plug-in and the main program
 // read and write it only through these two accessors.
 
+#include "platform/ProfileFile.h"
+
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -14,10 +16,12 @@ std::string getProjectIniString(std::string_view section, std::string_view key, 
 
 void writeProjectIniString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 
-// The settings files that a run found missing and logged so, once each.
-struct MissingProjectIniReports {
+// A run's view of its settings file: the file as last read, which every read answers from until
+// the file changes, and the settings files that the run found missing and logged so, once each.
+struct ProjectIniState {
+    platform::ProfileFileCache file;
     std::mutex mutex;
     std::set<std::filesystem::path> reported;
 };
 // The current run's.
-MissingProjectIniReports& missingProjectIniReports();
+ProjectIniState& projectIniState();

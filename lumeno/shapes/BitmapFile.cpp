@@ -1,6 +1,7 @@
 #include "lumeno/shapes/BitmapFile.h"
 
 #include "lumeno/codegen/PictureLookup.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/FatalError.h"
@@ -8,10 +9,12 @@
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Paths.h"
+#include "platform/PictureRefusal.h"
 
 namespace {
 
 constexpr int16_t fatalMissingBitmap = -27;
+constexpr int messageBitmapTooLarge = 99;
 constexpr int32_t messageCannotPrintBitmap = 20001;
 constexpr int32_t noTransparentColour = -1;
 constexpr platform::Color white = platform::rgb(255, 255, 255);
@@ -42,6 +45,7 @@ int BitmapFile::load(std::string& path) {
     image_ = platform::Bitmap();
     premultiplied_ = false;
     loadError_.clear();
+    refusedForSize_ = false;
     bool loaded = false;
     if (const platform::ResolvedPath resolved = resolvePictureFile(fileName_, path); !resolved.path.empty()) {
         platform::BitmapResult result = platform::Bitmap::load(resolved.path);
@@ -50,6 +54,7 @@ int BitmapFile::load(std::string& path) {
             loaded = true;
         } else {
             loadError_ = platform::utf8ToWindows1252(result.error);
+            refusedForSize_ = platform::isSizeRefusal(result.error);
         }
     }
     if (loaded) {
@@ -57,13 +62,20 @@ int BitmapFile::load(std::string& path) {
     }
     if (hasMode(MODES_RUNNING)) {
         // A damaged picture is not a missing one: the message goes on with what is wrong with it.
-        std::string message = formatFatalError(fatalMissingBitmap, path);
+        // One refused for its size is neither: the message says so, and the error names the file.
+        std::string message = refusedForSize_ ? errHandler().formatMessage(messageBitmapTooLarge, sizeLimitText())
+                                              : formatFatalError(fatalMissingBitmap, path);
         if (!loadError_.empty()) {
             message += ": " + loadError_;
         }
         reportFatalMessage(message, " ", false);
     }
     return -1;
+}
+
+std::string BitmapFile::sizeLimitText() {
+    return std::to_string(platform::Bitmap::maxSide) + " x " + std::to_string(platform::Bitmap::maxSide) + ", " +
+           std::to_string(platform::Bitmap::maxPixels) + " px";
 }
 
 void BitmapFile::getSize(int32_t& width, int32_t& height) const {

@@ -28,6 +28,10 @@ public:
     // Why the last load failed for a file that is there (damaged, refused); empty when it loaded or
     // no file was found.
     const std::string& loadError() const { return loadError_; }
+    // Whether the last load refused the picture for its size.
+    bool refusedForSize() const { return refusedForSize_; }
+    // The largest picture a load takes, as a message names it.
+    static std::string sizeLimitText();
     // The picture's size; nothing changes for an empty picture.
     void getSize(int32_t& width, int32_t& height) const;
     // The picture stretched into the rectangle of width w and height h whose upper left corner is
@@ -42,6 +46,7 @@ private:
     std::string fileName_;
     platform::Bitmap image_;
     std::string loadError_;
+    bool refusedForSize_ = false;
     // Alpha blending takes premultiplied colours; the picture is changed once, before it is
     // first drawn.
     bool premultiplied_ = false;

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int messageBitmapNotFound = 5;
+constexpr int messageBitmapTooLarge = 99;
 constexpr int messageMissingName = 36;
 constexpr int messageOnlyCBitmaps = 213;
 constexpr int messageOnlyWBitmaps = 214;
@@ -87,6 +88,10 @@ void VisBitmap::setFilename(std::string_view value) {
     if (image_->load(expanded) != 0) {
         if (image_->loadError().empty()) {
             errHandler().report(cut, messageBitmapNotFound);
+        } else if (image_->refusedForSize()) {
+            // The limit is the message's argument; the detail names the file and its size.
+            errHandler().reportWithDetail(BitmapFile::sizeLimitText(), messageBitmapTooLarge,
+                                          image_->loadError().c_str());
         } else {
             errHandler().reportWithDetail(cut, messageBitmapNotFound, image_->loadError().c_str());
         }

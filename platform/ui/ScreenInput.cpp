@@ -149,6 +149,25 @@ bool ScreenInput::type(std::u16string_view text) {
     return true;
 }
 
+namespace {
+
+// The connection a picture is being taken through, and the X error it met. A window may go, or
+// stop being shown, between the question for its size and the picture (a menu that closes): the
+// server answers that with an error, which Xlib's own handler would end the process for.
+::Display* grabbing = nullptr;
+int grabError = 0;
+XErrorHandler handlerBeforeGrab = nullptr;
+
+int noteGrabError(::Display* display, XErrorEvent* event) {
+    if (display == grabbing) {
+        grabError = event->error_code;
+        return 0;
+    }
+    return handlerBeforeGrab ? handlerBeforeGrab(display, event) : 0;
+}
+
+} // namespace
+
 // Read from the X server itself: a second grab through the toolkit's screen context answered the
 // picture of the first.
 BitmapResult grabScreen() {
@@ -161,13 +180,25 @@ BitmapResult grabWindow(unsigned long window) {
         return {Bitmap(), "no X display to take a picture of"};
     }
     const Window shown = window == 0 ? DefaultRootWindow(display) : window;
+    grabbing = display;
+    grabError = 0;
+    handlerBeforeGrab = XSetErrorHandler(noteGrabError);
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, shown, &attributes)) {
+    const bool viewable =
+        XGetWindowAttributes(display, shown, &attributes) != 0 && attributes.map_state == IsViewable;
+    XImage* image = viewable ? XGetImage(display, shown, 0, 0, static_cast<unsigned>(attributes.width),
+                                         static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)
+                             : nullptr;
+    XSync(display, False);
+    XSetErrorHandler(handlerBeforeGrab);
+    grabbing = nullptr;
+    if (!viewable || grabError != 0) {
+        if (image) {
+            XDestroyImage(image);
+        }
         XCloseDisplay(display);
-        return {Bitmap(), "no window " + std::to_string(window) + " to take a picture of"};
+        return {Bitmap(), "window " + std::to_string(window) + " is not shown"};
     }
-    XImage* image = XGetImage(display, shown, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!image) {
         XCloseDisplay(display);
         return {Bitmap(), "the X display gave no picture of its screen"};

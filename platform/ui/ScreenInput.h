@@ -59,7 +59,8 @@ private:
 // The whole screen as the X server shows it.
 BitmapResult grabScreen();
 // One window of the screen by its X id; a menu that the toolkit shows in a window of its own is
-// missing from the picture of the whole screen on a server without a compositor.
+// missing from the picture of the whole screen on a server without a compositor. A window that is
+// not shown, or goes while its picture is taken, gives an error, and the process goes on.
 BitmapResult grabWindow(unsigned long window);
 
 } // namespace platform

@@ -484,6 +484,128 @@ TEST(RecorderFile, AHeadAnnouncingMoreThanTheFileHoldsIsRefusedBeforeTheLibraryR
     }
 }
 
+// A recording of `records` records of one LONG element in the classic form `form`, as the library
+// writes it.
+std::string recordingOfForm(const TempFolder& dir, int form, int records) {
+    const std::string path = (dir / "made.nc").string();
+    int id = -1;
+    EXPECT_EQ(nc_create(path.c_str(), NC_CLOBBER | form, &id), NC_NOERR);
+    int axis = -1;
+    int variables[3] = {};
+    nc_def_dim(id, "endless", NC_UNLIMITED, &axis);
+    nc_def_var(id, "timeline", NC_INT, 1, &axis, &variables[0]);
+    nc_def_var(id, "dateline", NC_INT, 1, &axis, &variables[1]);
+    nc_def_var(id, "g1", NC_INT, 1, &axis, &variables[2]);
+    EXPECT_EQ(nc_enddef(id), NC_NOERR);
+    for (int k = 0; k < records; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k);
+        const int values[3] = {k * 10, day, k};
+        for (int v = 0; v < 3; ++v) {
+            nc_put_var1_int(id, variables[v], &at, &values[v]);
+        }
+    }
+    EXPECT_EQ(nc_close(id), NC_NOERR);
+    return dir.read("made.nc");
+}
+
+TEST(RecorderFile, ARecordCountBeyondTheFileIsRefusedWithItsName) {
+    struct Case {
+        const char* name;
+        int form;
+        uint64_t announced; // the record count written into the head, or 0 to keep the file's own
+        std::size_t cut;    // bytes taken off the file's end
+        const char* reason; // nothing when the file is read
+    };
+    const Case cases[] = {
+        {"the file as written", 0, 0, 0, nullptr},
+        {"one record more than written", 0, 4, 0, "4 Datens\xE4tze, die Datei fasst 3"},
+        {"ten million records in a small file", 0, 10'000'000, 0, "10000000 Datens\xE4tze, die Datei fasst 3"},
+        {"every bit of the count set", 0, 0xFFFFFFFF, 0, "4294967295 Datens\xE4tze, die Datei fasst 3"},
+        {"the last record cut off", 0, 0, 12, "3 Datens\xE4tze, die Datei fasst 2"},
+        {"the 64-bit offset form", NC_64BIT_OFFSET, 10'000'000, 0, "10000000 Datens\xE4tze, die Datei fasst 3"},
+        {"the 64-bit data form as written", NC_64BIT_DATA, 0, 0, nullptr},
+        {"the 64-bit data form", NC_64BIT_DATA, 0x100000000, 0, "4294967296 Datens\xE4tze, die Datei fasst 3"},
+    };
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    for (const Case& c : cases) {
+        const TempFolder dir;
+        std::string bytes = recordingOfForm(dir, c.form, 3);
+        bytes.resize(bytes.size() - c.cut);
+        if (c.announced != 0) {
+            const int width = c.form == NC_64BIT_DATA ? 8 : 4;
+            bytes.replace(4, width, field(c.announced, width));
+        }
+        dir.write("r_m.nc", bytes);
+        const std::string path = (dir / "r_m.nc").string();
+        ScopeWithReports reports;
+        netcdf_db file(path, list, 0, reports.scope);
+        EXPECT_EQ(dir.read("r_m.nc"), bytes) << c.name;
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(reports.reports.empty()) << c.name << ": " << reports.reports[0].text;
+            EXPECT_EQ(file.getLastIndex(), 2) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(file.isOpen()) << c.name;
+        ASSERT_EQ(reports.reports.size(), 1u) << c.name;
+        EXPECT_NE(reports.reports[0].text.find(path + " ist keine lesbare Aufzeichnungsdatei (der Kopf nennt " +
+                                               c.reason + ")"),
+                  std::string::npos)
+            << c.name << ": " << reports.reports[0].text;
+    }
+}
+
+TEST(RecorderFile, AVariableAloneInItsRecordIsCountedUnpaddedAndFixedValuesMustFit) {
+    struct Case {
+        const char* name;
+        nc_type type;
+        std::size_t fixedLength; // values of a variable outside the records, 0 for none
+        std::size_t cut;
+        const char* report;
+    };
+    // Five records of one byte take five bytes: the library packs a record's only variable.
+    const Case cases[] = {
+        {"five one-byte records", NC_BYTE, 0, 0, " passt nicht zum Projekt"},
+        {"five two-byte records", NC_SHORT, 0, 0, " passt nicht zum Projekt"},
+        {"a fixed variable as written", NC_INT, 6, 0, " passt nicht zum Projekt"},
+        {"a fixed variable cut short", NC_INT, 6, 1, "(der Kopf legt eine Variable \xFC" "ber das Ende der Datei)"},
+    };
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    for (const Case& c : cases) {
+        const TempFolder dir;
+        const std::string path = (dir / "r_m.nc").string();
+        int id = -1;
+        ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+        int axis = -1;
+        int variable = -1;
+        nc_def_dim(id, "endless", NC_UNLIMITED, &axis);
+        if (c.fixedLength > 0) {
+            int dimension = -1;
+            int fixed = -1;
+            nc_def_dim(id, "fixed", c.fixedLength, &dimension);
+            nc_def_var(id, "table", NC_INT, 1, &dimension, &fixed);
+        } else {
+            nc_def_var(id, "one", c.type, 1, &axis, &variable);
+        }
+        ASSERT_EQ(nc_enddef(id), NC_NOERR);
+        for (std::size_t k = 0; variable >= 0 && k < 5; ++k) {
+            const int value = 1;
+            ASSERT_EQ(nc_put_var1_int(id, variable, &k, &value), NC_NOERR);
+        }
+        ASSERT_EQ(nc_close(id), NC_NOERR);
+        std::string bytes = dir.read("r_m.nc");
+        bytes.resize(bytes.size() - c.cut);
+        dir.write("r_m.nc", bytes);
+
+        ScopeWithReports reports;
+        netcdf_db file(path, list, 0, reports.scope);
+        ASSERT_EQ(reports.reports.size(), 1u) << c.name;
+        EXPECT_NE(reports.reports[0].text.find(c.report), std::string::npos) << c.name << ": " << reports.reports[0].text;
+        EXPECT_EQ(dir.read("r_m.nc"), bytes) << c.name;
+    }
+}
+
 TEST(RecorderFile, HeadsOfEveryClassicFormWithAttributesReachTheLibrary) {
     const auto table = tableOf({{1, LONG, 4, M}});
     const gid_vec list = listOf(table, {1});

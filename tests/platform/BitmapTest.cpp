@@ -1,4 +1,5 @@
 #include "platform/Bitmap.h"
+#include "platform/PictureRefusal.h"
 #include "support/PictureBytes.h"
 #include "support/TempFolder.h"
 
@@ -120,6 +121,7 @@ TEST(BitmapLoad, BadFilesGiveAnEmptyBitmapAndAnErrorNamingTheFile) {
         EXPECT_TRUE(loaded.bitmap.isEmpty());
         EXPECT_NE(loaded.error.find((dir / c.name).string()), std::string::npos) << loaded.error;
         EXPECT_NE(loaded.error.find(c.says), std::string::npos) << loaded.error;
+        EXPECT_EQ(platform::isSizeRefusal(loaded.error), std::string_view(c.says).ends_with(" refused"));
     }
     const BitmapResult missing = Bitmap::load(dir / "missing.png");
     EXPECT_TRUE(missing.bitmap.isEmpty());

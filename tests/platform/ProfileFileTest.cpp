@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+
 using platform::readProfileString;
 using platform::writeProfileString;
 
@@ -43,11 +47,57 @@ TEST(ProfileFileRead, LookupRules) {
         {"Nowhere", "PORT", "7", "7"},
         {"", "PORT", "7", "7"},
     };
+    // A file read once answers every key as a reading of the file does.
+    platform::ProfileFileCache cache;
     for (const Case& c : cases) {
         EXPECT_EQ(readProfileString(dir / "config.ini", std::string_view(c.section), c.key, c.defaultValue), c.expected)
             << c.section << "/" << c.key;
+        EXPECT_EQ(cache.read(dir / "config.ini", platform::windows1252ToUtf16(c.section),
+                             platform::windows1252ToUtf16(c.key), platform::windows1252ToUtf16(c.defaultValue)),
+                  platform::windows1252ToUtf16(c.expected))
+            << "read once: " << c.section << "/" << c.key;
     }
     EXPECT_EQ(readProfileString(dir / "missing.ini", std::string_view("General"), "PORT", "0"), "0");
+    EXPECT_EQ(cache.read(dir / "missing.ini", u"General", u"PORT", u"0"), u"0");
+}
+
+// A file read once is read again whenever the file on disk changed, however it changed.
+TEST(ProfileFileRead, AFileReadOnceIsReadAgainAfterEveryChange) {
+    const struct {
+        const char* name;
+        void (*change)(const TempFolder& dir);
+        const char16_t* expected;
+    } cases[] = {
+        {"another file put in its place",
+         [](const TempFolder& dir) {
+             dir.write("new.ini", "[General]\r\nPORT=5\r\n");
+             std::filesystem::rename(dir / "new.ini", dir / "config.ini");
+         },
+         u"5"},
+        {"written over in place, its size and modification time kept",
+         [](const TempFolder& dir) {
+             struct stat before {};
+             ASSERT_EQ(::stat((dir / "config.ini").c_str(), &before), 0);
+             std::fstream file(dir / "config.ini", std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(static_cast<std::streamoff>(std::string("[General]\r\nPORT=").size()));
+             file.put('6');
+             file.close();
+             const timespec times[] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "config.ini").c_str(), times, 0), 0);
+         },
+         u"6"},
+        {"a write of its own", [](const TempFolder& dir) { writeProfileString(dir / "config.ini", "General", "PORT", "4"); },
+         u"4"},
+        {"removed", [](const TempFolder& dir) { std::filesystem::remove(dir / "config.ini"); }, u"0"},
+    };
+    for (const auto& c : cases) {
+        const TempFolder dir;
+        dir.write("config.ini", "[General]\r\nPORT=3\r\n");
+        platform::ProfileFileCache cache;
+        ASSERT_EQ(cache.read(dir / "config.ini", u"General", u"PORT", u"0"), u"3") << c.name;
+        c.change(dir);
+        EXPECT_EQ(cache.read(dir / "config.ini", u"General", u"PORT", u"0"), c.expected) << c.name;
+    }
 }
 
 TEST(ProfileFileRead, IntegersAsTheProfileFunctionsReadThem) {

@@ -210,6 +210,24 @@ TEST(LumenoDumpCompile, AFileThatCannotBeWrittenIsNamedAndTheRunFails) {
     EXPECT_TRUE(namesUnwritten(blocked, "module.c")) << blocked.out << blocked.err;
 }
 
+// A compilation that stops before its exports says why in its last line, not by a number.
+TEST(LumenoDumpCompile, AStoppedCompilationSaysWhy) {
+    const TempFolder sample;
+    copySample(sample);
+    std::string model = sample.read("modul.xml");
+    const std::string root = "<MODUL ID=\"System\"";
+    const std::size_t at = model.find(root);
+    ASSERT_NE(at, std::string::npos);
+    model.replace(at, root.size(), "<MODUL ID=\"Elsewhere\"");
+    sample.write("modul.xml", model);
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.ends_with("lumeno-dump: the design compilation stopped: the model could not be read or has no "
+                                  "module definition \"System\"\n"))
+        << run.err;
+}
+
 // The communication distribution follows the export: the letter and the burst groups of the
 // fixture's inputs and outputs, whose copy functions compile.
 TEST(LumenoDumpCompile, TheDistributionTablesFollowTheExport) {

@@ -1255,7 +1255,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (compile && created != 0) {
-        std::cerr << "lumeno-dump: the design compilation ended with " << created << "\n";
+        const std::string_view why = Factory::resultText(created);
+        std::cerr << "lumeno-dump: the design compilation stopped: "
+                  << (why.empty() ? "result " + std::to_string(created) : std::string(why)) << "\n";
         return 1;
     }
     // As for the program's controller export: a compilation that reported an error has failed,

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ProfileFile.h"
+
 #include <algorithm>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +40,77 @@ TEST_F(ProjectSettingsTest, MissingConfigGivesDefaultsAndOneLogLine) {
     const std::string log = dir.read("Common.log");
     EXPECT_NE(log.find("config.ini"), std::string::npos);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+// The run keeps the file as read; whatever answers a read must be what the file holds now.
+TEST_F(ProjectSettingsTest, EveryChangeOfTheFileIsSeenAtTheNextRead) {
+    struct Case {
+        const char* name;
+        std::function<void(TempFolder&)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the program's own write", [](TempFolder&) { piWriteProjectIniString(u"General", u"PORT", u"4"); }, "4"},
+        {"another file put in its place",
+         [](TempFolder& folder) {
+             folder.write("config.new", "[General]\r\nPORT=5\r\n");
+             std::filesystem::rename(folder / "config.new", folder / "config.ini");
+         },
+         "5"},
+        {"written over in place with its size and modification time kept",
+         [](TempFolder& folder) {
+             struct stat before {};
+             ASSERT_EQ(::stat((folder / "config.ini").c_str(), &before), 0);
+             std::fstream file(folder / "config.ini", std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(static_cast<std::streamoff>(std::string("[General]\r\nPORT=").size()));
+             file.put('6');
+             file.close();
+             const timespec times[] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "config.ini").c_str(), times, 0), 0);
+         },
+         "6"},
+        {"removed", [](TempFolder& folder) { std::filesystem::remove(folder / "config.ini"); }, "0"},
+    };
+    for (const Case& c : cases) {
+        dir.write("config.ini", "[General]\r\nPORT=3\r\n");
+        const CaseRun caseRun(lineSink);
+        ASSERT_EQ(piGetProjectIniString("General", "PORT", "0"), "3") << c.name;
+        c.change(dir);
+        EXPECT_EQ(piGetProjectIniString("General", "PORT", "0"), c.expected) << c.name;
+        dir.write("config.ini", "[General]\r\nPORT=7\r\n");
+        EXPECT_EQ(piGetProjectIniString("General", "PORT", "0"), "7") << c.name << ", then written again";
+    }
+}
+
+// The run answers from the file as read once; each answer must be the one a reading of the file
+// itself gives, under the rules of names, blanks, quotes and repeated sections and keys.
+TEST_F(ProjectSettingsTest, ReadsAnswerAsTheFileReadForEachKey) {
+    const std::string text = "; comment\r\n"
+                             "[General]\r\n"
+                             "  Port = 3 \r\n"
+                             "PORT=4\r\n"
+                             "Path=\"C:\\x y\"\r\n"
+                             "Quoted='z'\r\n"
+                             "Empty=\r\n"
+                             "[ Rates ]\r\n"
+                             "Display=250\n"
+                             "[GENERAL]\r\n"
+                             "Later=1\r\n"
+                             "[\xC4mter]\r\n"
+                             "\xDC" "ber=\xE4\r\n"
+                             "no entry line\r\n"
+                             "Last=end";
+    dir.write("config.ini", text);
+    const std::pair<const char*, const char*> asked[] = {
+        {"general", "port"}, {"General", "Path"},  {"General", "Quoted"}, {"General", "Empty"},
+        {"rates", "DISPLAY"}, {"General", "Later"}, {"\xE4mter", "\xFC" "BER"}, {"\xC4mter", "Last"},
+        {" General ", " Port "}, {"Missing", "Port"}, {"General", "Missing"},
+    };
+    for (const auto& [section, key] : asked) {
+        EXPECT_EQ(piGetProjectIniString(section, key, "default "),
+                  platform::readProfileString(dir / "config.ini", section, key, "default "))
+            << section << " " << key;
+    }
 }
 
 WindowPlacement samplePlacement() {

@@ -173,8 +173,9 @@ TEST_F(Bitmaps, PicturesAreLoadedOnlyInTheShowingModesAndNeverForTheController) 
 }
 
 // A picture that is there but cannot be loaded is reported with what is wrong with it, in the
-// error line and in the fatal message of a running system; a picture whose contents are of another
-// format than its name says loads by its contents.
+// error line and in the fatal message of a running system, and one larger than the limit as too
+// large, not as missing; a picture whose contents are of another format than its name says loads by
+// its contents.
 TEST_F(Bitmaps, ADamagedPictureIsReportedWithWhatIsWrongWithIt) {
     const ScopedVariable toolFolder("KSML_SYS", nullptr);
     std::filesystem::create_directories(dir / "bmp");
@@ -193,10 +194,11 @@ TEST_F(Bitmaps, ADamagedPictureIsReportedWithWhatIsWrongWithIt) {
         std::string file;
         std::string bytes;  // empty: a JPEG picture
         std::string reason; // empty: loads
+        bool tooLarge = false;
     };
     const Case cases[] = {
         {"cut.bmp", small.substr(0, 70), " is damaged: it ends before its last row"},
-        {"huge.bmp", patched(patched(small, 18, 60000), 22, 60000), ": picture size 60000 x 60000 refused"},
+        {"huge.bmp", patched(patched(small, 18, 60000), 22, 60000), ": picture size 60000 x 60000 refused", true},
         {"palette.bmp", patched(eightBits, 46, 0xFFFFFFFF), " is damaged: its bmp header is cut or out of bounds"},
         {"photo.bmp", "", ""},
     };
@@ -226,14 +228,18 @@ TEST_F(Bitmaps, ADamagedPictureIsReportedWithWhatIsWrongWithIt) {
                 EXPECT_TRUE(box.shown.empty());
                 continue;
             }
-            const std::string line = "|Bitmap " + file + " not found (" + reason + ")";
+            const std::string tooLarge = "Bitmap too large (max. 32767 x 32767, 33554432 px)";
+            const std::string line =
+                c.tooLarge ? "|" + tooLarge + " (" + reason + ")" : "|Bitmap " + file + " not found (" + reason + ")";
             EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const std::string& s) { return s.ends_with(line); }),
                       1)
                 << testing::PrintToString(sent);
             const bool running = mode == MODE_VISUALIZE;
             ASSERT_EQ(box.shown.size(), running ? 1U : 0U);
             if (running) {
-                EXPECT_EQ(box.shown[0], platform::utf8ToUtf16("missing Bitmap \"bmp\\" + file + "\": " + reason));
+                EXPECT_EQ(box.shown[0],
+                          platform::utf8ToUtf16((c.tooLarge ? tooLarge : "missing Bitmap \"bmp\\" + file + "\"") +
+                                                ": " + reason));
             }
         }
     }

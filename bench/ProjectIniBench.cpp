@@ -1,0 +1,120 @@
+// The settings reads of a run against the size of its config.ini: the rates and a hundred further
+// keys read through the run's accessor, as a start of the program and lumeno-dump read them, from
+// files of 1 KB and 5 MB. The yardstick is one reading of a key straight from the file, which
+// reads and parses the whole file once: linear in the file. A run reads its file once, so its
+// reads cost about one reading of the file, at every size.
+//
+// Reports, per size, the medians `reads_ms` and `one_read_ms` and their ratio `reads_vs_one_read`,
+// and `growth`: how much faster the reads grow from 1 KB to 5 MB than the yardstick does.
+
+#include "fundel/Fundel.h"
+#include "lumeno/api/PlugInRun.h"
+#include "lumeno/run/ProjectIni.h"
+#include "lumeno/run/SystemSettings.h"
+#include "platform/ProfileFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int keysRead = 100;
+
+// A project folder of its own, removed at the end.
+struct BenchFolder {
+    BenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ProjectIniBench.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no temporary folder");
+        }
+        path = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+// A config.ini of about `bytes` bytes: the sections a run reads first, then sections of numbered
+// keys, the keys the benchmark asks for among the last of them.
+void writeConfig(const std::filesystem::path& file, std::size_t bytes) {
+    std::string text = "[General]\r\nPORT=1\r\nPATH=C:\\\r\n[Rates]\r\nDisplayRate=250\r\n";
+    for (int section = 0; text.size() < bytes; ++section) {
+        text += "[Section" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 100 && text.size() < bytes; ++key) {
+            text += "Key" + std::to_string(key) + "=value " + std::to_string(section * 100 + key) + "\r\n";
+        }
+    }
+    text += "[Asked]\r\n";
+    for (int key = 0; key < keysRead; ++key) {
+        text += "Key" + std::to_string(key) + "=" + std::to_string(key) + "\r\n";
+    }
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+double millisecondsOf(const auto& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Size {
+    const char* name;
+    std::size_t bytes;
+    std::vector<double> reads;
+    std::vector<double> oneRead;
+};
+
+void ConfigIniReads(benchmark::State& state) {
+    FundelRun fundel;
+    BenchFolder folder;
+    FDsetProjectFolder(folder.path);
+    Size sizes[] = {{"1KB", 1024, {}, {}}, {"5MB", 5 * 1024 * 1024, {}, {}}};
+    std::size_t answered = 0;
+    for (auto _ : state) {
+        for (Size& size : sizes) {
+            const std::filesystem::path file = folder.path / "config.ini";
+            writeConfig(file, size.bytes);
+            // Each turn is a run of its own, which has not read the file yet.
+            auto run = std::make_unique<PlugInRun>();
+            size.reads.push_back(millisecondsOf([&] {
+                systemSettings().readRates();
+                for (int key = 0; key < keysRead; ++key) {
+                    answered += getProjectIniString("Asked", "Key" + std::to_string(key), "").size();
+                }
+            }));
+            run.reset();
+            size.oneRead.push_back(millisecondsOf(
+                [&] { answered += platform::readProfileString(file, "Asked", "Key0", "").size(); }));
+        }
+    }
+    benchmark::DoNotOptimize(answered);
+    for (const Size& size : sizes) {
+        const double reads = median(size.reads);
+        const double oneRead = median(size.oneRead);
+        state.counters[std::string(size.name) + "_reads_ms"] = reads;
+        state.counters[std::string(size.name) + "_one_read_ms"] = oneRead;
+        state.counters[std::string(size.name) + "_reads_vs_one_read"] = reads / oneRead;
+    }
+    state.counters["growth"] = (median(sizes[1].reads) / median(sizes[0].reads)) /
+                               (median(sizes[1].oneRead) / median(sizes[0].oneRead));
+}
+
+} // namespace
+
+BENCHMARK(ConfigIniReads)->Iterations(9)->Unit(benchmark::kMillisecond);
