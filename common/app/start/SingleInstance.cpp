@@ -127,6 +127,10 @@ SingleInstance::SingleInstance(std::optional<std::filesystem::path> folder) : fo
 }
 
 SingleInstance::~SingleInstance() {
+    stopListening();
+}
+
+void SingleInstance::stopListening() {
     stop_ = true;
     if (thread_.joinable()) {
         thread_.join();

@@ -88,6 +88,8 @@ public:
     // First instance: listens on a thread of its own and tells `listener`, which outlives the
     // instance's thread, what it hears. Answers why it cannot listen, empty when it does.
     std::string listen(InstanceListener& listener);
+    // Ends the listening thread: the listener is told nothing more. The lock stays held.
+    void stopListening();
     // Second instance: sends the arguments to the first, trying for about ten seconds while the
     // first is still starting. Answers why nothing was sent, empty when it was.
     std::string handOver(const std::vector<std::string>& arguments);
