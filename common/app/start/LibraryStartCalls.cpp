@@ -69,6 +69,7 @@ void LibraryStartCalls::runtimeMessage(int32_t number, std::string_view extra) {
     }
 }
 void LibraryStartCalls::showMessagesOnStandardError() {
+    piSetRuntimeMessageBox(nullptr);
     piShowErrorsOnStandardError(true);
 }
 int LibraryStartCalls::runtimeQuestion(int32_t number, int32_t style) {
