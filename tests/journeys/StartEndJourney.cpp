@@ -82,11 +82,10 @@ protected:
     std::filesystem::path recordingOfTheSimulation() {
         step("a recording is made");
         const std::filesystem::path index = elsewhere / "day.qlf";
-        const ProgramOutcome made =
-            runProgram(std::string(TEST_BIN_DIR) + "/ctr-session",
-                       {"--project", project.path().string(), "--sim", "--record", "--seconds", "2", "--save",
-                        index.string()},
-                       std::nullopt, 120);
+        const ProgramOutcome made = runProgram(
+            std::string(TEST_BIN_DIR) + "/ctr-session",
+            {"--project", project.path().string(), "--sim", "--record", "--seconds", "2", "--save", index.string()},
+            std::nullopt, 120);
         EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
         return index;
     }
@@ -171,8 +170,7 @@ TEST_F(StartEnd, AHandedOverRecordingNeverFreezesAndSigtermEndsTheProgramFromIts
     const std::vector<std::string> known = programWindows();
 
     // From a folder without a model, with no project named: the running program decides.
-    ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1)
-        << fileText(elsewhere / "second.err");
+    ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1) << fileText(elsewhere / "second.err");
     const std::string box = waitForBox(known, 60);
     ASSERT_FALSE(box.empty()) << "the running program says nothing of the recording";
     screenshot("handed-over");

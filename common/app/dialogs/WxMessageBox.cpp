@@ -38,9 +38,8 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
     // A box opened inside a yield of the toolkit takes no input: a note waits for the yield's end,
     // and the code that raised it goes on with its only answer.
     if (buttons == 0 && platform::insideYield()) {
-        platform::showWhenIdle([this, text = std::u16string(text), title = std::u16string(title), style] {
-            show(text, title, style);
-        });
+        platform::showWhenIdle(
+            [this, text = std::u16string(text), title = std::u16string(title), style] { show(text, title, style); });
         return HeadlessMessageBox::defaultAnswer(style);
     }
     const int32_t icon = style & 0xF0;

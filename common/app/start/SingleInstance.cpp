@@ -58,7 +58,8 @@ std::optional<std::vector<std::string>> decode(std::string_view frame) {
     return arguments;
 }
 
-std::vector<std::string> withAbsoluteRecording(std::vector<std::string> arguments, const std::filesystem::path& folder) {
+std::vector<std::string> withAbsoluteRecording(std::vector<std::string> arguments,
+                                               const std::filesystem::path& folder) {
     static constexpr std::string_view recordingSwitch = "/REC_FILE=";
     for (std::string& argument : arguments) {
         if (!argument.starts_with(recordingSwitch)) {

@@ -271,10 +271,10 @@ TEST(StartSteps, ASecondInstanceEndsWithoutTheExitWork) {
         std::optional<std::string> projectMissing;
     };
     const std::string noModel = "The project folder \"/home\" holds no modul.xml.";
-    for (const Case& c : {Case{InstanceGate::Outcome::HandedOver, false, {}},
-                          Case{InstanceGate::Outcome::Refused, true, {}},
-                          Case{InstanceGate::Outcome::HandedOver, false, noModel},
-                          Case{InstanceGate::Outcome::Refused, true, noModel}}) {
+    for (const Case& c :
+         {Case{InstanceGate::Outcome::HandedOver, false, {}}, Case{InstanceGate::Outcome::Refused, true, {}},
+          Case{InstanceGate::Outcome::HandedOver, false, noModel},
+          Case{InstanceGate::Outcome::Refused, true, noModel}}) {
         Start run({"/REC_FILE=x.qlf"});
         run.gate.outcome = c.outcome;
         run.calls.projectMissing = c.projectMissing;
