@@ -27,6 +27,8 @@ struct FundelState {
     platform::AppendOnlyFile log;
     // The log goes to the user's state folder whatever the output folder takes.
     bool logOutOfProject = false;
+    // The log found is another run's: appended to, never begun anew.
+    bool logAppends = false;
     bool logOpenTried = false;
     std::filesystem::path logPath;
     std::string logBuffer;
@@ -65,19 +67,24 @@ std::filesystem::path outputFolderLocked(FundelState& s) {
     return s.outputFolder.empty() ? projectFolderLocked(s) : s.outputFolder;
 }
 
+platform::AppendOnlyFile openLogLocked(const FundelState& s) {
+    return s.logAppends ? platform::AppendOnlyFile::continueAt(s.logPath)
+                        : platform::AppendOnlyFile::beginAnew(s.logPath);
+}
+
 void writeLogLocked(FundelState& s, std::string_view utf8) {
     if (!s.logOpenTried) {
         s.logOpenTried = true;
         if (!s.logOutOfProject) {
             s.logPath = outputFolderLocked(s) / logFileName;
-            s.log = platform::AppendOnlyFile::beginAnew(s.logPath);
+            s.log = openLogLocked(s);
         }
         if (!s.log.isOpen()) {
             const std::filesystem::path fallback = platform::userStateFolder();
             std::error_code ec;
             std::filesystem::create_directories(fallback, ec);
             s.logPath = fallback / logFileName;
-            s.log = platform::AppendOnlyFile::beginAnew(s.logPath);
+            s.log = openLogLocked(s);
         }
         if (!s.log.isOpen()) {
             s.logPath.clear();
@@ -228,6 +235,12 @@ void FDkeepLogOutOfProject() {
         s.logOutOfProject = true;
         closeLogLocked(s);
     }
+}
+
+void FDappendToFoundLog() {
+    FundelState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.logAppends = true;
 }
 
 std::filesystem::path FDgetOutputFolder() {

@@ -92,6 +92,9 @@ FUNDEL_API std::filesystem::path FDgetLogFilePath();
 // For a run that must leave the project byte for byte: its log goes to the user's state folder,
 // where it goes when the project cannot be written, begun anew by the next line.
 FUNDEL_API void FDkeepLogOutOfProject();
+// For a run that may find another run's log where its own would go (a second start while the one
+// instance runs): its lines are appended, the log it finds is never begun anew.
+FUNDEL_API void FDappendToFoundLog();
 
 FUNDEL_API void FDaddToLogFile(std::string_view text);
 FUNDEL_API void FDaddToLogFile(std::u16string_view text);

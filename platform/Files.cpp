@@ -412,6 +412,12 @@ AppendOnlyFile AppendOnlyFile::beginAnew(const std::filesystem::path& path) {
     return file;
 }
 
+AppendOnlyFile AppendOnlyFile::continueAt(const std::filesystem::path& path) {
+    AppendOnlyFile file;
+    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    return file;
+}
+
 bool AppendOnlyFile::append(std::string_view bytes) {
     if (fd_ < 0) {
         return false;

@@ -107,6 +107,8 @@ public:
 
     // Creates the file, or empties an existing one, and opens it; isOpen() tells whether that worked.
     static AppendOnlyFile beginAnew(const std::filesystem::path& path);
+    // Opens the file to append to what it holds, creating it when missing.
+    static AppendOnlyFile continueAt(const std::filesystem::path& path);
 
     bool isOpen() const noexcept { return fd_ >= 0; }
     // False when not all of the bytes could be written (or the file is not open).

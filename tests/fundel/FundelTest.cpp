@@ -298,6 +298,21 @@ TEST_F(FundelTest, SameProjectFolderAgainKeepsTheLogAnotherBeginsItsOwn) {
     EXPECT_EQ(dir.read("Common.log"), "first\r\nsecond\r\n");
 }
 
+// A second start while the one instance runs finds that instance's log: it adds its lines and
+// leaves what it found whole, wherever its log goes.
+TEST_F(FundelTest, ARunThatFindsAnotherRunsLogAppendsToIt) {
+    const TempFolder state;
+    const ScopedVariable variable("XDG_STATE_HOME", state.path().c_str());
+    state.write("vorlane/Common.log", "the other run in the state folder\n");
+    dir.write("Common.log", "the other run\n");
+    FDappendToFoundLog();
+    FDaddToLogFile("second start\r\n");
+    EXPECT_EQ(dir.read("Common.log"), "the other run\nsecond start\r\n");
+    FDsetProjectFolder(dir / "does-not-exist");
+    FDaddToLogFile("elsewhere\r\n");
+    EXPECT_EQ(state.read("vorlane/Common.log"), "the other run in the state folder\nelsewhere\r\n");
+}
+
 TEST_F(FundelTest, LogThatCannotGoIntoTheProjectGoesToTheUserStateFolder) {
     const TempFolder state;
     const ScopedVariable variable("XDG_STATE_HOME", state.path().c_str());

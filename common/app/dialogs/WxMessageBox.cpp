@@ -1,16 +1,26 @@
 #include "common/app/dialogs/WxMessageBox.h"
 
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
+#include <wx/weakref.h>
 
 #include <string>
 
 void showOkBox(wxWindow& owner, const std::u16string& text) {
-    wxMessageBox(platform::toWxString(text), owner.GetLabel(), wxOK, &owner);
+    // A note waits for nothing: asked for in a timer tick (the record limit), it would stop the
+    // views while it stood, and inside a yield it would take no input. The toolkit's generic box
+    // runs a loop of the toolkit's, which a termination signal ends.
+    wxWeakRef<wxWindow> weakOwner(&owner);
+    platform::showWhenIdle([weakOwner, text] {
+        wxWindow* parent = weakOwner.get();
+        wxGenericMessageDialog box(parent, platform::toWxString(text), parent ? parent->GetLabel() : wxString(), wxOK);
+        box.ShowModal();
+    });
 }
 
 int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
@@ -25,6 +35,13 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         return HeadlessMessageBox::defaultAnswer(style);
     }
     const int32_t buttons = style & 0xF;
+    // A box opened inside a yield of the toolkit takes no input: a note waits for the yield's end,
+    // and the code that raised it goes on with its only answer.
+    if (buttons == 0 && platform::insideYield()) {
+        platform::showWhenIdle(
+            [this, text = std::u16string(text), title = std::u16string(title), style] { show(text, title, style); });
+        return HeadlessMessageBox::defaultAnswer(style);
+    }
     const int32_t icon = style & 0xF0;
     const int32_t defaultButton = (style >> 8) & 0xF;
     long flags = wxSTAY_ON_TOP | wxCENTRE;

@@ -9,7 +9,8 @@ class wxWindow;
 
 #include <string>
 
-// A box of the toolkit with the text and OK over `owner`, titled as the owner.
+// A box of the toolkit with the text and OK over `owner`, titled as the owner; it shows at the next
+// idle time, never inside the tick or yield that asked for it, and the caller does not wait for it.
 void showOkBox(wxWindow& owner, const std::u16string& text);
 
 class WxRuntimeMessageBox : public RuntimeMessageBox {

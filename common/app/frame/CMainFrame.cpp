@@ -12,6 +12,7 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
@@ -177,7 +178,10 @@ CMainFrame::CMainFrame(FrameApplication& application)
             panelsRaised_ = true;
             CallAfter([this] {
                 for (wxWindow* window : GetChildren()) {
-                    if (window->IsTopLevel() && window->IsShown()) {
+                    // A box that runs its loop (the start's message about the port) stays: hidden,
+                    // it would end as if answered.
+                    const auto* dialog = dynamic_cast<wxDialog*>(window);
+                    if (window->IsTopLevel() && window->IsShown() && !(dialog && dialog->IsModal())) {
                         const wxPoint place = window->GetPosition();
                         window->Hide();
                         window->Move(place);

@@ -23,6 +23,9 @@ constexpr int32_t language = 1036;
 constexpr int32_t nextStep = 1037;
 constexpr int32_t stepData = 1038;
 constexpr int32_t measurementRecord = 1078;
+// The connection could not start (its reason as the text): told once the start has run, so that
+// the box never holds the start and the link, which keeps trying, behind it.
+constexpr int32_t connectionError = 1100;
 } // namespace frame_message
 
 struct FrameMessage {

@@ -65,7 +65,7 @@ void MainFrameController::setSystemSetup(SetupSeam* setup) {
     if (CConnection* connection = setup_->connection()) {
         std::u16string text;
         if (connection->getErrorText(text)) {
-            calls_.runtimeMessage(30015, platform::utf16ToWindows1252(text));
+            messages_.post(FrameMessage{frame_message::connectionError, 0, platform::utf16ToWindows1252(text)});
         }
     }
 }
@@ -650,6 +650,9 @@ void MainFrameController::onMessage(const FrameMessage& message) {
         if (eventNotifier_) {
             eventNotifier_->initTexts();
         }
+        return;
+    case frame_message::connectionError:
+        calls_.runtimeMessage(30015, message.text);
         return;
     case frame_message::nextStep:
         calls_.doNextStep(static_cast<uint32_t>(message.value));

@@ -19,6 +19,7 @@
 #include "platform/Process.h"
 #include "platform/TerminationSignals.h"
 #include "platform/ui/MdiClient.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/dialog.h>
@@ -122,8 +123,7 @@ bool CCommonApp::OnInit() {
         // A dialog's own loop runs on the stack of the code that opened it, and the main window
         // would destroy it under that code: open dialogs are cancelled first, and the window closes
         // once none is open and the program is back in its main loop. The toolkit's native message
-        // boxes cannot be cancelled from outside (the run-time messages use its generic box for
-        // that reason): the close waits for their answer.
+        // boxes run the desktop's loop: they are answered Cancel there.
         if (platform::terminationRequested() && !cancelModalDialogs() && GetMainLoop() &&
             wxEventLoopBase::GetActive() == GetMainLoop()) {
             signalTimer_.Stop();
@@ -164,9 +164,7 @@ bool CCommonApp::cancelModalDialogs() {
     // an inner one runs would leave the inner one open and the outer one never returning. The
     // next poll ends the next one out.
     if (!modalDialogs_.open.empty()) {
-        if (wxDialog* dialog = modalDialogs_.open.back(); dialog->IsModal()) {
-            dialog->EndModal(wxID_CANCEL);
-        }
+        platform::endModalDialog(*modalDialogs_.open.back());
     }
     return !modalDialogs_.open.empty();
 }
@@ -174,6 +172,8 @@ bool CCommonApp::cancelModalDialogs() {
 int CCommonApp::OnExit() {
     if (!exitDone_) {
         exitDone_ = true;
+        // The application goes after its end: a hand-over that came now would reach no one.
+        gate_.instance().stopListening();
         ui_.close();
         if (dispatcher_) {
             // The plug-in and the simulation library keep the dispatcher: they get the logging one
@@ -233,6 +233,15 @@ void CCommonApp::showVersionBox() {
 bool CCommonApp::createMainFrame() {
     mainFrame_ = new CMainFrame(*this);
     SetTopWindow(mainFrame_);
+    // The run ends with its main window, whatever other top-level window is left (one hidden or
+    // never destroyed would keep the main loop, and the one-instance lock, for good).
+    mainFrame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == mainFrame_) {
+            mainFrame_ = nullptr;
+            ExitMainLoop();
+        }
+    });
     createFrameWork();
     if (gate_.instance().role() == SingleInstance::Role::First) {
         const std::string error = gate_.instance().listen(*this);
@@ -334,9 +343,10 @@ void CCommonApp::updateMainWindow() {
 }
 
 void CCommonApp::raiseMainWindow() {
+    // Raised only: the toolkit's request for attention yields to its pending events, and a timer
+    // tick that opened a box inside that yield left a box that took no input.
     if (mainFrame_) {
         mainFrame_->Raise();
-        mainFrame_->RequestUserAttention();
     }
 }
 

@@ -68,6 +68,10 @@ void LibraryStartCalls::runtimeMessage(int32_t number, std::string_view extra) {
         piRuntimeMessage(number, text(extra).c_str());
     }
 }
+void LibraryStartCalls::showMessagesOnStandardError() {
+    piSetRuntimeMessageBox(nullptr);
+    piShowErrorsOnStandardError(true);
+}
 int LibraryStartCalls::runtimeQuestion(int32_t number, int32_t style) {
     return piRuntimeMessage(number, style);
 }

@@ -25,6 +25,7 @@ public:
     void setLanguage(int32_t language) override;
     int32_t getLanguage() override;
     void runtimeMessage(int32_t number, std::string_view text) override;
+    void showMessagesOnStandardError() override;
     int runtimeQuestion(int32_t number, int32_t style) override;
     void checkVersion() override;
     std::optional<std::string> projectProblem(bool writtenInto) override;

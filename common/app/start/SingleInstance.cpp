@@ -58,6 +58,26 @@ std::optional<std::vector<std::string>> decode(std::string_view frame) {
     return arguments;
 }
 
+std::vector<std::string> withAbsoluteRecording(std::vector<std::string> arguments,
+                                               const std::filesystem::path& folder) {
+    static constexpr std::string_view recordingSwitch = "/REC_FILE=";
+    for (std::string& argument : arguments) {
+        if (!argument.starts_with(recordingSwitch)) {
+            continue;
+        }
+        std::string_view name = std::string_view(argument).substr(recordingSwitch.size());
+        const bool quoted = name.starts_with('"');
+        if (quoted) {
+            name.remove_prefix(1);
+        }
+        if (!name.empty() && !std::filesystem::path(name).is_absolute()) {
+            argument = std::string(recordingSwitch) + (quoted ? "\"" : "") + (folder / name).string();
+        }
+        break;
+    }
+    return arguments;
+}
+
 } // namespace handover
 
 namespace outside {
@@ -127,6 +147,10 @@ SingleInstance::SingleInstance(std::optional<std::filesystem::path> folder) : fo
 }
 
 SingleInstance::~SingleInstance() {
+    stopListening();
+}
+
+void SingleInstance::stopListening() {
     stop_ = true;
     if (thread_.joinable()) {
         thread_.join();
@@ -183,7 +207,10 @@ InstanceGate::Outcome SingleInstanceGate::check(const CommandLine& commandLine) 
     if (instance_.role() != SingleInstance::Role::Second) {
         return Outcome::Alone;
     }
-    if (commandLine.recordingArgument() && instance_.handOver(commandLine.arguments()).empty()) {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (commandLine.recordingArgument() &&
+        instance_.handOver(handover::withAbsoluteRecording(commandLine.arguments(), here)).empty()) {
         return Outcome::HandedOver;
     }
     return Outcome::Refused;

@@ -29,6 +29,9 @@ constexpr std::size_t headerSize = 8;
 // None when the arguments do not fit into one frame.
 std::optional<std::string> encode(const std::vector<std::string>& arguments);
 std::optional<std::vector<std::string>> decode(std::string_view frame);
+// The arguments with the recording's name (behind "/REC_FILE=", quoted or not) made absolute from
+// `folder`, where the start that names it was made: the running instance works in another.
+std::vector<std::string> withAbsoluteRecording(std::vector<std::string> arguments, const std::filesystem::path& folder);
 } // namespace handover
 
 // Outside programs of the same user reach the running program over the same socket, with frames of
@@ -88,6 +91,8 @@ public:
     // First instance: listens on a thread of its own and tells `listener`, which outlives the
     // instance's thread, what it hears. Answers why it cannot listen, empty when it does.
     std::string listen(InstanceListener& listener);
+    // Ends the listening thread: the listener is told nothing more. The lock stays held.
+    void stopListening();
     // Second instance: sends the arguments to the first, trying for about ten seconds while the
     // first is still starting. Answers why nothing was sent, empty when it was.
     std::string handOver(const std::vector<std::string>& arguments);

@@ -88,6 +88,24 @@ bool CommonStart::initInstance() {
         return true;
     }
 
+    // The running instance is asked before the project is: a recording handed over is its to open
+    // or refuse, whatever the folder this start was made in holds, and a second start loads nothing.
+    switch (instances_.check(line)) {
+    case InstanceGate::Outcome::HandedOver:
+        state_.endedAtStart = true;
+        state_.startResult = 0;
+        return false;
+    case InstanceGate::Outcome::Refused:
+        // Said where whoever started it reads it, with no box to wait for: the start ends at once.
+        calls_.showMessagesOnStandardError();
+        calls_.runtimeMessage(30003, {});
+        state_.endedAtStart = true;
+        state_.startResult = 0;
+        return false;
+    case InstanceGate::Outcome::Alone:
+        break;
+    }
+
     if (const std::optional<std::string> problem = calls_.projectProblem(!isInteractive(line.startMode()))) {
         // Nothing of the run has begun: no exit work writes into a folder that is not the project's.
         calls_.runtimeMessage(10028, *problem);
@@ -97,20 +115,6 @@ bool CommonStart::initInstance() {
     }
     calls_.loadSimDll(!isInteractive(line.startMode()));
     calls_.addToLog(startBanner(platform::clock().localTime()));
-
-    switch (instances_.check(line)) {
-    case InstanceGate::Outcome::HandedOver:
-        state_.endedAtStart = true;
-        state_.startResult = 0;
-        return false;
-    case InstanceGate::Outcome::Refused:
-        calls_.runtimeMessage(30003, {});
-        state_.endedAtStart = true;
-        state_.startResult = 0;
-        return false;
-    case InstanceGate::Outcome::Alone:
-        break;
-    }
 
     calls_.setExitFunction();
     state_.startMode = StartMode::None;

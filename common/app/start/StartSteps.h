@@ -36,6 +36,8 @@ public:
     virtual void setLanguage(int32_t language) = 0;
     virtual int32_t getLanguage() = 0;
     virtual void runtimeMessage(int32_t number, std::string_view text) = 0;
+    // From now on run-time messages go to standard error and the log, with no box.
+    virtual void showMessagesOnStandardError() = 0;
     // A question; answers the pressed button.
     virtual int runtimeQuestion(int32_t number, int32_t style) = 0;
     virtual void checkVersion() = 0;

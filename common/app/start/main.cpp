@@ -95,6 +95,12 @@ int main(int argc, char** argv) {
     }
     // The basic functions' run comes first and goes last: everything after it logs.
     const FundelRun fundel;
+    // The one instance is known before anything is logged: a second start finds the running
+    // instance's log and adds to it, never begins it anew.
+    SingleInstanceGate gate;
+    if (gate.instance().role() == SingleInstance::Role::Second) {
+        FDappendToFoundLog();
+    }
     FDinit(argc, argv);
     platform::setCrashReportFile(FDgetLogFilePath());
     if (piStartLibrary() != 0) {
@@ -108,7 +114,6 @@ int main(int argc, char** argv) {
         // The element list of struct.lst, read when the plug-in first asks for an id list.
         struct_tables elements;
         LibraryStartCalls calls;
-        SingleInstanceGate gate;
         const bool windows = (isInteractive(line.startMode()) || line.has("/SHOWVERS")) && !line.refusal();
         const int tableQuit =
             std::max({state.menuTexts->quitCode(), state.mailTexts->quitCode(), state.modemTexts->quitCode()});

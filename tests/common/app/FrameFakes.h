@@ -211,7 +211,10 @@ private:
 class FakeMessages : public FrameMessageSink {
 public:
     explicit FakeMessages(Notes& notes) : notes_(notes) {}
-    void post(FrameMessage message) override { notes_.push_back("post " + std::to_string(message.number)); }
+    void post(FrameMessage message) override {
+        notes_.push_back("post " + std::to_string(message.number));
+        posted.push_back(std::move(message));
+    }
     void send(FrameMessage message) override {
         notes_.push_back("send " + std::to_string(message.number) +
                          (message.text.empty() ? "" : " " + message.text));
@@ -220,6 +223,8 @@ public:
         }
     }
     MainFrameController* frame = nullptr;
+    // What was posted, for a test to hand to the frame as its main loop would.
+    std::vector<FrameMessage> posted;
 
 private:
     Notes& notes_;

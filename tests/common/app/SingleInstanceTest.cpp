@@ -108,6 +108,24 @@ TEST(SingleInstance, TheSecondStartHandsItsCommandLineToTheFirst) {
     EXPECT_NE(first.handOver({"x"}), "");
 }
 
+// The running instance works in a folder of its own: a recording named relative to where the second
+// start was made is handed over with that folder in front; the other arguments go as they came.
+TEST(SingleInstance, ARelativeRecordingIsHandedOverFromTheSecondStartsFolder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> handed;
+    };
+    for (const Case& c : {
+             Case{{"/P=p", "/REC_FILE=a.qlf"}, {"/P=p", "/REC_FILE=/work/here/a.qlf"}},
+             Case{{"/REC_FILE=\"sub/a b.qlf\" /SIM"}, {"/REC_FILE=\"/work/here/sub/a b.qlf\" /SIM"}},
+             Case{{"/REC_FILE=/abs/a.qlf"}, {"/REC_FILE=/abs/a.qlf"}},
+             Case{{"/REC_FILE="}, {"/REC_FILE="}},
+             Case{{"/SIM"}, {"/SIM"}},
+         }) {
+        EXPECT_EQ(handover::withAbsoluteRecording(c.arguments, "/work/here"), c.handed);
+    }
+}
+
 TEST(SingleInstance, AKilledInstanceDoesNotBlockTheNextStart) {
     TempFolder folder;
     int ready[2];

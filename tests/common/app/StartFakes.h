@@ -35,6 +35,7 @@ public:
     void runtimeMessage(int32_t number, std::string_view text) override {
         note("message " + std::to_string(number) + (text.empty() ? "" : " " + std::string(text)));
     }
+    void showMessagesOnStandardError() override { note("messages on standard error"); }
     int runtimeQuestion(int32_t number, int32_t style) override {
         note("question " + std::to_string(number) + " " + std::to_string(style));
         return answer;

@@ -37,8 +37,8 @@ TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
                             "piSetPwdLevel 9",
                             "piSetLanguage 2",
                             "piCheckVersion",
-                            "piLoadSimDLL",
                             "instance check",
+                            "piLoadSimDLL",
                             "piSetExitFunction",
                             "piSetMenLang",
                             "start window \"Visualisation starting ...\" \"Pump - Visualisation\" shown",
@@ -261,16 +261,30 @@ TEST(StartSteps, CustomerVersionKeepsLevel0AndSkipsTheVersionCheck) {
         inOrder(development.log, {"piSetPwdLevel 9", "log Zugangsstufe 9 ohne Anmeldung (Start ohne /CUST_VERS)\r\n"}));
 }
 
+// A second start loads nothing and waits for nobody: a recording goes to the running instance
+// whatever folder the start was made in (the running instance decides what to make of it), and a
+// refusal is said on standard error, not in a box.
 TEST(StartSteps, ASecondInstanceEndsWithoutTheExitWork) {
     struct Case {
         InstanceGate::Outcome outcome;
         bool message;
+        std::optional<std::string> projectMissing;
     };
-    for (const Case& c : {Case{InstanceGate::Outcome::HandedOver, false}, Case{InstanceGate::Outcome::Refused, true}}) {
+    const std::string noModel = "The project folder \"/home\" holds no modul.xml.";
+    for (const Case& c :
+         {Case{InstanceGate::Outcome::HandedOver, false, {}}, Case{InstanceGate::Outcome::Refused, true, {}},
+          Case{InstanceGate::Outcome::HandedOver, false, noModel},
+          Case{InstanceGate::Outcome::Refused, true, noModel}}) {
         Start run({"/REC_FILE=x.qlf"});
         run.gate.outcome = c.outcome;
+        run.calls.projectMissing = c.projectMissing;
         EXPECT_FALSE(run.init());
         EXPECT_EQ(holds(run.log, "message 30003"), c.message);
+        if (c.message) {
+            EXPECT_TRUE(inOrder(run.log, {"instance check", "messages on standard error", "message 30003"}));
+        }
+        EXPECT_FALSE(holds(run.log, "message 10028 " + noModel));
+        EXPECT_FALSE(holds(run.log, "piLoadSimDLL"));
         EXPECT_FALSE(holds(run.log, "piSetExitFunction"));
         EXPECT_EQ(run.end(), 1);
         EXPECT_FALSE(holds(run.log, "piUninstallApiDll"));

@@ -1,0 +1,195 @@
+// The start and the end as an operator meets them: a program started before its controller goes
+// online by itself while the start's box still stands; File › Beenden after a working day ends the
+// process; a second start leaves the running program and its log alone and ends at once; a
+// recording handed over from another start, from any folder, never freezes the running program,
+// and SIGTERM ends it whatever box is open.
+
+#include "journeys/UserDay.h"
+
+#include "support/ProgramRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <signal.h>
+
+namespace {
+
+const std::string commonProgram = std::string(TEST_BIN_DIR) + "/common";
+
+// The main surface: its circle finds it on the screen; the tank's icon and the counter's field open
+// their menus.
+const std::string mainSurface = "Root/0";
+const ScreenArea circle{296, 16, 48, 48};
+const ScreenArea tankIcon{300, 120, 30, 40};
+const ScreenArea counterField{100, 15, 30, 16};
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool contains(const std::vector<std::string>& windows, const std::string& window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// Sets the record count of a netCDF file of the classic format, which its head holds big-endian
+// after the four bytes of its magic.
+void announceRecords(const std::filesystem::path& file, uint32_t count) {
+    std::fstream nc(file, std::ios::in | std::ios::out | std::ios::binary);
+    char magic[4] = {};
+    nc.read(magic, 4);
+    ASSERT_EQ(std::string(magic, 3), "CDF") << file << " is no classic netCDF file";
+    const char bytes[4] = {static_cast<char>(count >> 24), static_cast<char>(count >> 16),
+                           static_cast<char>(count >> 8), static_cast<char>(count)};
+    nc.seekp(4);
+    nc.write(bytes, 4);
+    ASSERT_TRUE(nc.good());
+}
+
+} // namespace
+
+class StartEnd : public UserDay {
+protected:
+    // The first window of the program that the window manager looks after and that is none of
+    // `known` nor named after the mode (main window, start message): a box, within `seconds`.
+    std::string waitForBox(const std::vector<std::string>& known, int seconds) {
+        std::string box;
+        within(seconds, [&] {
+            const std::vector<std::string> named = programWindows(" - (Visuali|Simul)");
+            for (const std::string& id : programWindows()) {
+                if (!contains(known, id) && !contains(named, id) && isManagedWindow(id)) {
+                    box = id;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return box;
+    }
+    // The log of the running program.
+    std::string programLog() const { return fileText(project / "Common.log"); }
+    // A second start of the program on the project with `switches`, from `folder`, given `seconds`
+    // to end; its exit code (-1 when it did not end).
+    int secondStart(const std::vector<std::string>& switches, const std::filesystem::path& folder, int seconds = 60) {
+        step("a second start");
+        Background second(commonProgram, switches, elsewhere / "second.err", std::filesystem::path(), folder);
+        return second.wait(seconds);
+    }
+    // A recording of the sample's simulation, made by the session tool beside the program: its
+    // index file.
+    std::filesystem::path recordingOfTheSimulation() {
+        step("a recording is made");
+        const std::filesystem::path index = elsewhere / "day.qlf";
+        const ProgramOutcome made = runProgram(
+            std::string(TEST_BIN_DIR) + "/ctr-session",
+            {"--project", project.path().string(), "--sim", "--record", "--seconds", "2", "--save", index.string()},
+            std::nullopt, 120);
+        EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
+        return index;
+    }
+};
+
+// The start says that the port could not be opened; the operator is not there to answer, and the
+// controller's device appears later: the program goes online by itself, its box still standing.
+TEST_F(StartEnd, AProgramStartedBeforeItsDeviceGoesOnlineWithNoClick) {
+    mapPortToAdapter();
+    startRun({});
+    waitForMainWindow();
+    const std::string box = waitForBox({}, 60);
+    ASSERT_FALSE(box.empty()) << "the start does not say that the device is missing";
+
+    startController({"counter=42"});
+    EXPECT_TRUE(statusShows(true, 30)) << "the program did not go online while the start's box stood";
+    EXPECT_TRUE(contains(programWindows(), box)) << "the box went without the operator";
+    EXPECT_NE(controllerSays().find("value counter=42"), std::string::npos);
+
+    sendSignal(SIGTERM);
+    EXPECT_GE(programEnds(40), 0) << "the program did not end at SIGTERM with the start's box open";
+}
+
+// A working day of windows (the element information box, a module's debug view, the record panel),
+// then File › Beenden: every window goes and so does the process.
+TEST_F(StartEnd, FileBeendenAfterADayEndsTheProcess) {
+    startController({"counter=42"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    const ScreenArea found = waitUntilShown(drawnSurface(mainSurface, {"counter=42"}), circle, 20);
+    ASSERT_FALSE(found.empty()) << "the main surface is not on the screen";
+    const ScreenArea origin{found.x - circle.x, found.y - circle.y, 1, 1};
+
+    step("the counter's element menu: Element information");
+    const std::vector<std::string> before = programWindows();
+    ASSERT_TRUE(chooseFromMenuOf(origin, counterField, 1)) << "no element menu on the counter";
+    const std::string box = waitForOtherWindow(before, 15);
+    ASSERT_FALSE(box.empty()) << "no element information box";
+    key("Return");
+    ASSERT_TRUE(within(10, [&] { return !contains(programWindows(), box); })) << "the box stays";
+
+    step("the tank's module menu: Module debug");
+    ASSERT_TRUE(chooseFromMenuOf(origin, tankIcon, 2)) << "no module menu on the tank's icon";
+    showRecordPanel();
+
+    step("File, Beenden");
+    openMenu("Datei", "Beenden");
+    EXPECT_GE(programEnds(60), 0) << "the process stayed after File, Beenden";
+}
+
+// A second start without a recording: the running program, its windows and its log stay whole,
+// and the second start ends with 1 without waiting for anyone.
+TEST_F(StartEnd, ASecondStartLeavesTheFirstsLogWholeAndEndsWith1) {
+    startProgram();
+    std::string before;
+    ASSERT_TRUE(within(30, [&] {
+        before = programLog();
+        return before.find("open Main Window") != std::string::npos;
+    })) << "the running program logs no start";
+    const std::vector<std::string> windows = programWindows();
+
+    EXPECT_EQ(secondStart({"/P=" + project.path().string()}, workingFolder.path()), 1);
+    EXPECT_FALSE(fileText(elsewhere / "second.err").empty()) << "the second start does not say why it ends";
+    const std::string after = programLog();
+    EXPECT_EQ(after.substr(0, before.size()), before) << "the second start changed the running program's log";
+    EXPECT_EQ(programWindows(), windows);
+
+    openMenu("Datei", "Beenden");
+    EXPECT_GE(programEnds(60), 0);
+}
+
+// A recording whose head announces ten million records in a file of a few records, handed over
+// from a folder that holds no model: the running simulation takes it, its box (the record limit,
+// or the refusal of the recording) takes the operator's key, and SIGTERM ends the program while
+// the next box is open.
+TEST_F(StartEnd, AHandedOverRecordingNeverFreezesAndSigtermEndsTheProgramFromItsBox) {
+    const std::filesystem::path index = recordingOfTheSimulation();
+    std::filesystem::path measured = index;
+    measured.replace_filename("day_m.nc");
+    announceRecords(measured, 10'000'000);
+    startSimulation();
+    const std::vector<std::string> known = programWindows();
+
+    // From a folder without a model, with no project named: the running program decides.
+    ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1) << fileText(elsewhere / "second.err");
+    const std::string box = waitForBox(known, 60);
+    ASSERT_FALSE(box.empty()) << "the running program says nothing of the recording";
+    screenshot("handed-over");
+    // The box takes the operator's key.
+    ASSERT_TRUE(within(30, [&] {
+        const WindowPlace place = placeOf(box);
+        click(place.x + place.width / 2, place.y + place.height / 3);
+        key("Return");
+        return within(2, [&] { return !contains(programWindows(), box); });
+    })) << "the box takes no input";
+
+    // Another recording problem, a name that is no file: its box stands until SIGTERM.
+    const std::vector<std::string> shown = programWindows();
+    ASSERT_EQ(secondStart({"/P=" + project.path().string(), "/REC_FILE=" + (elsewhere / "missing.qlf").string()},
+                          workingFolder.path()),
+              1);
+    ASSERT_FALSE(waitForBox(shown, 60).empty()) << "the second hand-over shows no box";
+    const auto asked = std::chrono::steady_clock::now();
+    sendSignal(SIGTERM);
+    EXPECT_GE(programEnds(40), 0) << "SIGTERM did not end the program from its box";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+}
