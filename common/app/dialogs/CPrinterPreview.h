@@ -54,8 +54,8 @@ using Painter = std::function<void(platform::Dc&)>;
 constexpr int paperWidth = 2100;
 constexpr int paperHeight = 2970;
 constexpr int margin = 100;
-// What a painter draws at one unit a pixel: the size, from the surface's corner, of what holds
-// something; the print surface's default size (750 x 550) when it draws nothing.
+// What a painter draws: the size, in its units from the surface's corner, of what holds something;
+// the print surface's default size (750 x 550) when it draws nothing.
 platform::Size measure(const Painter& painter);
 // Maps the surface's units onto `area` (device pixels): `content` as large as fits, at the area's
 // top left corner, y up.

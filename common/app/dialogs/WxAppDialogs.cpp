@@ -1,8 +1,8 @@
 #include "common/app/dialogs/WxAppDialogs.h"
 
 #include "common/app/dialogs/CComSelect.h"
-#include "common/app/dialogs/CPrinterPreview.h"
 #include "common/app/dialogs/CLanguageSelect.h"
+#include "common/app/dialogs/CPrinterPreview.h"
 #include "common/app/dialogs/CRateSettings.h"
 #include "platform/Dc.h"
 #include "platform/Process.h"
