@@ -27,6 +27,8 @@ packages=(
     libcurl4-openssl-dev
     # tests that need a display, and the peers of the end-to-end checks
     xvfb xauth libxml2-utils tidy
+    # the printed PDF's text, fonts and page read by a reader of its own
+    poppler-utils
     # a browser that shows the HTML documentation's frame page headless
     chromium
     # real mouse and key events for the window tests and the view driver

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -99,11 +100,14 @@ bool namesAFace(std::string_view lower, const std::vector<std::string>& customFo
 void VisObj::beginDraw(platform::Dc& dc, int32_t x, int32_t y, int32_t zoom) {
     windowOrg_ = dc.windowOrg();
     windowExt_ = dc.windowExt();
+    const platform::Size viewport = dc.viewportExt();
     dc.setWindowOrg(windowOrg_.x - x, windowOrg_.y - y);
     // Integer division truncates towards zero, as the zoom of the model asks.
     dc.setWindowExt(static_cast<int32_t>(static_cast<int64_t>(windowExt_.cx) * zoom / 100),
                     static_cast<int32_t>(static_cast<int64_t>(windowExt_.cy) * zoom / 100));
-    dc.setViewportExt(100, -100);
+    // The model's y axis points up. The caller's scale stays: a view maps 100 units on 100
+    // pixels, a printed page puts a surface unit on many of the printer's pixels.
+    dc.setViewportExt(std::abs(viewport.cx), -std::abs(viewport.cy));
 }
 
 void VisObj::endDraw(platform::Dc& dc) {

@@ -8,6 +8,9 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+#include <cstdint>
+
 void PreviewZoom::shrink() {
     for (int* zoom : {&zoomX, &zoomY}) {
         if (*zoom > 10) {
@@ -53,6 +56,53 @@ void setPreviewMapping(platform::Dc& dc, const PreviewZoom& zoom, int scrollX, i
     dc.setViewportExt(100, 100);
     dc.setWindowOrg(scrollX * zoom.zoomX, -scrollY * zoom.zoomY);
 }
+
+namespace printpage {
+
+platform::Size measure(const Painter& painter) {
+    // A quarter of a unit a pixel: 4096 units each way, which no page reaches, in a small picture.
+    constexpr int scale = 4;
+    constexpr int side = 1024;
+    platform::BitmapResult scratch = platform::Bitmap::create(side, side);
+    if (!scratch.ok()) {
+        return {750, 550};
+    }
+    platform::Dc dc(scratch.bitmap);
+    dc.setMapMode(platform::MapMode::Anisotropic);
+    dc.setWindowExt(scale, scale);
+    dc.setViewportExt(1, -1);
+    dc.takeChanged();
+    painter(dc);
+    const platform::Rect drawn = dc.takeChanged();
+    if (drawn.isEmpty()) {
+        return {750, 550};
+    }
+    return {drawn.right * scale, drawn.bottom * scale};
+}
+
+void map(platform::Dc& dc, platform::Size content, const platform::Rect& area) {
+    const int width = std::max(content.cx, 1);
+    const int height = std::max(content.cy, 1);
+    dc.setMapMode(platform::MapMode::Anisotropic);
+    dc.setWindowOrg(0, 0);
+    dc.setViewportOrg(area.left, area.top);
+    // The side that reaches the area's edge first sets the scale for both.
+    if (int64_t(area.width()) * height <= int64_t(area.height()) * width) {
+        dc.setWindowExt(width, width);
+        dc.setViewportExt(std::max(area.width(), 1), -std::max(area.width(), 1));
+    } else {
+        dc.setWindowExt(height, height);
+        dc.setViewportExt(std::max(area.height(), 1), -std::max(area.height(), 1));
+    }
+}
+
+void draw(platform::Dc& dc, const platform::Rect& area, const Painter& painter) {
+    const platform::Size content = measure(painter);
+    map(dc, content, area);
+    painter(dc);
+}
+
+} // namespace printpage
 
 CPrinterPreview::CPrinterPreview(wxWindow* parent, PagePainter painter)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(600, 800), wxHSCROLL | wxVSCROLL),
@@ -116,11 +166,36 @@ void CPrinterPreview::onScroll(wxScrollWinEvent& event, bool horizontal) {
 }
 
 void CPrinterPreview::redraw() {
-    const bool drawn =
-        platform::drawClientBuffer(*this, buffer_, platform::rgb(255, 255, 255), [this](platform::Dc& dc) {
-            setPreviewMapping(dc, zoom_, GetScrollPos(wxHORIZONTAL), GetScrollPos(wxVERTICAL));
-            painter_(dc);
-        });
+    // The library places this window when it draws another module's page into it, and the size
+    // event that follows asks for a page of the new size: that page is drawn once this one is
+    // done, as a buffer of another size made now would free the one being drawn into.
+    if (drawing_) {
+        drawAgain_ = true;
+        return;
+    }
+    bool drawn = false;
+    // The library places the window once for each module, so one page more catches up with it.
+    for (int round = 0; round < 2 && (round == 0 || drawAgain_); ++round) {
+        drawAgain_ = false;
+        drawing_ = true;
+        drawn = platform::drawClientBuffer(*this, buffer_, platform::rgb(160, 160, 160), [this](platform::Dc& dc) {
+                    // The sheet in tenths of a millimetre, then the page inside its margins.
+                    setPreviewMapping(dc, zoom_, GetScrollPos(wxHORIZONTAL), GetScrollPos(wxVERTICAL));
+                    const platform::Point corner = dc.lpToDp({0, 0});
+                    const platform::Point far = dc.lpToDp({printpage::paperWidth, printpage::paperHeight});
+                    const platform::Point first = dc.lpToDp({printpage::margin, printpage::margin});
+                    const platform::Point last = dc.lpToDp(
+                        {printpage::paperWidth - printpage::margin, printpage::paperHeight - printpage::margin});
+                    dc.setMapMode(platform::MapMode::Text);
+                    dc.setWindowOrg(0, 0);
+                    dc.setViewportOrg(0, 0);
+                    dc.fillRect({corner.x, corner.y, far.x, far.y},
+                                platform::Brush::solid(platform::rgb(255, 255, 255)));
+                    printpage::draw(dc, {first.x, first.y, last.x, last.y}, painter_);
+                }) ||
+                drawn;
+        drawing_ = false;
+    }
     if (drawn) {
         Refresh(false);
     }

@@ -6,6 +6,7 @@
 // buffer that painting copies.
 
 #include "platform/Bitmap.h"
+#include "platform/DcTypes.h"
 #include "platform/ui/WxBitmap.h"
 
 #include <wx/window.h>
@@ -43,6 +44,26 @@ PreviewScrollResult previewScroll(PreviewScroll kind, bool horizontal, int posit
 // moved by the scroll positions.
 void setPreviewMapping(platform::Dc& dc, const PreviewZoom& zoom, int scrollX, int scrollY);
 
+// The printed page. A print surface is drawn in its own units with y up from its top left corner;
+// on paper the part of it that holds something, from that corner to the far edge of what is drawn,
+// is scaled to fill the paper inside its margins, keeping its proportions. The preview shows the
+// same page on a sheet of A4 in tenths of a millimetre.
+namespace printpage {
+using Painter = std::function<void(platform::Dc&)>;
+// A4, portrait, and the margin kept free on each side, in tenths of a millimetre.
+constexpr int paperWidth = 2100;
+constexpr int paperHeight = 2970;
+constexpr int margin = 100;
+// What a painter draws: the size, in its units from the surface's corner, of what holds something;
+// the print surface's default size (750 x 550) when it draws nothing.
+platform::Size measure(const Painter& painter);
+// Maps the surface's units onto `area` (device pixels): `content` as large as fits, at the area's
+// top left corner, y up.
+void map(platform::Dc& dc, platform::Size content, const platform::Rect& area);
+// Draws the page into the whole of `area` (device pixels) of the context.
+void draw(platform::Dc& dc, const platform::Rect& area, const Painter& painter);
+} // namespace printpage
+
 class CPrinterPreview : public wxWindow {
 public:
     static constexpr int scrollRange = 100;
@@ -66,4 +87,7 @@ private:
     PreviewZoom zoom_;
     platform::Bitmap buffer_;
     platform::BitmapOnScreen shown_;
+    // A page is being drawn into buffer_; another was asked for meanwhile.
+    bool drawing_ = false;
+    bool drawAgain_ = false;
 };

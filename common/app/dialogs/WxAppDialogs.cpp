@@ -2,6 +2,7 @@
 
 #include "common/app/dialogs/CComSelect.h"
 #include "common/app/dialogs/CLanguageSelect.h"
+#include "common/app/dialogs/CPrinterPreview.h"
 #include "common/app/dialogs/CRateSettings.h"
 #include "platform/Dc.h"
 #include "platform/Process.h"
@@ -27,8 +28,8 @@ std::optional<std::string> chosenFile(wxFileDialog& dialog) {
     return dialog.GetPath().utf8_string();
 }
 
-// One page, drawn by the plug-in into a device context on the printer's Cairo context, in units of
-// 0.1 mm with y growing upwards.
+// One page, drawn by the plug-in into a device context on the printer's Cairo context, filling the
+// paper inside its margins.
 class SurfacePrintout : public wxPrintout {
 public:
     explicit SurfacePrintout(const std::function<void(platform::Dc&)>& draw) : wxPrintout(wxT("Output")), draw_(draw) {}
@@ -53,10 +54,9 @@ public:
             ppiX = ppiY = 72;
         }
         platform::Dc page(static_cast<cairo_t*>(cairo), width, height, ppiY);
-        page.setMapMode(platform::MapMode::Anisotropic);
-        page.setWindowExt(254, 254);
-        page.setViewportExt(ppiX, -ppiY);
-        draw_(page);
+        const int marginX = printpage::margin * ppiX / 254;
+        const int marginY = printpage::margin * ppiY / 254;
+        printpage::draw(page, {marginX, marginY, width - marginX, height - marginY}, draw_);
         return true;
     }
     bool failed = false;

@@ -372,7 +372,8 @@ void AppCommands::printPreview() {
         preview_ = parts_.makePrintPreview();
     }
     if (preview_) {
-        preview_->open(menuText("Druckvorschau"));
+        // A window title shows no access-key marks.
+        preview_->open(withoutAccessMarks(menuText("Druckvorschau")));
     }
 }
 

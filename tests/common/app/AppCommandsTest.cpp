@@ -2,6 +2,7 @@
 
 #include "FrameFakes.h"
 
+#include "platform/Codec.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,23 @@ TEST(AppCommands, PrintPreviewPortRatesSequenceAndHelp) {
     rig.settings.values["General/HELPFILE"] = "missing-help.pdf";
     rig.commands.runCommand(189);
     EXPECT_TRUE(holds(rig.notes, "message 10001 missing-help.pdf"));
+}
+
+// The preview's window is titled by the menu item's text without the mark of its access key.
+TEST(AppCommands, ThePreviewsTitleShowsNoAccessMark) {
+    struct Preview : PrintPreviewSeam {
+        explicit Preview(std::vector<std::u16string>& titles) : titles_(titles) {}
+        void open(const std::u16string& title) override { titles_.push_back(title); }
+        void place(const platform::Rect&) override {}
+        std::vector<std::u16string>& titles_;
+    };
+    std::vector<std::u16string> titles;
+    AppRig rig;
+    rig.services.printPreview = std::make_unique<Preview>(titles);
+    rig.calls.printSelected = true;
+    rig.commands.runCommand(57609);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_TRUE(titles[0] == u"Seitenansicht" || titles[0] == u"Print preview") << platform::utf16ToUtf8(titles[0]);
 }
 
 // The help file is named as the project's settings write it: relative to the project, with

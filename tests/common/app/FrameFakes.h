@@ -498,6 +498,7 @@ public:
     std::unique_ptr<ParameterCommandsSeam> makeParameterCommands(wxWindow*) override {
         return std::move(parameterCommands);
     }
+    std::unique_ptr<PrintPreviewSeam> makePrintPreview() override { return std::move(printPreview); }
 
     // The record panel made last.
     FakePanel* panel = nullptr;
@@ -509,6 +510,7 @@ public:
     std::unique_ptr<OpenedWindowSeam> taskView;
     std::unique_ptr<ModemSeam> modem;
     std::unique_ptr<ParameterCommandsSeam> parameterCommands;
+    std::unique_ptr<PrintPreviewSeam> printPreview;
 
 private:
     Notes& notes_;

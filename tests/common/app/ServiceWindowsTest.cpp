@@ -26,6 +26,7 @@
 #include <optional>
 
 #include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -81,6 +82,43 @@ TEST_F(ServiceWindows, ThePreviewDrawsItsPageAndALeftClickZoomsOut) {
     preview->ProcessWindowEvent(click);
     EXPECT_LT(preview->zoom().zoomX, zoom);
     EXPECT_GT(painted, before);
+    frame->Destroy();
+}
+
+// The library places the preview's window while it draws the page into it: the page keeps the
+// picture it draws into until it is done.
+TEST_F(ServiceWindows, ThePreviewPlacedWhileItDrawsKeepsItsPicture) {
+    if (!session.ok()) {
+        GTEST_SKIP() << "no display";
+    }
+    // The window as the program makes it: the page its only child, placed by the library while
+    // the first page is drawn.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(0, 0), wxSize(500, 400));
+    int nested = 0;
+    int depth = 0;
+    bool placed = false;
+    auto* preview = new CPrinterPreview(frame, [&](platform::Dc& dc) {
+        ++depth;
+        nested = std::max(nested, depth);
+        // As the library does for each module it shows first.
+        if (!placed) {
+            placed = true;
+            frame->SetSize(50, 50, 750, 550);
+            frame->Layout();
+        }
+        dc.fillRect({0, 0, 4000, 4000}, platform::Brush::solid(platform::rgb(0, 0, 0)));
+        --depth;
+    });
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(preview, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(nested, 1) << "a page drawn inside another";
+    // The page of the window's new size follows the one that placed it.
+    EXPECT_EQ(preview->backBuffer().width(), preview->GetClientSize().GetWidth());
+    EXPECT_EQ(preview->backBuffer().height(), preview->GetClientSize().GetHeight());
+    EXPECT_TRUE(inked(preview->backBuffer()));
     frame->Destroy();
 }
 

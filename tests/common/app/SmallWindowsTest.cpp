@@ -139,6 +139,55 @@ TEST(SmallWindowsPreview, ThePageIsMappedIsotropicallyByZoomAndScroll) {
     EXPECT_EQ(made.bitmap.pixel(25, 25) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// The page: what the surface draws, from its corner to the far edge of its drawing, fills the area
+// on the side that reaches the area's edge first, y up from the area's top left corner.
+TEST(SmallWindowsPrintPage, WhatIsDrawnFillsTheAreaKeepingItsProportions) {
+    struct Case {
+        platform::Rect drawn; // in surface units, y up
+        platform::Size measured;
+        platform::Rect area;      // device pixels
+        platform::Point farCorner; // where the drawing's far corner lands
+    };
+    const Case cases[] = {
+        // Wider than the area: its width fills the area's.
+        {{100, -20, 400, -200}, {400, 200}, {10, 20, 210, 320}, {210, 120}},
+        // Taller: its height fills the area's.
+        {{0, 0, 200, -800}, {200, 800}, {0, 0, 1000, 400}, {100, 400}},
+        // A small drawing grows to the paper.
+        {{8, -8, 48, -24}, {48, 24}, {0, 0, 4800, 6000}, {4800, 2400}},
+    };
+    for (const Case& c : cases) {
+        const printpage::Painter painter = [&c](platform::Dc& dc) {
+            dc.fillRect(c.drawn, platform::Brush::solid(platform::rgb(0, 0, 0)));
+        };
+        const platform::Size measured = printpage::measure(painter);
+        EXPECT_EQ(measured, c.measured) << c.drawn.right;
+        platform::BitmapResult made = platform::Bitmap::create(10, 10);
+        ASSERT_TRUE(made.ok());
+        platform::Dc dc(made.bitmap);
+        printpage::map(dc, measured, c.area);
+        EXPECT_EQ(dc.lpToDp({0, 0}), (platform::Point{c.area.left, c.area.top})) << c.drawn.right;
+        EXPECT_EQ(dc.lpToDp({c.measured.cx, -c.measured.cy}), c.farCorner) << c.drawn.right;
+    }
+    // Nothing drawn: the print surface's default size.
+    EXPECT_EQ(printpage::measure([](platform::Dc&) {}), (platform::Size{750, 550}));
+
+    // Drawn: the drawing's box covers the area's width, its own proportions below.
+    platform::BitmapResult page = platform::Bitmap::create(300, 400);
+    ASSERT_TRUE(page.ok());
+    platform::Dc dc(page.bitmap);
+    dc.fillRect({0, 0, 300, 400}, platform::Brush::solid(platform::rgb(255, 255, 255)));
+    printpage::draw(dc, {50, 50, 250, 350}, [](platform::Dc& on) {
+        on.fillRect({0, 0, 100, -50}, platform::Brush::solid(platform::rgb(0, 0, 0)));
+    });
+    const auto black = [&](int x, int y) { return (page.bitmap.pixel(x, y) & 0xFFFFFF) == 0; };
+    EXPECT_TRUE(black(50, 50));
+    EXPECT_TRUE(black(249, 50));
+    EXPECT_TRUE(black(249, 149));
+    EXPECT_FALSE(black(49, 50));
+    EXPECT_FALSE(black(150, 151));
+}
+
 TEST(SmallWindowsLinearProtocol, SavingMovesTheEntryToTheEndAndLeavesNoEmptyLine) {
     TempFolder folder;
     folder.write(linProtCommentsFileName,

@@ -288,6 +288,25 @@ TEST(DrawToolkitSetUp, MovesAndZoomsAndPutsBack) {
         EXPECT_EQ(dc.windowExt(), c.extent);
         EXPECT_EQ(dc.windowOrg(), (Point{3, 40}));
     }
+    // A printed page's scale, many of the printer's pixels a unit, stays the page's, with the
+    // objects' y axis pointing up, also after each.
+    const struct {
+        platform::Size viewport;
+        platform::Size drawn;
+    } pages[] = {{{4488, -4488}, {4488, -4488}}, {{600, 600}, {600, -600}}, {{-250, 250}, {250, -250}}};
+    for (const auto& page : pages) {
+        Bitmap bitmap = pixelart::whiteBitmap(10, 10);
+        Dc dc(bitmap);
+        dc.setMapMode(platform::MapMode::Anisotropic);
+        dc.setWindowExt(60, 60);
+        dc.setViewportExt(page.viewport.cx, page.viewport.cy);
+        TextObject object;
+        object.beginDraw(dc, 10, -10, 100);
+        EXPECT_EQ(dc.viewportExt(), page.drawn) << page.viewport.cx;
+        object.endDraw(dc);
+        EXPECT_EQ(dc.viewportExt(), page.drawn) << page.viewport.cx;
+        EXPECT_EQ(dc.windowExt(), (platform::Size{60, 60}));
+    }
 }
 
 // --- Texts --------------------------------------------------------------------------------------

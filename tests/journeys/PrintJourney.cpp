@@ -1,0 +1,150 @@
+// Printing with the day's windows open: the root's surfaces 0 and 104 (the latter as the last run
+// left it) and its module debug view. The print preview opens and closes and the program goes on;
+// File › Print puts the page into a PDF whose text a reader of its own finds readable and spread
+// over most of the paper.
+
+#include "journeys/UserDay.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+namespace {
+
+// The root's surface 0 as the headless driver draws it; its circle finds it on the screen, and
+// its lower right corner is empty.
+const std::string rootSurface = "Root/0";
+const ScreenArea circle{296, 16, 48, 48};
+const ScreenArea emptyCorner{370, 280, 1, 1};
+
+// The debug view's labels find it on the screen.
+const std::string rootDebug = "Root/debug:0";
+const ScreenArea debugLabels{18, 24, 80, 36};
+
+// Surface 104 where the last run left it.
+const char* const lastRunsWindows = "Modul, SurfaceNr, SurfaceTyp, ModulView: Root, 104, 0, 0\r\n"
+                                    "links, oben, rechts, unten, zoom: (0, 340, 420, 640, 100.000000000000000 open)\r\n"
+                                    "Version 1";
+
+// A word of a PDF page as poppler's pdftotext places it, in points from the page's top left.
+struct PdfWord {
+    std::string text;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+struct PdfPage {
+    double width = 0;
+    double height = 0;
+    std::vector<PdfWord> words;
+};
+
+// The first page of the file as pdftotext -bbox reads it.
+PdfPage readPdfPage(const std::filesystem::path& pdf, const std::filesystem::path& folder) {
+    PdfPage page;
+    const std::filesystem::path boxes = folder / "words.html";
+    const ProgramOutcome read =
+        runProgram("/usr/bin/pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf.string(), boxes.string()}, {}, 60);
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    std::ifstream in(boxes);
+    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::smatch found;
+    if (std::regex_search(html, found, std::regex(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re"))) {
+        page.width = std::stod(found[1]);
+        page.height = std::stod(found[2]);
+    }
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+        page.words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                              std::stod((*it)[4])});
+    }
+    return page;
+}
+
+} // namespace
+
+class Printing : public UserDay {
+protected:
+    // Starts online with surface 0 and, from the last run, surface 104; answers where surface 0's
+    // origin stands.
+    ScreenArea startWithTwoChildren() {
+        std::ofstream(project / "Windowstates.ascii", std::ios::binary) << lastRunsWindows;
+        startController({"counter=42"});
+        startProgram();
+        EXPECT_TRUE(statusShows(true)) << "the status bar does not show Online";
+        const ScreenArea found = waitUntilShown(drawnSurface(rootSurface, {"counter=42"}), circle, 30);
+        if (found.empty()) {
+            return {};
+        }
+        return {found.x - circle.x, found.y - circle.y, 1, 1};
+    }
+};
+
+TEST_F(Printing, ThePreviewOpensAndClosesAndThePdfPageIsReadable) {
+    const ScreenArea origin = startWithTwoChildren();
+    ASSERT_FALSE(origin.empty()) << "surface 0 is not on the screen";
+
+    step("the root's module menu: Module debug");
+    ASSERT_TRUE(chooseFromMenuOf(origin, emptyCorner, 2)) << "no module menu on surface 0";
+    ASSERT_FALSE(waitUntilShown(drawnSurface(rootDebug, {}), debugLabels, 30).empty())
+        << "the root's debug view is not on the screen";
+    screenshot("three-children");
+
+    step("surface 0 becomes the active window");
+    // Its lower right corner stays in sight beside the debug view; the click brings it to the
+    // front, and once it shows whole, a click in it is a click in the active window.
+    click(origin.x + emptyCorner.x, origin.y + emptyCorner.y);
+    ASSERT_FALSE(waitUntilShown(drawnSurface(rootSurface, {"counter=42"}), circle, 30).empty())
+        << "surface 0 did not come to the front";
+    click(origin.x + emptyCorner.x, origin.y + emptyCorner.y);
+
+    step("File, Print preview");
+    const std::string previewTitle = "^(Seitenansicht|Print preview)$";
+    openMenu("Datei", "Seitenansicht");
+    EXPECT_FALSE(waitForWindow(previewTitle, 30).empty()) << "no print preview titled without its access mark";
+    screenshot("preview");
+    EXPECT_TRUE(clickIn(previewTitle, 100, 100)) << "the preview is gone";
+    chord("alt+F4");
+    EXPECT_TRUE(waitForWindowGone(previewTitle, 30));
+
+    step("File, Print into the proposed file");
+    const std::vector<std::string> before = programWindows();
+    openMenu("Datei", "Drucken...");
+    ASSERT_FALSE(waitForOtherWindow(before, 20).empty()) << "no print dialog";
+    key("Return");
+    const std::filesystem::path printed = project / "Output.pdf";
+    ASSERT_TRUE(within(30,
+                       [&] {
+                           std::error_code error;
+                           return std::filesystem::file_size(printed, error) > 500 && !error;
+                       }))
+        << "no printed file " << printed;
+    PdfPage page;
+    ASSERT_TRUE(within(30, [&] {
+        page = readPdfPage(printed, elsewhere.path());
+        return !page.words.empty();
+    })) << "no text on the printed page";
+    ASSERT_GT(page.width, 0);
+    // The print page's text, at a size that reads on paper (10 pt and more), spread over most of
+    // the paper's width.
+    const auto report = std::find_if(page.words.begin(), page.words.end(),
+                                     [](const PdfWord& word) { return word.text == "Bericht"; });
+    std::string words;
+    for (const PdfWord& word : page.words) {
+        words += " " + word.text + " (" + std::to_string(word.left) + ", " + std::to_string(word.top) + ", " +
+                 std::to_string(word.right) + ", " + std::to_string(word.bottom) + ")";
+    }
+    ASSERT_NE(report, page.words.end()) << "the page holds" << words;
+    step("the page holds" + words + " on " + std::to_string(page.width) + " x " + std::to_string(page.height));
+    EXPECT_GE(report->bottom - report->top, 10.0);
+    EXPECT_GE(report->right - report->left, page.width / 2);
+    EXPECT_LE(report->right, page.width);
+    EXPECT_LE(report->bottom, page.height);
+
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+}
