@@ -853,3 +853,11 @@ std::string UserDay::exportAscii(const std::filesystem::path& csv) {
     });
     return text;
 }
+
+std::vector<ScreenArea> UserDay::openMenuAreas() {
+    std::vector<ScreenArea> areas;
+    for (const OpenMenu& menu : openMenus()) {
+        areas.push_back(menu.area);
+    }
+    return areas;
+}
