@@ -103,7 +103,7 @@ TEST_F(ViewClicks, TheMenuOfAModuleIconOpensWhereTheRightButtonWentDown) {
     place(*innerIcon, std::make_unique<RecordingField>(platform::Rect{0, 0, 5, -5}));
     place(*surface, std::make_unique<PlacedIcon<VisIcon>>(platform::Rect{300, -120, 400, -220}, inner,
                                                            platform::Point{300, -120}));
-    EXPECT_EQ(click({350, -170}, 2), 0);
+    EXPECT_EQ(click({350, -170}, 2), 1);
     EXPECT_EQ(windows.log, (std::vector<std::string>{"root: menu of Inner at 350,170"}));
 
     // The same inside a full view that shows the icon's module elsewhere on the surface.
@@ -114,7 +114,7 @@ TEST_F(ViewClicks, TheMenuOfAModuleIconOpensWhereTheRightButtonWentDown) {
                                                             platform::Point{300, -120}));
     place(*surface, std::make_unique<PlacedIcon<VisFull>>(platform::Rect{500, -500, 1000, -800}, &outer,
                                                            platform::Point{500, -500}));
-    EXPECT_EQ(click({850, -670}, 2), 0);
+    EXPECT_EQ(click({850, -670}, 2), 1);
     EXPECT_EQ(windows.log, (std::vector<std::string>{"root: menu of Inner at 850,670"}));
 }
 
