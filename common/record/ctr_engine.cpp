@@ -780,6 +780,7 @@ void ctr_engine::sendStepData(int32_t step) {
 // --- Recording control ------------------------------------------------------------------------------------
 
 void ctr_engine::startRecording() {
+    recordingStart_.store(stampKey(now()));
     record_.set();
 }
 
@@ -789,6 +790,7 @@ void ctr_engine::stopRecording() {
 }
 
 void ctr_engine::recordOnce() {
+    recordingStart_.store(stampKey(now()));
     recordOnce_.set();
 }
 
@@ -908,6 +910,22 @@ std::vector<char> ctr_engine::measurementRecordBlock() {
     return block;
 }
 
+std::vector<char> ctr_engine::parameterRecordBlock() {
+    platform::CriticalSectionLock hold(lock_);
+    std::vector<char> block = blocks_[parameters].bytes;
+    const RecordStamp cycle{get32(block.data()), get32(block.data() + 4)};
+    if (stampKey(cycle) < recordingStart_.load()) {
+        // The block is that of a cycle before the recording (of a line gone since, or of the
+        // controller before): it is recorded as the recording's start holds it.
+        const RecordStamp stamp = now();
+        writeStamp(block, stamp.date, stamp.time);
+        if (valuesOutlived()) {
+            fillNoValuesInto(nullptr, &block, nullptr);
+        }
+    }
+    return block;
+}
+
 std::vector<char> ctr_engine::parameterBlock() {
     return copyBlock(parameters);
 }
@@ -945,7 +963,7 @@ int ctr_engine::writeParameterRecord() {
     if (!file) {
         return 0;
     }
-    std::vector<char> block = copyBlock(parameters);
+    std::vector<char> block = parameterRecordBlock();
     stampIfStale(*file, block);
     return appendCopy(file, block);
 }

@@ -237,6 +237,10 @@ private:
     // The measurement block as a record takes it: with no-value markers while the data source is
     // offline, also before the exchange thread's next pass has filled them. Under the lock.
     std::vector<char> measurementRecordBlock();
+    // The parameter block as a record takes it: a block that no exchange cycle stamped since the
+    // recording began is stamped with the present time, so that no record lies before the
+    // recording's start, and holds no-value markers while the data source's values outlived it.
+    std::vector<char> parameterRecordBlock();
     // Stops only the exchange thread, for attach, detach and bursts.
     void stopExchange();
     // Appends a copy of the block, taken under the lock, with the stamp given or its own.
@@ -276,6 +280,8 @@ private:
     std::atomic<int> acquisitionPeriod_{1000};
     std::atomic<int> eventTolerance_;
     std::atomic<bool> burst_{false};
+    // When the last recording (or single record) began, as a stamp key; 0 before the first.
+    std::atomic<int64_t> recordingStart_{0};
     // Analysis mode: the cycles asked for and those done. Counting rather than one flag keeps a
     // request made while a cycle still runs for the next cycle.
     std::atomic<uint64_t> requestedCycles_{0};

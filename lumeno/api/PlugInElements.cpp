@@ -341,7 +341,9 @@ void piExportParXml(const parHeader& header, const std::vector<parValue>& values
         return;
     }
     printLaufzeit("save PAR-xml-export");
-    writeProjectIniString(u"General", u"PATH", platform::windows1252ToUtf16(folder));
+    // The folder the operator saved into is the one to offer next time; the folder offered now (a
+    // default of another system when the project never named one) is no setting of the project.
+    writeProjectIniString(u"General", u"PATH", platform::utf8ToUtf16(file->parent_path().string()));
     writeProjectIniString(u"General", u"PARFILE", platform::utf8ToUtf16(file->string()));
 }
 

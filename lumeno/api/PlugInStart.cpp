@@ -2,6 +2,8 @@
 
 #include "interfaces/PlugInStart.h"
 
+#include "interfaces/PlugIn.h"
+
 #include "fundel/CommandLineSearch.h"
 #include "fundel/Fundel.h"
 #include "lumeno/api/CompileRun.h"
@@ -138,6 +140,12 @@ bool piInitPlugIn(CGetSystem* system, CCreateView* viewCreator, CGidVec* idListB
                                 : root->openView(0, 0, 0, 0, "0");
     if (!hasMode(exportJobs)) {
         root->openStartViews();
+        // The structure panel comes back when it was open at the end of the last run.
+        const std::optional<WindowStateEntry> panel =
+            findWindowStateEntry(windowStateList().fileText, structurePanelStateKey());
+        if (panel && panel->open) {
+            piOpenTreeView(true);
+        }
     }
     if (hasMode(documentationJobs)) {
         runDocumentation();

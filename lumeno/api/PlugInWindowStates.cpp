@@ -5,6 +5,9 @@
 
 void piWriteWindowStatesAscii() {
     beginWindowStatesAscii();
+    if (piTreeViewIsVisible()) {
+        recordViewWindowState(structurePanelStateKey(), {});
+    }
 }
 
 void piCloseWindowStatesAscii() {

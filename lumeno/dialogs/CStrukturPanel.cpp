@@ -4,6 +4,7 @@
 #include "lumeno/elements/ValueDialog.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
+#include "lumeno/model/ModulWindows.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/model/SurfaceDescription.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -19,10 +20,11 @@ constexpr int16_t modulPointer = 3;
 constexpr int16_t liftedDefinitionType = 3;
 constexpr int32_t defaultFrameSize = 200;
 
-// Opens a surface of `modul` where the last run left it, 200 x 200 at (0, 0) without a state.
+// Opens a surface of `modul` where the last run left it; without a state 200 x 200 at the next place
+// of the window area, not at its corner over the windows opened before.
 SurfaceView* openAtSavedPlace(Modul& modul, const std::string& surface) {
-    int16_t left = 0;
-    int16_t top = 0;
+    int16_t left = nextFramePlace;
+    int16_t top = nextFramePlace;
     int16_t width = defaultFrameSize;
     int16_t height = defaultFrameSize;
     openModulSurface(&modul, surface, 0, &left, &top, &width, &height, modul.isDebugView);

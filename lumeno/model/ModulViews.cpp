@@ -328,7 +328,7 @@ void Modul::updateViewTitles() {
             continue;
         }
         if (ViewWindow* window = view->window()) {
-            window->setFrameTitle(platform::windows1252ToUtf16(composeViewTitle(label, "")));
+            window->setFrameTitle(platform::windows1252ToUtf16(surfaceViewTitle(*this, label)));
         }
         view->redraw();
     }

@@ -113,13 +113,20 @@ std::string Modul::composeViewTitle(std::string_view surfaceNumber, std::string_
         name = named->getFullNameNarrow(1);
     }
     title += name;
-    title += appended;
     if (!outer_) {
         std::u16string info = platform::windows1252ToUtf16(title);
         info.resize(std::min<std::size_t>(info.size(), 99));
         modulWindowState().rootInfo = std::move(info);
     }
+    title += appended;
     return title;
+}
+
+std::string surfaceViewTitle(Modul& modul, std::string_view surfaceNumber) {
+    if (modul.isDebugView != 0 || isBoxModul(&modul)) {
+        return modul.composeViewTitle(surfaceNumber, "");
+    }
+    return modul.composeViewTitle(surfaceNumber, ": " + std::string(surfaceNumber));
 }
 
 namespace {
@@ -218,7 +225,9 @@ platform::Rect frameRect(int32_t x, int32_t y, int32_t width, int32_t height, pl
 }
 
 // The surface's own place and size, the frame corrected until its client area has the size asked.
-void placeFrame(ViewWindow& window, platform::Rect& rect, const Surface& surface) {
+// A size the last run saved is the operator's and stays as it was: the surface's own size is that of
+// a window opened for the first time.
+void placeFrame(ViewWindow& window, platform::Rect& rect, const Surface& surface, bool savedSize) {
     if (isSet(surface.posX)) {
         if (!isSet(surface.sizeX)) {
             rect.right += surface.posX - rect.left;
@@ -233,8 +242,8 @@ void placeFrame(ViewWindow& window, platform::Rect& rect, const Surface& surface
         rect.top = top;
     }
     window.setFramePlacement(rect);
-    const bool sizeX = isSet(surface.sizeX) && surface.sizeX != 0;
-    const bool sizeY = isSet(surface.sizeY) && surface.sizeY != 0;
+    const bool sizeX = !savedSize && isSet(surface.sizeX) && surface.sizeX != 0;
+    const bool sizeY = !savedSize && isSet(surface.sizeY) && surface.sizeY != 0;
     for (int pass = 0; pass < sizeCorrections; ++pass) {
         const platform::Size client = window.clientSize();
         if ((!sizeX || client.cx == surface.sizeX) && (!sizeY || client.cy == std::abs(surface.sizeY))) {
@@ -281,6 +290,13 @@ void makeEmbeddedDisplay(SurfaceView& view, const EmbDisplay& display) {
     windows.displays->make_signaldoku(view, docPictureSize, docPictureSize);
 }
 
+// A window without a saved place opens where the window area put its new frame, the next place
+// of its cascade, rather than over the others at the area's corner.
+platform::Rect atNewFramePlace(const ViewWindow& window, platform::Rect rect) {
+    const platform::Rect offered = window.framePlacement();
+    return {rect.left + offered.left, rect.top + offered.top, rect.right + offered.left, rect.bottom + offered.top};
+}
+
 void showWideSurface(ViewWindow& window, const platform::Rect& rect) {
     if (systemSettings().desktopWidth < rect.right) {
         window.showScrollBar(ViewWindow::Bar::Horizontal, true);
@@ -301,7 +317,7 @@ SurfaceView* Modul::openView(int32_t x, int32_t y, int32_t width, int32_t height
         view = nullptr;
     }
     if (!view && hasMode(modesWithViews)) {
-        const std::string title = composeViewTitle(surfaceName, "");
+        const std::string title = surfaceViewTitle(*this, surfaceName);
         view = openSurfaceView(title.c_str(), this, surfaceName, Surface::SURFACE_VIS);
         if (!view) {
             return nullptr;
@@ -320,10 +336,17 @@ SurfaceView* Modul::openView(int32_t x, int32_t y, int32_t width, int32_t height
         }
         setWindowHeight(static_cast<int16_t>(extent.bottom), surfaceName);
         setWindowWidth(static_cast<int16_t>(extent.right), surfaceName);
-        platform::Rect rect = frameRect(x, y, width, height, extent);
+        const bool placeGiven = x != nextFramePlace && y != nextFramePlace;
+        platform::Rect rect = frameRect(placeGiven ? x : 0, placeGiven ? y : 0, width, height, extent);
         if (ViewWindow* window = view->window()) {
+            // Only a place and size of the last run are the operator's; any other window opens at
+            // the next place of the window area.
+            const bool savedSize = placeGiven && width != 0 && height != 0;
+            if (!savedSize) {
+                rect = atNewFramePlace(*window, rect);
+            }
             if (surface) {
-                placeFrame(*window, rect, *surface);
+                placeFrame(*window, rect, *surface, savedSize);
                 if (!surface->sizeable) {
                     window->fixFrameSize();
                 }
@@ -437,8 +460,11 @@ SurfaceView* Modul::openSignalView(int32_t x, int32_t y, int32_t width, int32_t 
     const platform::Rect extent = first->getAbsRect(view->viewState());
     view->setFensterhoehe(static_cast<int16_t>(extent.bottom), surfaceName, false);
     view->setFensterbreite(static_cast<int16_t>(extent.right), surfaceName, false);
-    const platform::Rect rect = frameRect(x, y, width, height, extent);
+    platform::Rect rect = frameRect(x, y, width, height, extent);
     if (ViewWindow* window = view->window()) {
+        if (width == 0 || height == 0) {
+            rect = atNewFramePlace(*window, rect);
+        }
         showWideSurface(*window, rect);
         window->setFramePlacement(rect);
     }

@@ -14,6 +14,15 @@
 class Modul;
 class SurfaceView;
 
+// A place to give Modul::openView instead of a left and top: the window opens where the window
+// area puts a new one, the next place of its cascade, whatever size it is given.
+constexpr int16_t nextFramePlace = -32768;
+
+// The title of the window of a module's ordinary surface: the module's view title with ": " and the
+// surface's name, so that two windows of one module tell their surfaces apart. Debug and energy
+// views and the box modules' windows keep the view title alone.
+std::string surfaceViewTitle(Modul& modul, std::string_view surfaceNumber);
+
 // Lets the operator choose one of a module's surfaces; the panels of the main program fill it.
 class SurfaceChoice {
 public:

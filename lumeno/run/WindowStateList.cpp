@@ -120,6 +120,11 @@ std::optional<WindowStateEntry> findWindowStateEntry(std::string_view fileText, 
     return entry;
 }
 
+WindowStateKey structurePanelStateKey() {
+    // A module's C name is an identifier: the blank keeps this one apart from every module's.
+    return {"Structure panel", "0", -1, 0};
+}
+
 void readWindowStatesAscii() {
     WindowStateList& list = windowStateList();
     if (list.fileRead) {

@@ -66,6 +66,10 @@ struct WindowStateEntry {
 // A field that is no number reads 0.
 std::optional<WindowStateEntry> findWindowStateEntry(std::string_view fileText, const WindowStateKey& key);
 
+// The record of the structure panel, which shows no surface: a module name no module has, and the
+// panel's open or closed state, so that a panel open at the end of a run opens at the next start.
+WindowStateKey structurePanelStateKey();
+
 // Reads the file of the project folder into the run, once; a file without "Version 1" counts as
 // none. Failures are logged.
 void readWindowStatesAscii();

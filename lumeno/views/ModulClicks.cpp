@@ -283,6 +283,7 @@ int handleViewClick(Modul& modul, const DrawContext& ctx, platform::Point point,
             if (!views.capturedObject) {
                 views.pressedField = object;
                 input.pressedFieldPoint = point;
+                input.pressedFieldOffset = hostOffset;
                 return 0;
             }
             if (views.capturedObject != object) {
@@ -306,6 +307,7 @@ int handleViewClick(Modul& modul, const DrawContext& ctx, platform::Point point,
         case VisType::Elem:
             views.pressedField = object;
             input.pressedFieldPoint = point;
+            input.pressedFieldOffset = hostOffset;
             input.activeObjects[&modul] = object;
             break;
         case VisType::Icon:
@@ -313,6 +315,7 @@ int handleViewClick(Modul& modul, const DrawContext& ctx, platform::Point point,
             auto& icon = static_cast<VisIcon&>(*object);
             views.pressedObject = object;
             input.pressedObjectPoint = point;
+            input.pressedObjectOffset = hostOffset;
             input.activeObjects[&modul] = object;
             // A menu that the shown module opens in the outer window belongs where the icon shows
             // the object, so a right click carries the icon's place as the full view's does.
@@ -327,6 +330,7 @@ int handleViewClick(Modul& modul, const DrawContext& ctx, platform::Point point,
             auto& full = static_cast<VisIcon&>(*object);
             views.pressedObject = object;
             input.pressedObjectPoint = point;
+            input.pressedObjectOffset = hostOffset;
             input.activeObjects[&modul] = object;
             if (full.modul && (event == press || event == release || event == rightPress)) {
                 const platform::Point offset = event == rightPress ? plus(hostOffset, full.offset) : platform::Point{};
@@ -346,21 +350,31 @@ int handleViewClick(Modul& modul, const DrawContext& ctx, platform::Point point,
         default:
             views.pressedObject = object;
             input.pressedObjectPoint = point;
+            input.pressedObjectOffset = hostOffset;
             input.activeObjects[&modul] = object;
             break;
         }
     }
 
     if (event == press || event == rightPress) {
-        for (auto [object, at] : {std::pair{views.pressedField, input.pressedFieldPoint},
-                                  std::pair{views.pressedObject, input.pressedObjectPoint}}) {
+        // Each clicked object with the point and host offset of the module that found it.
+        struct Clicked {
+            VisObj* object;
+            platform::Point at;
+            platform::Point offset;
+        };
+        for (const Clicked& clicked : {Clicked{views.pressedField, input.pressedFieldPoint, input.pressedFieldOffset},
+                                       Clicked{views.pressedObject, input.pressedObjectPoint,
+                                               input.pressedObjectOffset}}) {
+            VisObj* object = clicked.object;
             if (!object) {
                 continue;
             }
             if (views.capturedObject && views.capturedObject != object) {
                 return 0;
             }
-            if (runPopupMenu(modul, ctx, object, at.x, at.y, event, hostOffset, type, hostView, surface) == 1) {
+            if (runPopupMenu(modul, ctx, object, clicked.at.x, clicked.at.y, event, clicked.offset, type, hostView,
+                             surface) == 1) {
                 return 1;
             }
         }

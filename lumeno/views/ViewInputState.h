@@ -21,6 +21,10 @@ struct ViewInputState {
     // (OpenViews), in surface coordinates of the module that found them.
     platform::Point pressedFieldPoint;
     platform::Point pressedObjectPoint;
+    // The host offset of that module's handling: an object found by an outer module keeps the
+    // outer one's, so that its menu opens where the pointer is whichever module handles it.
+    platform::Point pressedFieldOffset;
+    platform::Point pressedObjectOffset;
     // The object that took a press and waits for its release.
     VisObj* awaitingRelease = nullptr;
     // The object of each module that its last click chose; the pop-up commands act on it.

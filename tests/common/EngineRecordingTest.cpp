@@ -444,3 +444,39 @@ TEST(EngineRecording, ARecordTakenWhileTheSourceIsOfflineHoldsNoValue) {
     EXPECT_EQ(record.get<int32_t>(10), std::numeric_limits<int32_t>::min());
     engine.detachChannel();
 }
+
+// The parameter block of a cycle long before the recording, of a controller whose line has gone
+// since: the recording's first parameter record holds the time of its start and no value of then.
+TEST(EngineRecording, TheFirstParameterRecordIsOfTheRecordingsStartNotOfAnEarlierCycle) {
+    platform::FakeClock clock;
+    clock.time = {2024, 3, 14, 10, 0, 0, 0};
+    ClockScope scope(clock);
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.setAnalysisMode(true);
+    ASSERT_TRUE(eventually([&] { return !engine.isCyclePending(); }));
+    ScriptedSource source(setup.ids);
+    source.setNumber(1, 102);
+    engine.attachChannel(&source);
+    engine.requestCycle();
+    ASSERT_TRUE(eventually([&] { return !engine.isCyclePending(); }));
+    const gid_vec list = engine.getDatabase().getParameterFile()->getList();
+    ASSERT_EQ(valueAt(engine.parameterBlock(), list, 1), 102);
+
+    // Six minutes later, with no cycle since and the line gone, the operator starts a recording.
+    engine.pause();
+    source.online = false;
+    clock.time.minute = 6;
+    engine.startRecording();
+    EXPECT_EQ(engine.writeParameterRecord(), 1);
+    engine.stopRecording();
+    engine.resume();
+    netcdf_db* file = engine.getDatabase().getParameterFile();
+    ASSERT_EQ(file->getLastIndex(), 0);
+    EXPECT_EQ(file->getDate(0), day);
+    EXPECT_EQ(file->getTime(0), 6 * 60 * 1000 + 10 * 3600 * 1000);
+    Image record(file->getList());
+    ASSERT_TRUE(file->readRecord(0, record.data()));
+    EXPECT_EQ(record.get<int32_t>(1), std::numeric_limits<int32_t>::min());
+    engine.detachChannel();
+}

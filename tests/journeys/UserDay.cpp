@@ -870,3 +870,11 @@ bool UserDay::logShowsDialogText(const std::string& key, int seconds) {
                            [&](const std::string& text) { return log.find(text) != std::string::npos; });
     });
 }
+
+std::vector<ScreenArea> UserDay::openMenuAreas() {
+    std::vector<ScreenArea> areas;
+    for (const OpenMenu& menu : openMenus()) {
+        areas.push_back(menu.area);
+    }
+    return areas;
+}

@@ -179,6 +179,8 @@ protected:
     // File › ASCII export into `csv` of the folder the user chooses: the file's text once it is
     // there, empty when none came.
     std::string exportAscii(const std::filesystem::path& csv);
+    // Where the open menus (of the bar or pop-ups) lie on the screen, as the X server has them.
+    std::vector<ScreenArea> openMenuAreas();
 
     TempFolder project;
     // A folder the user chooses for files, and the folder the program is started in.

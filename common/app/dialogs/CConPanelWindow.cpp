@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace conpanel;
@@ -308,7 +309,19 @@ void CConPanelWindow::showWindow(bool visible) {
         Hide();
         return;
     }
-    Move(panel_->getX(), panel_->getY());
+    // A place above or left of the main window's client area would put the panel over the menu
+    // bar and the tool bars the operator needs: it goes to the client area's lower edge then, where
+    // it covers the least of the windows that open from the area's upper left corner.
+    wxPoint at(panel_->getX(), panel_->getY());
+    if (wxWindow* frame = GetParent(); frame && frame->IsShown()) {
+        const wxPoint client = frame->ClientToScreen(wxPoint(0, 0));
+        const wxSize clientSize = frame->GetClientSize();
+        at.x = std::max(at.x, client.x);
+        if (at.y < client.y) {
+            at.y = std::max(client.y, client.y + clientSize.y - GetSize().y);
+        }
+    }
+    Move(at);
     // The panel belongs to the main window and stays above it, as a dialog of a window does; lowered
     // on the desktop it went beneath the main window it serves, its tool-bar button showing it on.
     Show();

@@ -81,7 +81,11 @@ bool CChildFrame::canClose() {
         return true;
     }
     const CCustomView& view = window_->view();
-    if (frame_->title() == host_.rootInfo() && view.isSurfaceVis() && view.getSurfaceLabel() == "0") {
+    // The root's start surface is titled with the root information and its surface's name.
+    const std::u16string rootInfo = host_.rootInfo();
+    const std::u16string title = frame_->title();
+    const bool root = title == rootInfo || title == rootInfo + u": 0";
+    if (root && view.isSurfaceVis() && view.getSurfaceLabel() == "0") {
         piRuntimeMessage(30001);
         return false;
     }

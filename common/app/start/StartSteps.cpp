@@ -307,9 +307,13 @@ int CommonStart::exitInstance() {
         calls_.finishExport();
         // Only a run that showed the project may have changed what it keeps: an export leaves the
         // project's settings as it found them, and a project that did not load is not written.
+        // Of those settings the run writes what the operator changed in it, nothing else: the file
+        // the operator keeps stays as it was otherwise.
         if (isInteractive(state_.startMode) && state_.startResult != 0) {
             state_.passwordList.save();
-            calls_.writeProjectIniString("GENERAL", "VisLanguage", std::to_string(calls_.getLanguage()));
+            if (const int32_t language = calls_.getLanguage(); language != state_.language) {
+                calls_.writeProjectIniString("GENERAL", "VisLanguage", std::to_string(language));
+            }
         }
     }
     windows_.deleteSystemSetup();

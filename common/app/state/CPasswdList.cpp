@@ -91,7 +91,6 @@ void CPasswdList::load() {
         if (stored.size() > 1 && stored.front() == hashMarker) {
             entry.hash = stored.substr(1);
             entry.hashed = true;
-            entry.kept = stored;
             continue;
         }
         if (stored.empty() || stored == "0") {
@@ -108,7 +107,6 @@ void CPasswdList::load() {
         if (!rewritten.empty()) {
             settings_.write(section, keyOf(level), rewritten);
         }
-        entry.kept = rewritten.empty() ? stored : rewritten;
     }
 }
 
@@ -118,10 +116,13 @@ void CPasswdList::save() {
     }
     for (int level = 1; level <= levelCount; ++level) {
         const Entry& entry = entries_[static_cast<std::size_t>(level - 1)];
-        // A level not set in this run keeps what the file holds for it, "0" for its default.
-        const std::string stored = entry.setInThisRun ? storedForm(entry) : entry.kept;
+        // A level not set in this run is left as the file holds it (its older form was rewritten
+        // when the list loaded).
+        if (!entry.setInThisRun) {
+            continue;
+        }
         // A hash that could not be made leaves the key as it was rather than storing the password.
-        if (!stored.empty()) {
+        if (const std::string stored = storedForm(entry); !stored.empty()) {
             settings_.write(section, keyOf(level), stored);
         }
     }

@@ -30,8 +30,8 @@ public:
 
     // Reads the nine entries; an entry in the older form is rewritten as a hash at once.
     void load();
-    // Writes all nine keys: a password set in this run as a hash ("0" for an empty one), every
-    // other level as the file holds it, "0" for a default password. Loads first when never loaded.
+    // Writes the levels whose password was set in this run, as a hash ("0" for an empty one); the
+    // other levels' keys are left as the file holds them. Loads first when never loaded.
     void save();
     bool isLoaded() const { return loaded_; }
 
@@ -55,8 +55,6 @@ private:
         std::string hash;
         bool hashed = false;
         bool setInThisRun = false;
-        // What the file holds for the level once loaded; "0" for a default password.
-        std::string kept = "0";
     };
 
     std::string defaultPassword(int level) const;

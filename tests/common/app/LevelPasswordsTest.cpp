@@ -111,17 +111,19 @@ TEST(LevelPasswords, StoredPasswordsAreSaltedHashesAndTheOlderFormIsRewrittenOnc
     EXPECT_EQ(level2.find("pump"), std::string::npos);
     EXPECT_TRUE(login.list.matches(2, "PUMP"));
 
-    // The end of the run writes all nine keys: a default password as "0", the rewritten entry
-    // with the hash it has, and a password set now hashed.
+    // The end of the run writes only a password set in it, hashed: the file keeps every other
+    // level as it holds it, a level it lacks stays missing.
     login.settings.writes = 0;
     login.list.save();
-    EXPECT_EQ(login.settings.writes, 9);
-    for (int level : {1, 3, 4, 5, 6, 7, 8, 9}) {
-        EXPECT_EQ(login.stored(level), "0") << level;
+    EXPECT_EQ(login.settings.writes, 0);
+    for (int level : {1, 4, 5, 6, 7, 8, 9}) {
+        EXPECT_EQ(login.stored(level), "<none>") << level;
     }
+    EXPECT_EQ(login.stored(3), "0");
     EXPECT_EQ(login.stored(2), level2);
     ASSERT_TRUE(login.list.setPassword(5, "Valve"));
     login.list.save();
+    EXPECT_EQ(login.settings.writes, 1);
     const std::string level5 = login.stored(5);
     EXPECT_TRUE(level5.starts_with("#$y$")) << level5;
     EXPECT_EQ(login.stored(3), "0");

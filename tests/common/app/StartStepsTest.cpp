@@ -77,13 +77,23 @@ TEST(StartSteps, AVisualisationStartRunsItsStepsInOrder) {
     EXPECT_EQ(run.end(), 0);
     EXPECT_TRUE(
         inOrder(run.log, {"end window \"Visualisation ending ...\" \"Pump - Visualisation\" shown", "lastLog \n",
-                          "FDCloseQuellanFile", "piUninstallApiDll", "piFinishExport", "ini GENERAL/VisLanguage=2",
-                          "system set-up gone", "end window gone", "piPrintLaufzeit CCommonApp::ExitInstance()"}))
+                          "FDCloseQuellanFile", "piUninstallApiDll", "piFinishExport", "system set-up gone",
+                          "end window gone", "piPrintLaufzeit CCommonApp::ExitInstance()"}))
         << testing::PrintToString(run.log);
-    // The end writes all nine level keys; no password was set in the run, so each says "default".
+    // The end writes nothing the operator did not change: neither the language it started with
+    // nor a level key for a password that was not set in the run.
+    EXPECT_FALSE(holds(run.log, "ini GENERAL/VisLanguage=2")) << testing::PrintToString(run.log);
     for (int level = 1; level <= 9; ++level) {
-        EXPECT_EQ(run.settings.read("Passwort", "Level" + std::to_string(level), "<none>"), "0") << level;
+        EXPECT_EQ(run.settings.read("Passwort", "Level" + std::to_string(level), "<none>"), "<none>") << level;
     }
+}
+
+TEST(StartSteps, TheEndKeepsTheLanguageTheOperatorChoseInTheRun) {
+    Start run({"/VIS"});
+    EXPECT_TRUE(run.init());
+    run.calls.language = 1;
+    EXPECT_EQ(run.end(), 0);
+    EXPECT_TRUE(holds(run.log, "ini GENERAL/VisLanguage=1")) << testing::PrintToString(run.log);
 }
 
 TEST(StartSteps, TheSystemSetUpIsMadeOnceThePlugInStartedAndSimulatesInTheSimulatingModes) {

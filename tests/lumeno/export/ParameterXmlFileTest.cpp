@@ -72,6 +72,8 @@ TEST_F(ParameterXmlFile, TheChosenPathIsKept) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_TRUE(entry.path() == *host.choice || entry.path().extension() != ".xml") << entry.path();
     }
+    // The next dialog starts in the folder the operator saved into, not in the one offered first.
+    EXPECT_EQ(piGetProjectIniString("General", "PATH", "none"), dir.path().string());
 }
 
 // The dialog opens where PATH points and proposes PARFILE's name; a folder that is none here

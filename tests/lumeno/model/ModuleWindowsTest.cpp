@@ -163,7 +163,7 @@ TEST_F(ModuleWindowsTest, AViewWithoutSavedSizeIsAsLargeAsItsSurface) {
     SurfaceView* view = pump->openView(0, 0, 0, 0, "0");
     ASSERT_EQ(view, &lastView());
     EXPECT_EQ(pump->views.at("0"), view);
-    EXPECT_EQ(titles, std::vector<std::string>{"Pumpe"});
+    EXPECT_EQ(titles, std::vector<std::string>{"Pumpe: 0"});
     EXPECT_EQ(lastView().width, 100);
     EXPECT_EQ(lastView().height, -400);
     EXPECT_FALSE(lastView().ownExtent);
@@ -187,6 +187,8 @@ TEST_F(ModuleWindowsTest, PlacesFromTheSavedStateAndTheSurfaceSettings) {
         {unset, -70, unset, unset, 10, 20, 300, 200, {10, 70, 310, 270}},
         {unset, unset, 300, -200, 0, 0, 0, 0, {0, 0, 308, 230}},
         {40, 60, 300, 200, 0, 0, 0, 0, {40, 60, 348, 290}},
+        // The size the operator gave the window in the last run wins over the surface's own.
+        {unset, unset, 300, -200, 10, 20, 511, 200, {10, 20, 521, 220}},
     };
     for (const Case& c : cases) {
         CaseRun caseRun(lineSink);
@@ -205,7 +207,7 @@ TEST_F(ModuleWindowsTest, PlacesFromTheSavedStateAndTheSurfaceSettings) {
         ASSERT_NE(modul.openView(c.x, c.y, c.width, c.height, "0"), nullptr);
         EXPECT_EQ(lastView().frame.placement, c.placed) << c.posX << " " << c.posY << " " << c.sizeX;
         const platform::Size client = lastView().frame.client;
-        if (c.sizeX != unset) {
+        if (c.sizeX != unset && c.width == 0) {
             EXPECT_EQ(client.cx, c.sizeX);
             EXPECT_EQ(client.cy, std::abs(c.sizeY));
         }
@@ -516,7 +518,7 @@ TEST_F(ModuleWindowsTest, TitlesAreRenewed) {
     pump->openView(0, 0, 0, 0, "0");
     systemSettings().viewOption = 1;
     root.updateViewTitles();
-    EXPECT_EQ(lastView().frame.title, u"Anlage.Pumpe");
+    EXPECT_EQ(lastView().frame.title, u"Anlage.Pumpe: 0");
     EXPECT_EQ(lastView().redrawn, 1);
 }
 
@@ -524,6 +526,46 @@ TEST_F(ModuleWindowsTest, TheRootsTitleIsTheRootInformation) {
     addSurface(root, Surface::SURFACE_VIS, "0").appendVisObj(std::make_unique<NotingObject>("root", log));
     root.openView(0, 0, 0, 0, "0");
     EXPECT_EQ(modulWindowState().rootInfo, u"Anlage");
+}
+
+TEST_F(ModuleWindowsTest, EachSurfacesWindowIsTitledWithItsSurface) {
+    addSurface(root, Surface::SURFACE_VIS, "0").appendVisObj(std::make_unique<NotingObject>("root", log));
+    addSurface(root, Surface::SURFACE_VIS, "104").appendVisObj(std::make_unique<NotingObject>("report", log));
+    root.openView(0, 0, 0, 0, "0");
+    root.openView(0, 0, 0, 0, "104");
+    EXPECT_EQ(titles, (std::vector<std::string>{"Anlage: 0", "Anlage: 104"}));
+    // The root information stays the module's name, whichever surface opened last.
+    EXPECT_EQ(modulWindowState().rootInfo, u"Anlage");
+    root.updateViewTitles();
+    EXPECT_EQ(made[0]->frame.title, u"Anlage: 0");
+    EXPECT_EQ(made[1]->frame.title, u"Anlage: 104");
+}
+
+TEST_F(ModuleWindowsTest, AWindowWithoutSavedPlaceKeepsThePlaceItsFrameWasGiven) {
+    pumpSurface();
+    addSurface(*pump, Surface::SURFACE_VIS, "S").appendVisObj(
+        std::make_unique<NotingObject>("b", log, platform::Rect{0, 0, 100, -400}));
+    addSurface(*pump, Surface::SIGNAL, "G").appendVisObj(
+        std::make_unique<NotingObject>("c", log, platform::Rect{0, 0, 100, -400}));
+    // The window area offers each new frame the next place of its cascade.
+    openViews().create = [this](const char*, Modul* modul, const std::string& number, int16_t type) {
+        made.push_back(std::make_unique<TestSurfaceView>(modul, number, type, false));
+        const int32_t step = 24 * static_cast<int32_t>(made.size());
+        made.back()->frame.placement = {step, step, step + 500, step + 300};
+        return made.back().get();
+    };
+    ASSERT_NE(pump->openView(200, 200, 0, 0, "0"), nullptr);
+    EXPECT_EQ(lastView().frame.placement, (platform::Rect{24, 24, 144, 474}));
+    ASSERT_NE(pump->openSignalView(0, 0, 0, 0, "G"), nullptr);
+    EXPECT_EQ(lastView().frame.placement, (platform::Rect{48, 48, 168, 498}));
+    // A saved place is kept as it was.
+    ASSERT_NE(pump->openView(10, 20, 300, 200, "S"), nullptr);
+    EXPECT_EQ(lastView().frame.placement, (platform::Rect{10, 20, 310, 220}));
+    // A size without a place: at the next place, as large as asked.
+    addSurface(*pump, Surface::SURFACE_VIS, "T").appendVisObj(
+        std::make_unique<NotingObject>("d", log, platform::Rect{0, 0, 100, -400}));
+    ASSERT_NE(pump->openView(nextFramePlace, nextFramePlace, 200, 200, "T"), nullptr);
+    EXPECT_EQ(lastView().frame.placement, (platform::Rect{96, 96, 296, 296}));
 }
 
 TEST_F(ModuleWindowsTest, EmbeddedDisplaysAreNumberedAndHandedDown) {

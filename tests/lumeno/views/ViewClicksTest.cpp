@@ -98,6 +98,26 @@ TEST_F(ViewClicks, ClicksInsideAModuleIconReachTheShownModuleRelativeToTheIcon) 
     EXPECT_EQ(windows.log, (std::vector<std::string>{"root: element menu at 110,115"}));
 }
 
+TEST_F(ViewClicks, TheMenuOfAModuleIconOpensWhereTheRightButtonWentDown) {
+    // Inner's icon has a field in its corner; the rest of the icon takes the right click as Inner's.
+    place(*innerIcon, std::make_unique<RecordingField>(platform::Rect{0, 0, 5, -5}));
+    place(*surface, std::make_unique<PlacedIcon<VisIcon>>(platform::Rect{300, -120, 400, -220}, inner,
+                                                           platform::Point{300, -120}));
+    EXPECT_EQ(click({350, -170}, 2), 1);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"root: menu of Inner at 350,170"}));
+
+    // The same inside a full view that shows the icon's module elsewhere on the surface.
+    windows.log.clear();
+    Modul outer("Outer", &root);
+    Surface* outerVis = addSurface(outer, Surface::SURFACE_VIS, u"0");
+    place(*outerVis, std::make_unique<PlacedIcon<VisIcon>>(platform::Rect{300, -120, 400, -220}, inner,
+                                                            platform::Point{300, -120}));
+    place(*surface, std::make_unique<PlacedIcon<VisFull>>(platform::Rect{500, -500, 1000, -800}, &outer,
+                                                           platform::Point{500, -500}));
+    EXPECT_EQ(click({850, -670}, 2), 1);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"root: menu of Inner at 850,670"}));
+}
+
 TEST_F(ViewClicks, ALeftClickOnAModuleIconOpensItsModuleOrRefusesWithoutRedrawing) {
     place(*surface, std::make_unique<PlacedIcon<VisIcon>>(platform::Rect{100, -100, 200, -200}, inner,
                                                            platform::Point{100, -100}));
