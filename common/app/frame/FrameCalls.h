@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class SimClock;
 namespace platform {
@@ -31,6 +32,9 @@ struct Rates {
 
 // A menu item's or tool button's state as a command's update rule decides it.
 struct CommandState {
+    CommandState(bool isEnabled = true, bool isChecked = false, std::u16string why = {})
+        : enabled(isEnabled), checked(isChecked), note(std::move(why)) {}
+
     bool enabled = true;
     bool checked = false;
     // Why a greyed item is greyed, shown beside its label; empty when it needs no word.

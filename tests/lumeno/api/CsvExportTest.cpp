@@ -188,7 +188,7 @@ TEST_F(CsvExport, AValueTheControllerDidNotSendLeavesItsFieldEmpty) {
         std::vector<uint8_t> bytes = record();
         bytes.resize(8);
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
-        const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, static_cast<int32_t>(c.bytes.size())}};
+        const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, static_cast<int32_t>(c.bytes.size()), {}}};
         EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n");
     }
 }
