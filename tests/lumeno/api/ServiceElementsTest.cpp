@@ -339,7 +339,8 @@ TEST_F(ServiceElements, ParameterSetsAreSavedWhereTheOperatorChooses) {
     EXPECT_EQ(read[0].path, "setpoint");
     EXPECT_EQ(read[0].value, u"125");
     EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), (dir.path() / "saved.xml").string());
-    EXPECT_EQ(piGetProjectIniString("General", "PATH", "none"), "C:\\");
+    // PATH names the folder saved into, not the one proposed.
+    EXPECT_EQ(piGetProjectIniString("General", "PATH", "none"), dir.path().string());
     // The next save proposes the file saved last, in the folder that PATH names.
     std::filesystem::create_directory(dir.path() / "sets");
     piWriteProjectIniString(u"General", u"PATH", platform::utf8ToUtf16((dir.path() / "sets").string()));

@@ -856,7 +856,7 @@ TEST_F(ModuleIcons, EachIconKeepsOneToolInItsViewsList) {
         std::u16string text;
     };
     const Case cases[] = {{u"Pump unit", u"Open Pump unit"},
-                          {u"", u"Open ???"},
+                          {u"", u"Open Pump"},  // a module without a description is named
                           {std::u16string(1200, u'x'), u"Open " + std::u16string(995, u'x')}};
     elemFieldState().nextToolId = 4;
     int32_t expectedId = 4;

@@ -407,7 +407,7 @@ TEST_F(ModuleWindowsTest, TheDebugViewOfAModuleWithoutDescriptionIsNamedByItsPat
     addSurface(debug, Surface::SURFACE_VIS, "0").appendVisObj(std::make_unique<NotingObject>("d", log));
     tank->openView(0, 0, 0, 0, "0");
     debug.openView(0, 0, 0, 0, "0");
-    EXPECT_EQ(titles, (std::vector<std::string>{"Tank", "Module debug: Tank"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tank: 0", "Module debug: Tank"}));
     setHostMenuTexts(nullptr);
 }
 
