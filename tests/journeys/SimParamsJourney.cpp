@@ -36,9 +36,6 @@ std::vector<std::string> passwordKeys(const std::string& settings) {
     return keys;
 }
 
-const std::vector<std::string> defaultPasswords{"Level1=0", "Level2=0", "Level3=0", "Level4=0", "Level5=0",
-                                                "Level6=0", "Level7=0", "Level8=0", "Level9=0"};
-
 } // namespace
 
 class SimParams : public UserDay {
@@ -104,20 +101,21 @@ TEST_F(SimParams, AParameterWrittenInTheSimulationIsTakenBackWithTheProjectsHead
     EXPECT_NE(xml.find("<PAR_HEADER GERAET_ID=\"0\" PARAM_LEN=\"168\" PARAM_VER=\"0\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<ELEMENT Name=\"counter\" Wert=\"7\"/>"), std::string::npos) << xml;
 
-    // Nothing failed: SIGTERM ends the run with exit code 0, and the end wrote the passwords.
+    // Nothing failed: SIGTERM ends the run with exit code 0, and the end wrote no password that no
+    // one set.
     sendSignal(SIGTERM);
     EXPECT_EQ(programEnds(), 0) << programErrors();
-    EXPECT_EQ(passwordKeys(project.read("config.ini")), defaultPasswords) << project.read("config.ini");
+    EXPECT_TRUE(passwordKeys(project.read("config.ini")).empty()) << project.read("config.ini");
 }
 
-TEST_F(SimParams, ClosingTheProgramWritesAllNineLevelPasswords) {
+TEST_F(SimParams, ClosingTheProgramWritesNoPasswordNoOneSet) {
     const std::string before = project.read("config.ini");
     ASSERT_TRUE(passwordKeys(before).empty()) << before;
     startSimulation();
     chord("alt+F4");
     EXPECT_EQ(programEnds(), 0) << programErrors();
     const std::string after = project.read("config.ini");
-    EXPECT_EQ(passwordKeys(after), defaultPasswords) << after;
+    EXPECT_TRUE(passwordKeys(after).empty()) << after;
     // The other settings stay.
     for (const char* line : {"PORT=0", "Retries=5", "ResponseTime=15"}) {
         EXPECT_NE(after.find(line), std::string::npos) << line << " is gone:\n" << after;

@@ -363,6 +363,7 @@ void UserDay::sendSignal(int signal) {
 }
 
 void UserDay::startSimulation() {
+    simulating_ = true;
     startRun({"/SIM"});
     frameWindow_.clear();
     ASSERT_TRUE(within(programShowsSeconds,
@@ -810,8 +811,9 @@ platform::Bitmap UserDay::pictureIn(const std::string& windowPattern, const Scre
 
 ScreenArea UserDay::openPumpSurface() {
     step("the structure panel");
-    // The tool bar's structure panel button, after New, Print, Info and the two views.
-    EXPECT_TRUE(clickIn(mainWindowName, 248, 46));
+    // The tool bar's structure panel button, after New, Print, Info, the record panel's button and,
+    // in a simulation run, the simulation panel's (34 pixels a button).
+    EXPECT_TRUE(clickIn(mainWindowName, simulating_ ? 248 : 214, 46));
     if (waitForWindow(structurePanelName).empty()) {
         ADD_FAILURE() << "no structure panel";
         return {};

@@ -203,6 +203,8 @@ private:
     // Maps the project's port (by number from 0 for COM1 in its settings) to `device`.
     void mapProjectPort(const std::string& device);
     std::unique_ptr<OwnWindowManager> windowManager_;
+    // The simulation panel's tool button stands only in a simulation run, before the structure button.
+    bool simulating_ = false;
     std::unique_ptr<Background> controller_;
     std::unique_ptr<Background> program_;
     std::unique_ptr<platform::ScreenInput> input_;

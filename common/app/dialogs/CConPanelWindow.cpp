@@ -8,6 +8,7 @@
 #include "platform/ui/WxText.h"
 
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -311,14 +312,23 @@ void CConPanelWindow::showWindow(bool visible) {
     }
     // A place above or left of the main window's client area would put the panel over the menu
     // bar and the tool bars the operator needs: it goes to the client area's lower edge then, where
-    // it covers the least of the windows that open from the area's upper left corner.
+    // it covers the least of the windows that open from the area's upper left corner, and above the
+    // status bar, whose connection state the operator watches. The window manager's title bar
+    // stands above the panel's own top.
     wxPoint at(panel_->getX(), panel_->getY());
     if (wxWindow* frame = GetParent(); frame && frame->IsShown()) {
         const wxPoint client = frame->ClientToScreen(wxPoint(0, 0));
-        const wxSize clientSize = frame->GetClientSize();
+        int bottom = client.y + frame->GetClientSize().y;
+        if (auto* main = dynamic_cast<wxFrame*>(frame); main && main->GetStatusBar() && main->GetStatusBar()->IsShown()) {
+            bottom = std::min(bottom, main->GetStatusBar()->GetScreenPosition().y);
+        }
+        // Before the panel was first shown the toolkit does not know the window manager's frame
+        // around it; a title bar and borders then take about 32 pixels.
+        const int measured = ClientToScreen(wxPoint(0, 0)).y - GetScreenPosition().y;
+        const int titleBar = measured > 0 ? measured : 32;
         at.x = std::max(at.x, client.x);
         if (at.y < client.y) {
-            at.y = std::max(client.y, client.y + clientSize.y - GetSize().y);
+            at.y = std::max(client.y, bottom - GetSize().y - titleBar);
         }
     }
     Move(at);
