@@ -36,14 +36,7 @@ class MenuItems : public UserDay {
 protected:
     // Starts online and answers where the main surface's origin stands on the screen.
     ScreenArea mainSurfaceShown() {
-        startController({"counter=42"});
-        startProgram();
-        EXPECT_TRUE(statusShows(true)) << "the status bar does not show Online";
-        const ScreenArea found = waitUntilShown(drawnSurface(mainSurface, {"counter=42"}), circle, 20);
-        if (found.empty()) {
-            return {};
-        }
-        return {found.x - circle.x, found.y - circle.y, 1, 1};
+        return startOnlineShowing(mainSurface, {"counter=42"}, circle, 20);
     }
 };
 

@@ -73,14 +73,7 @@ protected:
     // origin stands.
     ScreenArea startWithTwoChildren() {
         std::ofstream(project / "Windowstates.ascii", std::ios::binary) << lastRunsWindows;
-        startController({"counter=42"});
-        startProgram();
-        EXPECT_TRUE(statusShows(true)) << "the status bar does not show Online";
-        const ScreenArea found = waitUntilShown(drawnSurface(rootSurface, {"counter=42"}), circle, 30);
-        if (found.empty()) {
-            return {};
-        }
-        return {found.x - circle.x, found.y - circle.y, 1, 1};
+        return startOnlineShowing(rootSurface, {"counter=42"}, circle, 30);
     }
 };
 

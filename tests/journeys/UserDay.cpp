@@ -880,3 +880,15 @@ std::vector<ScreenArea> UserDay::openMenuAreas() {
     }
     return areas;
 }
+
+ScreenArea UserDay::startOnlineShowing(const std::string& surface, const std::vector<std::string>& values,
+                                       const ScreenArea& anchor, int seconds) {
+    startController(values);
+    startProgram();
+    EXPECT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    const ScreenArea found = waitUntilShown(drawnSurface(surface, values), anchor, seconds);
+    if (found.empty()) {
+        return {};
+    }
+    return {found.x - anchor.x, found.y - anchor.y, 1, 1};
+}

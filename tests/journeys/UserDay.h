@@ -219,4 +219,9 @@ protected:
     // languages, as the log keeps each run-time message the program showed (written out by the
     // end of the run).
     bool logShowsDialogText(const std::string& key, int seconds = 0);
+    // Starts the controller holding `values` and the program, expects Online, and answers where
+    // the surface's origin stands on the screen, found by `anchor` in its drawing with `values`;
+    // empty when it is not shown within `seconds`.
+    ScreenArea startOnlineShowing(const std::string& surface, const std::vector<std::string>& values,
+                                  const ScreenArea& anchor, int seconds);
 };
