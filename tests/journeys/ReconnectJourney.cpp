@@ -63,8 +63,10 @@ protected:
         std::string box;
         within(seconds, [&] {
             const std::vector<std::string> named = programWindows("Visuali");
+            // The record panel may come up before the box, which now shows once the main loop runs.
+            const std::vector<std::string> panel = programWindows(anyLanguage("RecPanel"));
             for (const std::string& id : programWindows()) {
-                if (!contains(named, id) && isManagedWindow(id)) {
+                if (!contains(named, id) && !contains(panel, id) && isManagedWindow(id)) {
                     box = id;
                     return true;
                 }
