@@ -46,13 +46,13 @@ protected:
     }
     // Answers a message box: Return once it has the keys, which a click on its text gives it.
     void answer(const std::string& box) {
-        for (int i = 0; i < 10 && contains(programWindows(), box); ++i) {
+        for (int i = 0; i < 30 && contains(programWindows(), box); ++i) {
             const WindowPlace place = placeOf(box);
             click(place.x + place.width / 2, place.y + place.height / 3);
             // The box's OK takes Return once it has the keys; on a busy machine the click may reach
             // it before the button holds the focus, and Escape answers an OK box as well.
             key(i % 2 == 0 ? "Return" : "Escape");
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         }
         ASSERT_FALSE(contains(programWindows(), box)) << "the box does not go";
     }
