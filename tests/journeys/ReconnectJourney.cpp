@@ -56,25 +56,6 @@ protected:
         }
         ASSERT_FALSE(contains(programWindows(), box)) << "the box does not go";
     }
-    // The first window of the program that the window manager looks after and that is neither its
-    // main window nor its start message (both named after the visualisation): a box, within
-    // `seconds`; empty when none came.
-    std::string waitForBox(int seconds) {
-        std::string box;
-        within(seconds, [&] {
-            const std::vector<std::string> named = programWindows("Visuali");
-            // The record panel may come up before the box, which now shows once the main loop runs.
-            const std::vector<std::string> panel = programWindows(anyLanguage("RecPanel"));
-            for (const std::string& id : programWindows()) {
-                if (!contains(named, id) && !contains(panel, id) && isManagedWindow(id)) {
-                    box = id;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return box;
-    }
 };
 
 TEST_F(Reconnect, AControllerRestartedWhileItsLossIsStillOnTheScreenNeverShowsAnOldValueAsLive) {
@@ -114,10 +95,10 @@ TEST_F(Reconnect, AControllerRestartedWhileItsLossIsStillOnTheScreenNeverShowsAn
 TEST_F(Reconnect, AProgramStartedBeforeItsDeviceSaysSoOnceAndConnectsWhenTheDeviceAppears) {
     mapPortToAdapter();
     startRun({});
-    const std::string box = waitForBox(60);
+    waitForMainWindow();
+    const std::string box = waitForBox({}, 60);
     ASSERT_FALSE(box.empty()) << "the start does not say that the device is missing";
     answer(box);
-    waitForMainWindow();
     ASSERT_TRUE(statusShows(false, 30)) << "the status bar does not show Offline";
     // Said once: no more messages while the device stays away.
     const std::vector<std::string> known = programWindows();
@@ -140,7 +121,8 @@ TEST_F(Reconnect, AProgramStartedBeforeItsDeviceSaysSoOnceAndConnectsWhenTheDevi
 TEST_F(Reconnect, ASignalEndsTheProgramWhileItsStartSaysTheDeviceIsMissing) {
     mapPortToAdapter();
     startRun({});
-    ASSERT_FALSE(waitForBox(60).empty()) << "the start does not say that the device is missing";
+    waitForMainWindow();
+    ASSERT_FALSE(waitForBox({}, 60).empty()) << "the start does not say that the device is missing";
     const auto asked = std::chrono::steady_clock::now();
     sendSignal(SIGTERM);
     // A device that is not there is no counted error.

@@ -52,22 +52,6 @@ void announceRecords(const std::filesystem::path& file, uint32_t count) {
 
 class StartEnd : public UserDay {
 protected:
-    // The first window of the program that the window manager looks after and that is none of
-    // `known` nor named after the mode (main window, start message): a box, within `seconds`.
-    std::string waitForBox(const std::vector<std::string>& known, int seconds) {
-        std::string box;
-        within(seconds, [&] {
-            const std::vector<std::string> named = programWindows(" - (Visuali|Simul)");
-            for (const std::string& id : programWindows()) {
-                if (!contains(known, id) && !contains(named, id) && isManagedWindow(id)) {
-                    box = id;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return box;
-    }
     // The log of the running program.
     std::string programLog() const { return fileText(project / "Common.log"); }
     // A second start of the program on the project with `switches`, from `folder`, given `seconds`

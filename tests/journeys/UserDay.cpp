@@ -413,6 +413,20 @@ std::string UserDay::waitForOtherWindow(const std::vector<std::string>& known, i
     return other;
 }
 
+std::string UserDay::waitForBox(const std::vector<std::string>& known, int seconds) {
+    std::string box;
+    within(seconds, [&] {
+        std::vector<std::string> ignored = known;
+        for (const std::string& pattern : {std::string(" - (Visuali|Simul)"), anyLanguage("RecPanel")}) {
+            const std::vector<std::string> named = programWindows(pattern);
+            ignored.insert(ignored.end(), named.begin(), named.end());
+        }
+        box = waitForOtherWindow(ignored, 0);
+        return !box.empty();
+    });
+    return box;
+}
+
 bool UserDay::waitForWindowGone(const std::string& pattern, int seconds) {
     return within(seconds, [&] { return searchWindows({"--onlyvisible", "--name", pattern}).empty(); });
 }

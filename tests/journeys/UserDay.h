@@ -113,6 +113,11 @@ protected:
     // Waits for a visible window of the program that is not one of `known` (ids) and that the window
     // manager looks after (a dialog, not a drop-down menu or a tool tip); its id, or empty.
     std::string waitForOtherWindow(const std::vector<std::string>& known, int seconds = 30);
+    // Waits for a box of the program: a window as waitForOtherWindow finds it that is none of
+    // `known` and neither the main window, the start message (both named after the mode) nor the
+    // record panel, which may come up at any moment of a start. Call it once the main window shows:
+    // a window mapped before its title is set is not told apart from a box.
+    std::string waitForBox(const std::vector<std::string>& known, int seconds = 30);
     // Whether no window matching `pattern` shows any more, within `seconds`.
     bool waitForWindowGone(const std::string& pattern, int seconds = 30);
     // The status bar shows the green mark of Online (true) or the red one of Offline (false).
