@@ -560,20 +560,25 @@ bool UserDay::menuOpens(int seconds) {
 
 bool UserDay::chooseFromMenuOf(const ScreenArea& origin, const ScreenArea& part, int line) {
     // A click that comes while a view just opened is still being activated can be taken by that
-    // activation on a busy machine: the user clicks again then.
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    // activation on a busy machine, and keys typed before the menu holds the keyboard are lost, so
+    // the menu stays open: the user closes it and tries again.
+    const auto menuGone = [] { return openMenus().empty(); };
+    for (int attempt = 0; attempt < 3; ++attempt) {
         clickButton(origin.x + part.centreX(), origin.y + part.centreY(), 3, false);
-        opened = menuOpens(10);
+        if (!menuOpens(10)) {
+            continue;
+        }
+        for (int i = 0; i < line; ++i) {
+            key("Down");
+        }
+        key("Return");
+        if (within(5, menuGone)) {
+            return true;
+        }
+        key("Escape");
+        within(5, menuGone);
     }
-    if (!opened) {
-        return false;
-    }
-    for (int i = 0; i < line; ++i) {
-        key("Down");
-    }
-    key("Return");
-    return true;
+    return false;
 }
 
 void UserDay::drag(int fromX, int fromY, int toX, int toY) {
