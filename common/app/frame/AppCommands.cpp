@@ -87,30 +87,32 @@ bool RecordingDocument::isRecordingModified() {
     return setup && setup->isRecordingModified();
 }
 
+bool RecordingDocument::holdsUnsavedRecords() {
+    return hasRecordedData() && (isTemporary() || isRecordingModified());
+}
+
 int RecordingDocument::querySaveRecording() {
-    if (!hasRecordedData()) {
+    if (!holdsUnsavedRecords()) {
         return 1;
     }
-    if (isTemporary()) {
-        const int answer = askSaveRecording();
-        if (answer == cancel) {
-            return 2;
-        }
-        if (answer == yes && saveRecordingAs() == 2) {
-            return 2;
-        }
-        return 1;
+    const int answer = askSaveRecording();
+    if (answer == cancel) {
+        return 2;
     }
-    if (isRecordingModified()) {
-        const int answer = askSaveRecording();
-        if (answer == cancel) {
-            return 2;
+    if (answer == yes) {
+        if (isTemporary()) {
+            return saveRecordingAs() == 2 ? 2 : 1;
         }
-        if (answer == yes) {
-            saveRecording();
-        }
+        saveRecording();
     }
     return 1;
+}
+
+void RecordingDocument::keepUnsavedRecords() {
+    SetupSeam* setup = frame_.systemSetup();
+    if (setup && holdsUnsavedRecords()) {
+        setup->keepTemporaryRecording();
+    }
 }
 
 int RecordingDocument::chooseRecordingFile(bool save) {
