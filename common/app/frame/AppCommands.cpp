@@ -18,7 +18,6 @@ constexpr int cancel = 2;
 constexpr int32_t yesNoCancel = 0x40003;
 constexpr std::string_view noHelpFile = "KEIN_EINTRAG";
 constexpr std::size_t maxTitleLength = 120;
-constexpr std::u16string_view readOnlyNote = u"The file is read-only. Choose another name.";
 
 bool fileExists(const std::string& name) {
     std::error_code error;
@@ -140,7 +139,9 @@ int RecordingDocument::chooseRecordingFile(bool save) {
             // A read-only file is refused before anything is asked or written; the dialog comes
             // again for another name.
             if (isReadOnlyFile(name)) {
-                dialogs_.showNote(title, platform::utf8ToUtf16(name) + u"\n" + std::u16string(readOnlyNote));
+                const std::u16string note =
+                    state_.menuTexts ? state_.menuTexts->getText("DateiSchreibgeschuetzt") : std::u16string();
+                dialogs_.showNote(title, platform::utf8ToUtf16(name) + u"\n" + note);
                 std::optional<std::string> chosen = ask();
                 if (!chosen) {
                     return 2;
