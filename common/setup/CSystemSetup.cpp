@@ -343,8 +343,7 @@ void SystemSetup::keepTemporaryFiles() {
             folder = kept;
         }
     }
-    FDaddToLogFile("The recording not saved stays in \"" + (folder / (*temporaryBase_ + ".qlf")).string() +
-                   "\"\r\n");
+    FDaddToLogFile("The recording not saved stays in \"" + (folder / (*temporaryBase_ + ".qlf")).string() + "\"\r\n");
 }
 
 void SystemSetup::removeTemporaryFiles() {

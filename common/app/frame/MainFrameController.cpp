@@ -302,7 +302,8 @@ bool MainFrameController::onClose() {
                     return false;
                 }
                 // The work under way ends with the connection, keeping what it brought so far.
-                calls_.writeToLogFile("Ended on a termination signal: " + platform::utf16ToWindows1252(reason) + "\r\n");
+                calls_.writeToLogFile("Ended on a termination signal: " + platform::utf16ToWindows1252(reason) +
+                                      "\r\n");
             }
         }
     }
