@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint8_t acknowledge = 0xAA;
 constexpr int32_t portNotOpened = 10043;
+// The reason a close waits while a protocol download holds the line.
+constexpr const char* protocolDownloadRunningKey = "ProtDownloadNichtBeendet";
 // The line gives no usable answer: the message of a read that failed.
 constexpr int32_t linkLostMessage = 10013;
 constexpr std::size_t statusCopyLength = 256;
@@ -660,7 +662,7 @@ void CSerialConnection::unlock() {
 
 bool CSerialConnection::canClose(std::u16string& reason) {
     if (protocolLock_) {
-        reason = u"Der Download der Protokolldaten ist noch nicht beendet.";
+        reason = options_.dialogText ? options_.dialogText(protocolDownloadRunningKey) : std::u16string();
         return false;
     }
     return true;

@@ -89,6 +89,8 @@ struct SerialConnectionOptions {
     RuntimeMessageSink* messages = nullptr;
     // The text of a run-time message, for getErrorText.
     std::function<std::u16string(int32_t)> messageText;
+    // A text of the dialog text table in the operator's language (canClose's reason); may be null.
+    std::function<std::u16string(const char*)> dialogText;
     // The image lengths that struct.lst's head gives (inputs and outputs, flags, parameters); an
     // answer that announces more is dropped. Zero: only the image size limits.
     int ioLength = 0;

@@ -56,6 +56,8 @@ std::filesystem::path folderOf(const std::string& indexPath) {
 // folder, else $TMPDIR when it names a folder, then /tmp.
 // The temporary recordings' folders; the process id follows.
 constexpr std::string_view temporaryFolderPrefix = "vorlane-rec-";
+// A folder kept at the end, renamed so that no later run takes it for one of a killed run.
+constexpr std::string_view keptFolderPrefix = "vorlane-kept-";
 
 std::vector<std::filesystem::path> temporaryParents(const std::filesystem::path& given) {
     if (!given.empty()) {
@@ -317,8 +319,31 @@ SystemSetup::~SystemSetup() {
         static_cast<CSimConnection*>(connection_.get())->setChangeSignal(nullptr);
     }
     connection_.reset();
+    // The engine's files are closed whole with it.
     engine_.reset();
-    removeTemporaryFiles();
+    if (keepTemporary_) {
+        keepTemporaryFiles();
+    } else {
+        removeTemporaryFiles();
+    }
+}
+
+void SystemSetup::keepTemporaryFiles() {
+    if (!ownsTempFolder_) {
+        return;
+    }
+    std::filesystem::path folder = tempFolder_;
+    const std::string name = folder.filename().string();
+    if (name.starts_with(temporaryFolderPrefix)) {
+        const std::filesystem::path kept =
+            folder.parent_path() / (std::string(keptFolderPrefix) + name.substr(temporaryFolderPrefix.size()));
+        std::error_code error;
+        std::filesystem::rename(folder, kept, error);
+        if (!error) {
+            folder = kept;
+        }
+    }
+    FDaddToLogFile("The recording not saved stays in \"" + (folder / (*temporaryBase_ + ".qlf")).string() + "\"\r\n");
 }
 
 void SystemSetup::removeTemporaryFiles() {

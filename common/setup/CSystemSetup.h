@@ -176,6 +176,10 @@ public:
     void closeRecording();
     // The private folder of the temporary recording, with a final "/".
     std::string getTempFolder() const;
+    // The end keeps the temporary recording on disk instead of removing it (an end that nobody
+    // answered the save question of): its folder is renamed out of the way of the next run's
+    // clean-up of killed runs, and the log names it.
+    void keepTemporaryRecording() { keepTemporary_ = true; }
 
     // Set by the periodic export just before it saves while the recording goes on.
     void setExportWhileRecording(bool on) { exportWhileRecording_ = on; }
@@ -218,6 +222,7 @@ private:
     // either could not be done.
     bool emptyTemporarySet(const std::string& base);
     void removeTemporaryFiles();
+    void keepTemporaryFiles();
 
     bool simulated_;
     std::string libraryName_;
@@ -257,6 +262,7 @@ private:
     std::filesystem::path tempFolder_;
     // False only when no private folder could be made.
     bool ownsTempFolder_ = false;
+    bool keepTemporary_ = false;
     std::string ownTemporaryBase_ = "temporary";
     int32_t ownOpenResult_ = 0;
     int32_t ownStartupStage_ = 0;

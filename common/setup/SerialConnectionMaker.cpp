@@ -30,6 +30,7 @@ std::unique_ptr<CConnection> makeSerialConnection(int comPort, const struct_head
         piGetMessageText(number, text, nullptr, nullptr);
         return text;
     };
+    serial.dialogText = [](const char* key) { return piGetDlgText(key); };
     serial.ioLength = head.ioLen(0);
     serial.flagLength = head.flagLen(0);
     serial.paramLength = head.paramLen(0);

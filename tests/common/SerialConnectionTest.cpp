@@ -1,4 +1,5 @@
 #include "SerialRig.h"
+#include "interfaces/CLang.h"
 
 #include "platform/Clock.h"
 #include "support/TempFolder.h"
@@ -128,7 +129,11 @@ TEST(SerialConnection, AKeyOf300GoesAs172AfterTakingTheDisplayAndIsReleasedTenSe
 }
 
 TEST(SerialConnection, NoKeyGoesOutWhileTheProtocolLockIsHeld) {
-    SerialRig rig;
+    // The reason comes from the shipped dialog texts, in the standard language.
+    const CLang texts("DlgTexte.txt", VORLANE_DATA_DIR);
+    SerialRig rig(ctrsim::demoSerialState(), [&texts](SerialConnectionOptions& options) {
+        options.dialogText = [&texts](const char* key) { return texts.getText(key); };
+    });
     ASSERT_TRUE(rig.online());
     rig.connection->lock();
     rig.connection->sendKey(13);

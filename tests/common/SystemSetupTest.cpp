@@ -12,6 +12,7 @@
 #include "fundel/Fundel.h"
 #include "platform/DynamicLibrary.h"
 #include "support/FakeCclLibrary.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +394,29 @@ TEST_F(SystemSetupTest, TheTemporaryRecordingLivesInAPrivateFolderThatGoesWithTh
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+// An end that keeps the temporary recording leaves it whole where no later run's clean-up takes
+// it: the index file and the data files that a reader of our own did not write read back.
+TEST_F(SystemSetupTest, AKeptTemporaryRecordingStaysWholeBeyondTheNextSetUp) {
+    std::filesystem::path folder;
+    {
+        const auto setup = make();
+        folder = std::filesystem::path(setup->getTempFolder()).parent_path();
+        writeRecords(*setup, 5);
+        setup->keepTemporaryRecording();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    const std::filesystem::path kept =
+        temp.path() / ("vorlane-kept-" + folder.filename().string().substr(std::string("vorlane-rec-").size()));
+    ASSERT_TRUE(std::filesystem::is_directory(kept));
+    const auto next = make();
+    for (const char* name : {"temporary.qlf", "temporary_p.nc", "temporary_m.nc", "temporary_e.nc"}) {
+        EXPECT_TRUE(std::filesystem::exists(kept / name)) << name;
+    }
+    const ProgramOutcome dump = runProgram("/usr/bin/ncdump", {"-h", (kept / "temporary_m.nc").string()}, {}, 20);
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_NE(dump.out.find("UNLIMITED ; // (5 currently)"), std::string::npos) << dump.out;
 }
 
 // A recording killed with its program leaves its folder; the next set-up removes the folders of

@@ -911,3 +911,7 @@ ScreenArea UserDay::startOnlineShowing(const std::string& surface, const std::ve
     }
     return {found.x - anchor.x, found.y - anchor.y, 1, 1};
 }
+
+std::filesystem::path UserDay::temporaryFolder() const {
+    return temporary_.path();
+}

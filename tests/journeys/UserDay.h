@@ -229,4 +229,6 @@ protected:
     // empty when it is not shown within `seconds`.
     ScreenArea startOnlineShowing(const std::string& surface, const std::vector<std::string>& values,
                                   const ScreenArea& anchor, int seconds);
+    // The folder that the program takes for its temporary files (its TMPDIR).
+    std::filesystem::path temporaryFolder() const;
 };

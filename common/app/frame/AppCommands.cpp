@@ -18,7 +18,6 @@ constexpr int cancel = 2;
 constexpr int32_t yesNoCancel = 0x40003;
 constexpr std::string_view noHelpFile = "KEIN_EINTRAG";
 constexpr std::size_t maxTitleLength = 120;
-constexpr std::u16string_view readOnlyNote = u"The file is read-only. Choose another name.";
 
 bool fileExists(const std::string& name) {
     std::error_code error;
@@ -87,30 +86,32 @@ bool RecordingDocument::isRecordingModified() {
     return setup && setup->isRecordingModified();
 }
 
+bool RecordingDocument::holdsUnsavedRecords() {
+    return hasRecordedData() && (isTemporary() || isRecordingModified());
+}
+
 int RecordingDocument::querySaveRecording() {
-    if (!hasRecordedData()) {
+    if (!holdsUnsavedRecords()) {
         return 1;
     }
-    if (isTemporary()) {
-        const int answer = askSaveRecording();
-        if (answer == cancel) {
-            return 2;
-        }
-        if (answer == yes && saveRecordingAs() == 2) {
-            return 2;
-        }
-        return 1;
+    const int answer = askSaveRecording();
+    if (answer == cancel) {
+        return 2;
     }
-    if (isRecordingModified()) {
-        const int answer = askSaveRecording();
-        if (answer == cancel) {
-            return 2;
+    if (answer == yes) {
+        if (isTemporary()) {
+            return saveRecordingAs() == 2 ? 2 : 1;
         }
-        if (answer == yes) {
-            saveRecording();
-        }
+        saveRecording();
     }
     return 1;
+}
+
+void RecordingDocument::keepUnsavedRecords() {
+    SetupSeam* setup = frame_.systemSetup();
+    if (setup && holdsUnsavedRecords()) {
+        setup->keepTemporaryRecording();
+    }
 }
 
 int RecordingDocument::chooseRecordingFile(bool save) {
@@ -138,7 +139,9 @@ int RecordingDocument::chooseRecordingFile(bool save) {
             // A read-only file is refused before anything is asked or written; the dialog comes
             // again for another name.
             if (isReadOnlyFile(name)) {
-                dialogs_.showNote(title, platform::utf8ToUtf16(name) + u"\n" + std::u16string(readOnlyNote));
+                const std::u16string note =
+                    state_.menuTexts ? state_.menuTexts->getText("DateiSchreibgeschuetzt") : std::u16string();
+                dialogs_.showNote(title, platform::utf8ToUtf16(name) + u"\n" + note);
                 std::optional<std::string> chosen = ask();
                 if (!chosen) {
                     return 2;

@@ -67,8 +67,13 @@ public:
     static constexpr std::string_view noFileName = "kein Filename";
 
     bool isTemporary() const;
+    // Whether the save question would ask: records in the temporary recording, or a named one
+    // changed since it was opened or saved.
+    bool holdsUnsavedRecords();
     // 1 go on, 2 cancelled.
     int querySaveRecording();
+    // An end nobody answers the save question of: what it would ask about stays on disk.
+    void keepUnsavedRecords();
     // 6 Yes, 7 No, 2 Cancel.
     int askSaveRecording();
     bool hasRecordedData();

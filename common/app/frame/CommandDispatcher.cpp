@@ -122,7 +122,9 @@ int32_t CommandDispatcher::call(int16_t command, char* argument) {
         const std::vector<std::string> words = commandWords(text);
         const std::string error = words.empty() ? std::string("no program") : host_.startProgram(words);
         if (!error.empty()) {
-            ui_.runAndWait([&] { host_.messageBox(u"Konnte nicht ausgefuehrt werden."); });
+            ui_.runAndWait([&] {
+                host_.messageBox(state_.menuTexts ? state_.menuTexts->getText("NichtAusgefuehrt") : std::u16string());
+            });
         }
         return 0;
     }

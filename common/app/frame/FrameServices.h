@@ -208,6 +208,8 @@ public:
     virtual void returnToTemporaryRecording() = 0;
     // Saves the current recording under `name`; < 0 on failure.
     virtual int32_t saveRecording(const std::string& name) = 0;
+    // The end leaves the temporary recording on disk, whole, and the log names where.
+    virtual void keepTemporaryRecording() = 0;
 
     // The value interface; each does nothing (answers false) when the set-up has none.
     virtual bool hasCommInterface() = 0;

@@ -297,12 +297,19 @@ bool MainFrameController::onClose() {
         if (CConnection* connection = setup_->connection()) {
             std::u16string reason;
             if (!connection->canClose(reason)) {
-                calls_.runtimeMessage(30017, platform::utf16ToWindows1252(reason));
-                return false;
+                if (!state_.terminating) {
+                    calls_.runtimeMessage(30017, platform::utf16ToWindows1252(reason));
+                    return false;
+                }
+                // The work under way ends with the connection, keeping what it brought so far.
+                calls_.writeToLogFile("Ended on a termination signal: " + platform::utf16ToWindows1252(reason) +
+                                      "\r\n");
             }
         }
     }
-    if (owner_.querySaveRecording() == 2) {
+    if (state_.terminating) {
+        owner_.keepUnsavedRecording();
+    } else if (owner_.querySaveRecording() == 2) {
         return false;
     }
     owner_.frameClosing();

@@ -62,6 +62,8 @@ public:
     // Runs once the close is certain, before the plug-in's threads end: what workers wait for on
     // the UI thread must let them go then.
     virtual void frameClosing() = 0;
+    // A close that nobody answers the save question of: what it would ask about stays on disk.
+    virtual void keepUnsavedRecording() = 0;
 };
 
 class MainFrameController : public FrameHoldings {
@@ -83,7 +85,9 @@ public:
     std::array<bool, 3> dialogButtonsShown() const;
 
     void onTimer(int timer);
-    // False when the close was refused (message 30017, or the save question cancelled).
+    // False when the close was refused (message 30017, or the save question cancelled). A close
+    // on a termination signal is refused by nothing and asks nothing: the connection's reason is
+    // logged, and the unsaved recording is kept.
     bool onClose();
     // Handles a command of the frame; false when it is not the frame's.
     bool runCommand(int32_t command);

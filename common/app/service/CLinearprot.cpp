@@ -140,8 +140,8 @@ void drawLinearProtocolPage(platform::Dc& dc, const std::vector<PrintText>& text
 CLinearprot::CLinearprot(wxWindow* /*parent*/) {}
 
 bool CLinearprot::create() {
-    // A window of its own beside the main window.
-    if (!Create(nullptr, wxID_ANY, "Linearit\u00E4tsprotokoll", wxDefaultPosition, wxDefaultSize,
+    // A window of its own beside the main window, titled in the operator's language from the start.
+    if (!Create(nullptr, wxID_ANY, dialogText("LINPROT_LP"), wxDefaultPosition, wxDefaultSize,
                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)) {
         return false;
     }

@@ -124,8 +124,12 @@ bool CCommonApp::OnInit() {
         // would destroy it under that code: open dialogs are cancelled first, and the window closes
         // once none is open and the program is back in its main loop. The toolkit's native message
         // boxes run the desktop's loop: they are answered Cancel there.
-        if (platform::terminationRequested() && !cancelModalDialogs() && GetMainLoop() &&
-            wxEventLoopBase::GetActive() == GetMainLoop()) {
+        if (!platform::terminationRequested()) {
+            return;
+        }
+        // From now on the end asks nothing: a question cancelled below is not asked again.
+        state_.terminating = true;
+        if (!cancelModalDialogs() && GetMainLoop() && wxEventLoopBase::GetActive() == GetMainLoop()) {
             signalTimer_.Stop();
             if (wxWindow* top = GetTopWindow()) {
                 top->Close();
@@ -181,8 +185,9 @@ int CCommonApp::OnExit() {
             calls_.setDispatcher(nullptr);
             calls_.setQLCallCommon();
         }
-        signalTimer_.Stop();
+        // The end's own questions (the force mode) give way to a termination signal too.
         exitCode_ = start_.exitInstance();
+        signalTimer_.Stop();
         if (quitCode_) {
             exitCode_ = *quitCode_;
         }
@@ -488,6 +493,10 @@ void CCommonApp::createFrameWork() {
 
 int CCommonApp::querySaveRecording() {
     return document_->querySaveRecording();
+}
+
+void CCommonApp::keepUnsavedRecording() {
+    document_->keepUnsavedRecords();
 }
 
 int32_t CCommonApp::dispatchCommand(int16_t command, const std::string& argument) {

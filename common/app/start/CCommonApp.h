@@ -97,6 +97,7 @@ public:
 
     // FrameOwner (relabelMenu above serves it too)
     int querySaveRecording() override;
+    void keepUnsavedRecording() override;
     int32_t dispatchCommand(int16_t command, const std::string& argument) override;
     void frameClosing() override;
 

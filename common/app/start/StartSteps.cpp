@@ -298,7 +298,10 @@ int CommonStart::exitInstance() {
     if (!state_.endedAtStart) {
         calls_.lastLogMessage("\n");
         calls_.closeQuellanFile();
-        if (calls_.isForceModeActive() && calls_.runtimeQuestion(30047, 0x40004) == 6) {
+        // An end on a termination signal has nobody to answer: the controller is left as it is.
+        if (calls_.isForceModeActive() && state_.terminating) {
+            calls_.addToLog("Ended on a termination signal: the controller stays in force mode\r\n");
+        } else if (calls_.isForceModeActive() && calls_.runtimeQuestion(30047, 0x40004) == 6) {
             calls_.togglePseudoDiagflag();
             // Otherwise the controller would stay forced after the program is gone.
             windows_.leaveForceModeOnController();

@@ -45,6 +45,9 @@ void SystemSetupAccess::returnToTemporaryRecording() {
 int32_t SystemSetupAccess::saveRecording(const std::string& name) {
     return setup_.saveRecording(name);
 }
+void SystemSetupAccess::keepTemporaryRecording() {
+    setup_.keepTemporaryRecording();
+}
 std::optional<int> SystemSetupAccess::takeCopyResult() {
     return setup_.takeCopyResult();
 }

@@ -23,6 +23,7 @@ public:
     int32_t openRecording(const std::string& name) override;
     void returnToTemporaryRecording() override;
     int32_t saveRecording(const std::string& name) override;
+    void keepTemporaryRecording() override;
     bool hasCommInterface() override;
     void commOnTimer() override;
     void flushPendingParameterWrite() override;

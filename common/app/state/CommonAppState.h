@@ -36,6 +36,9 @@ struct CommonAppState {
     int32_t startResult = 1;
     // The language of the project kept at the start.
     int32_t language = 0;
+    // A termination signal came: the end asks nothing, as nobody is there to answer, and what a
+    // question would have offered to save stays on disk.
+    bool terminating = false;
     std::unique_ptr<CLang> menuTexts;
     std::unique_ptr<CLang> mailTexts;
     std::unique_ptr<CLang> modemTexts;

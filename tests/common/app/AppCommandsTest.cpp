@@ -118,7 +118,7 @@ TEST(AppCommands, SaveAsRefusesAReadOnlyFileBeforeAnythingIsWritten) {
         AppRig rig;
         rig.dialogs.files = c.files;
         rig.commands.runCommand(57604);
-        const std::string note = locked + "\nThe file is read-only. Choose another name.";
+        const std::string note = locked + "\nDie Datei ist schreibgesch\u00fctzt. W\u00e4hlen Sie einen anderen Namen.";
         EXPECT_EQ(
             std::count_if(rig.notes.begin(), rig.notes.end(),
                           [&](const std::string& line) { return line.starts_with("note ") && line.ends_with(note); }),

@@ -285,6 +285,7 @@ public:
         notes_.push_back("save " + name);
         return 0;
     }
+    void keepTemporaryRecording() override { notes_.push_back("keep temporary"); }
     bool hasCommInterface() override { return true; }
     void commOnTimer() override {}
     void flushPendingParameterWrite() override {}
@@ -528,6 +529,7 @@ public:
     }
     void relabelMenu() override {}
     void frameClosing() override {}
+    void keepUnsavedRecording() override { document_.keepUnsavedRecords(); }
 
 private:
     Notes& notes_;

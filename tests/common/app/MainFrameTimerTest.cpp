@@ -6,6 +6,19 @@
 
 namespace {
 
+// Whether the notes hold `lines` in this order, others between them.
+bool noted(const Notes& notes, const Notes& lines) {
+    auto at = notes.begin();
+    for (const std::string& line : lines) {
+        at = std::find(at, notes.end(), line);
+        if (at == notes.end()) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
 struct TimerRig : FrameRig {
     TimerRig() {
         frame.setSystemSetup(&setup);
@@ -179,6 +192,56 @@ TEST(MainFrameTimer, TheCloseIsKeptByAConnectionOrByCancel) {
         EXPECT_FALSE(holds(rig.notes, "piEndThreads"));
         EXPECT_FALSE(holds(rig.notes, "views and frame destroyed"));
     }
+}
+
+// A close on a termination signal has nobody to answer: neither the connection's reason nor the
+// save question holds it, and what the question would have asked about stays on disk.
+TEST(MainFrameTimer, ACloseOnATerminationSignalAsksNothingAndKeepsWhatIsUnsaved) {
+    struct Case {
+        const char* what;
+        bool closable;
+        int records;
+        bool named;
+        bool modified;
+        bool kept;
+    };
+    for (const Case& c : {Case{"records in the temporary recording", true, 4, false, false, true},
+                          Case{"a protocol download running", false, 4, false, false, true},
+                          Case{"a named recording changed", true, 4, true, true, true},
+                          Case{"a named recording as saved", true, 4, true, false, false},
+                          Case{"no records", false, 0, false, false, false}}) {
+        TimerRig rig;
+        rig.setup.link.closable = c.closable;
+        rig.panel->currentRecord = c.records;
+        rig.setup.modified = c.modified;
+        if (c.named) {
+            rig.state.recordingName = "/data/day.qlf";
+        }
+        rig.state.terminating = true;
+        EXPECT_TRUE(rig.frame.onClose()) << c.what;
+        EXPECT_FALSE(holds(rig.notes, "question 30018 262147")) << c.what;
+        EXPECT_FALSE(holds(rig.notes, "message 30017 busy")) << c.what;
+        EXPECT_EQ(holds(rig.notes, "log Ended on a termination signal: busy\r\n"), !c.closable) << c.what;
+        EXPECT_EQ(holds(rig.notes, "keep temporary"), c.kept) << c.what;
+        EXPECT_FALSE(holds(rig.notes, "save /data/day.qlf")) << c.what;
+        // The rest of the close runs as ever: what is kept is kept before the threads end.
+        EXPECT_TRUE(noted(rig.notes, {"piEndThreads", "views and frame destroyed", "piAbortDesComp"})) << c.what;
+        EXPECT_EQ(noted(rig.notes, {"keep temporary", "piEndThreads"}), c.kept) << c.what;
+    }
+}
+
+// The signal cancels the open save question, which refuses the operator's close; the close that the
+// signal then asks for goes through without asking again.
+TEST(MainFrameTimer, AfterASaveQuestionCancelledByATerminationSignalTheCloseGoesThrough) {
+    TimerRig rig;
+    rig.panel->currentRecord = 4;
+    rig.calls.answers = {2};
+    EXPECT_FALSE(rig.frame.onClose());
+    rig.state.terminating = true;
+    EXPECT_TRUE(rig.frame.onClose());
+    EXPECT_EQ(countOf(rig.notes, "question 30018 262147"), 1u);
+    EXPECT_EQ(countOf(rig.notes, "keep temporary"), 1u);
+    EXPECT_EQ(countOf(rig.notes, "views and frame destroyed"), 1u);
 }
 
 // The start hands the set-up over before its main window shows: the reason is posted, so that the

@@ -74,11 +74,12 @@ TEST(ShippedTexts, EveryDialogTitleAndLabelOfTheMainProgramHasATextInEachLanguag
          {"ParASCIIsave", "Protokolldownload", "Protokollauswahl", "PROT_DATENAUSWAHL_GROUP", "PROT_ALLE",
           "PROT_DATENSATZ", "PROT_DATUMZEIT", "PROT_VON", "PROT_BIS", "PROT_INVALID_SELECTION", "SimRTC", "ActDate",
           "ActTime", "SimPanel", "SimTimelaps", "VERSDYN_NEU_START_ANF", "VERSIONSDYNAMIK_NEU_START",
-          "VERSIONSDYNAMIK_DATEI_FEHLT", "Abbrechen"}) {
+          "VERSIONSDYNAMIK_DATEI_FEHLT", "Abbrechen", "NichtAusgefuehrt", "DateiSchreibgeschuetzt"}) {
         expectBothLanguages(menu, key, "menues.txt");
     }
     const CLang dialogs("DlgTexte.txt", VORLANE_DATA_DIR);
-    for (const char* key : {"RecPanel_Grafikdaten", "RecPanel_Datensatznummer", "Abbrechen", "Schliessen"}) {
+    for (const char* key : {"RecPanel_Grafikdaten", "RecPanel_Datensatznummer", "Abbrechen", "Schliessen", "LINPROT_LP",
+                            "ProtDownloadNichtBeendet"}) {
         expectBothLanguages(dialogs, key, "DlgTexte.txt");
     }
 }

@@ -426,6 +426,22 @@ TEST(StartSteps, TheEndLeavesTheForceModeWhenTheUserSaysYes) {
     }
 }
 
+// Nobody answers at an end on a termination signal: the force-mode question is not asked, the
+// controller stays as it is, and the log says so.
+TEST(StartSteps, AnEndOnATerminationSignalAsksNothingAndLeavesTheForceMode) {
+    Start run({"/VIS"});
+    run.calls.forceMode = true;
+    run.calls.answer = 6;
+    run.init();
+    run.state.terminating = true;
+    EXPECT_EQ(run.end(), 0);
+    EXPECT_FALSE(holds(run.log, "question 30047 262148"));
+    EXPECT_FALSE(holds(run.log, "piTogglePseudoDiagflag"));
+    EXPECT_FALSE(holds(run.log, "controller leaves force mode"));
+    EXPECT_TRUE(holds(run.log, "log Ended on a termination signal: the controller stays in force mode\r\n"));
+    EXPECT_TRUE(holds(run.log, "system set-up gone"));
+}
+
 TEST(StartSteps, TheBannerIsWrittenInTheCLocale) {
     platform::LocalTime time;
     time.year = 2008;

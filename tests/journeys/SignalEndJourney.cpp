@@ -1,0 +1,80 @@
+// An end that nobody answers: SIGTERM while the end's save question stands ends the program, and
+// the recording that the question asked about stays on disk, whole.
+
+#include "journeys/UserDay.h"
+
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+
+namespace {
+
+// The record panel's record button and its count of records received, from its inside's corner.
+const ScreenArea recordButton{92, 178, 76, 30};
+const ScreenArea receivedCount{8, 216, 100, 22};
+
+std::string textOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+class SignalEnd : public UserDay {};
+
+TEST_F(SignalEnd, ASignalWhileTheSaveQuestionStandsEndsTheProgramAndKeepsTheRecording) {
+    startController({"counter=42", "Pump.Motor.Temp=21.5"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    showRecordPanel();
+    const std::string panel = anyLanguage("RecPanel");
+    step("record");
+    ASSERT_TRUE(clickIn(panel, recordButton.centreX(), recordButton.centreY())) << "no record panel";
+    runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
+    // The count changes a few times: records are coming in, and the recording goes on to the end.
+    for (int i = 0; i < 3; ++i) {
+        const platform::Bitmap before = pictureIn(panel, receivedCount);
+        ASSERT_TRUE(within(30, [&] { return !samePicture(pictureIn(panel, receivedCount), before); }))
+            << "no records come in";
+    }
+
+    step("File > Exit asks to save the records");
+    const std::vector<std::string> windows = programWindows();
+    openMenu("Datei", "Beenden");
+    const std::string question = waitForBox(windows);
+    ASSERT_FALSE(question.empty()) << "the end does not ask to save the recording";
+
+    step("SIGTERM with the question open");
+    sendSignal(SIGTERM);
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+
+    // The temporary recording stays where the log says, in a folder of its own that no later start
+    // takes for a killed run's.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("vorlane-rec-")) << "a folder left as a killed run's: " << name;
+        if (name.starts_with("vorlane-kept-")) {
+            kept.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u) << "no kept recording in " << temporaryFolder();
+    const std::filesystem::path index = kept.front() / "temporary.qlf";
+    EXPECT_TRUE(std::filesystem::exists(index));
+    EXPECT_NE(textOf(project / "Common.log").find("\"" + index.string() + "\""), std::string::npos)
+        << "the log does not name the kept recording";
+    for (const char* name : {"temporary_p.nc", "temporary_m.nc", "temporary_e.nc"}) {
+        const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", (kept.front() / name).string()}, {}, 20);
+        EXPECT_EQ(header.exitCode, 0) << name << ": " << header.err;
+    }
+    // Every measured record reads back whole.
+    const std::filesystem::path measured = kept.front() / "temporary_m.nc";
+    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", measured.string()}, {}, 20);
+    const std::size_t at = header.out.find("UNLIMITED ; // (");
+    ASSERT_NE(at, std::string::npos) << header.out;
+    EXPECT_GT(std::atoi(header.out.c_str() + at + 16), 0) << header.out;
+    const ProgramOutcome all = runProgram("/usr/bin/ncdump", {measured.string()}, {}, 60);
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+}
