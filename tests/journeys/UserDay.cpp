@@ -906,3 +906,28 @@ ScreenArea UserDay::startOnlineShowing(const std::string& surface, const std::ve
     }
     return {found.x - anchor.x, found.y - anchor.y, 1, 1};
 }
+
+ScreenArea UserDay::openPumpDebugView() {
+    const ScreenArea pump = openPumpSurface();
+    if (pump.empty()) {
+        return {};
+    }
+    // Its empty part takes the right click that opens the module menu, whose second line is
+    // "Module debug".
+    step("the module menu");
+    clickButton(pump.x + pumpEmptyPlace.x, pump.y + pumpEmptyPlace.y, 3, false);
+    if (!menuOpens()) {
+        ADD_FAILURE() << "no module menu";
+        return {};
+    }
+    key("Down");
+    key("Down");
+    key("Return");
+    step("the debug view");
+    const platform::Bitmap drawn = drawnSurface(pumpDebugView, {});
+    const ScreenArea anchor = waitUntilShown(drawn, pumpChartsBox);
+    if (anchor.empty()) {
+        return {};
+    }
+    return {anchor.x - pumpChartsBox.x, anchor.y - pumpChartsBox.y, drawn.width(), drawn.height()};
+}

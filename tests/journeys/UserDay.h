@@ -229,4 +229,8 @@ protected:
     // empty when it is not shown within `seconds`.
     ScreenArea startOnlineShowing(const std::string& surface, const std::vector<std::string>& values,
                                   const ScreenArea& anchor, int seconds);
+    // Opens the pump's debug view as a user does (the pump's surface from the structure panel, then
+    // its module menu's "Module debug") and answers where the debug view's surface begins on the
+    // screen and its size; empty when it did not show.
+    ScreenArea openPumpDebugView();
 };
