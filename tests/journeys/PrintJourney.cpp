@@ -141,3 +141,95 @@ TEST_F(Printing, ThePreviewOpensAndClosesAndThePdfPageIsReadable) {
     openMenu("Datei", "Beenden");
     EXPECT_EQ(programEnds(), 0) << programErrors();
 }
+
+// The print dialog's page set-up chooses a landscape sheet: the print comes out on it, filled as
+// before, and the preview shows the page on it from then on (at first it showed the printer's
+// A4 portrait, which the window placed by the library cuts off below).
+TEST_F(Printing, ALandscapeSheetChosenInThePrintDialogIsPrintedAndPreviewed) {
+    const ScreenArea origin = startWithTwoChildren();
+    ASSERT_FALSE(origin.empty()) << "surface 0 is not on the screen";
+    click(origin.x + emptyCorner.x, origin.y + emptyCorner.y);
+    const std::string previewTitle = "^(Seitenansicht|Print preview)$";
+    // The sheet's width in the preview: the white run along a row inside its upper margin.
+    const auto sheetWidth = [&] {
+        const std::vector<std::string> previews = programWindows(previewTitle);
+        if (previews.empty()) {
+            return 0;
+        }
+        const platform::Bitmap row = pictureIn(previewTitle, {0, 5, placeOf(previews.front()).width, 1});
+        int white = 0;
+        while (white < row.width() && (row.pixel(white, 0) & 0xFFFFFFU) == 0xFFFFFFU) {
+            ++white;
+        }
+        return white;
+    };
+    // The preview opens at the zoom that shows a sheet of A4 525 pixels wide: right clicks, each
+    // taken once the page shows anew, zoom out until a sheet either way round fits the window.
+    const auto previewedSheetWidth = [&] {
+        for (int click = 0; click < 2; ++click) {
+            const std::vector<std::string> previews = programWindows(previewTitle);
+            if (previews.empty()) {
+                return 0;
+            }
+            const WindowPlace preview = placeOf(previews.front());
+            const ScreenArea inside{0, 0, preview.width, preview.height};
+            const platform::Bitmap before = pictureIn(previewTitle, inside);
+            clickButton(preview.x + 100, preview.y + 100, 3, false);
+            within(20, [&] { return !samePicture(pictureIn(previewTitle, inside), before); });
+        }
+        return sheetWidth();
+    };
+
+    step("File, Print preview on the printer's sheet");
+    openMenu("Datei", "Seitenansicht");
+    ASSERT_FALSE(waitForWindow(previewTitle, 30).empty()) << "no print preview";
+    const int portrait = previewedSheetWidth();
+    EXPECT_TRUE(portrait > 200 && portrait < 350) << "the preview's sheet is " << portrait << " pixels wide";
+    screenshot("portrait-preview");
+    chord("alt+F4");
+    ASSERT_TRUE(waitForWindowGone(previewTitle, 30));
+
+    step("File, Print on a landscape sheet");
+    const std::vector<std::string> before = programWindows();
+    openMenu("Datei", "Drucken...");
+    const std::string dialog = waitForOtherWindow(before, 20);
+    ASSERT_FALSE(dialog.empty()) << "no print dialog";
+    const std::string dialogTitle = "^(Print|Drucken)$";
+    // The dialog's second page holds the paper; its orientation list, then the print button.
+    chord("ctrl+Page_Down");
+    ASSERT_TRUE(clickIn(dialogTitle, 522, 250)) << "the print dialog is gone";
+    ASSERT_TRUE(menuOpens()) << "the orientation list did not open";
+    key("Down");
+    key("Return");
+    ASSERT_TRUE(within(20, [&] { return openMenuAreas().empty(); })) << "the orientation list stays open";
+    screenshot("landscape-chosen");
+    ASSERT_TRUE(clickIn(dialogTitle, 583, 487)) << "the print dialog is gone";
+    ASSERT_TRUE(waitForWindowGone(dialogTitle, 30)) << "the print dialog stays";
+    const std::filesystem::path printed = project / "Output.pdf";
+    PdfPage page;
+    ASSERT_TRUE(within(30, [&] {
+        page = readPdfPage(printed, elsewhere.path());
+        return !page.words.empty();
+    })) << "no text on the printed page";
+    EXPECT_GT(page.width, page.height) << "a portrait page of " << page.width << " x " << page.height;
+    const auto report = std::find_if(page.words.begin(), page.words.end(),
+                                     [](const PdfWord& word) { return word.text == "Bericht"; });
+    ASSERT_NE(report, page.words.end());
+    EXPECT_GE(report->bottom - report->top, 10.0);
+    EXPECT_LE(report->right, page.width);
+    EXPECT_LE(report->bottom, page.height);
+
+    step("File, Print preview on the landscape sheet");
+    openMenu("Datei", "Seitenansicht");
+    ASSERT_FALSE(waitForWindow(previewTitle, 30).empty()) << "no print preview";
+    // A4 turned: the sheet's height of before is its width now.
+    const int landscape = previewedSheetWidth();
+    EXPECT_GT(landscape, portrait * 13 / 10) << "the preview's sheet is " << landscape
+                                             << " pixels wide, the printer's was " << portrait;
+    screenshot("landscape-preview");
+    chord("alt+F4");
+    EXPECT_TRUE(waitForWindowGone(previewTitle, 30));
+
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+}
