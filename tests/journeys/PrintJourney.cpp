@@ -27,6 +27,13 @@ const char* const lastRunsWindows = "Modul, SurfaceNr, SurfaceTyp, ModulView: Ro
                                     "links, oben, rechts, unten, zoom: (0, 340, 420, 640, 100.000000000000000 open)\r\n"
                                     "Version 1";
 
+// The toolkit's print dialog on the journeys' screen, from its inside's upper left corner: the
+// orientation list of its second page, and its print button.
+constexpr int orientationListX = 522;
+constexpr int orientationListY = 250;
+constexpr int printButtonX = 583;
+constexpr int printButtonY = 487;
+
 // A word of a PDF page as poppler's pdftotext places it, in points from the page's top left.
 struct PdfWord {
     std::string text;
@@ -143,8 +150,8 @@ TEST_F(Printing, ThePreviewOpensAndClosesAndThePdfPageIsReadable) {
 }
 
 // The print dialog's page set-up chooses a landscape sheet: the print comes out on it, filled as
-// before, and the preview shows the page on it from then on (at first it showed the printer's
-// A4 portrait, which the window placed by the library cuts off below).
+// before, the run's next print keeps it, and the preview shows the page on it from then on (at
+// first it showed the printer's A4 portrait).
 TEST_F(Printing, ALandscapeSheetChosenInThePrintDialogIsPrintedAndPreviewed) {
     const ScreenArea origin = startWithTwoChildren();
     ASSERT_FALSE(origin.empty()) << "surface 0 is not on the screen";
@@ -192,25 +199,35 @@ TEST_F(Printing, ALandscapeSheetChosenInThePrintDialogIsPrintedAndPreviewed) {
     step("File, Print on a landscape sheet");
     const std::vector<std::string> before = programWindows();
     openMenu("Datei", "Drucken...");
-    const std::string dialog = waitForOtherWindow(before, 20);
-    ASSERT_FALSE(dialog.empty()) << "no print dialog";
+    ASSERT_FALSE(waitForOtherWindow(before, 20).empty()) << "no print dialog";
     const std::string dialogTitle = "^(Print|Drucken)$";
-    // The dialog's second page holds the paper; its orientation list, then the print button.
+    // The dialog's second page holds the paper: Landscape, the line below Portrait in its
+    // orientation list; then the print button.
     chord("ctrl+Page_Down");
-    ASSERT_TRUE(clickIn(dialogTitle, 522, 250)) << "the print dialog is gone";
+    ASSERT_TRUE(clickIn(dialogTitle, orientationListX, orientationListY)) << "the print dialog is gone";
     ASSERT_TRUE(menuOpens()) << "the orientation list did not open";
     key("Down");
     key("Return");
     ASSERT_TRUE(within(20, [&] { return openMenuAreas().empty(); })) << "the orientation list stays open";
     screenshot("landscape-chosen");
-    ASSERT_TRUE(clickIn(dialogTitle, 583, 487)) << "the print dialog is gone";
+    ASSERT_TRUE(clickIn(dialogTitle, printButtonX, printButtonY)) << "the print dialog is gone";
     ASSERT_TRUE(waitForWindowGone(dialogTitle, 30)) << "the print dialog stays";
     const std::filesystem::path printed = project / "Output.pdf";
-    PdfPage page;
-    ASSERT_TRUE(within(30, [&] {
-        page = readPdfPage(printed, elsewhere.path());
-        return !page.words.empty();
-    })) << "no text on the printed page";
+    // The printed file's page once the file is written whole.
+    const auto printedPage = [&] {
+        PdfPage page;
+        within(30, [&] {
+            std::error_code error;
+            return std::filesystem::file_size(printed, error) > 500 && !error;
+        });
+        within(30, [&] {
+            page = readPdfPage(printed, elsewhere.path());
+            return !page.words.empty();
+        });
+        return page;
+    };
+    const PdfPage page = printedPage();
+    ASSERT_FALSE(page.words.empty()) << "no text on the printed page";
     EXPECT_GT(page.width, page.height) << "a portrait page of " << page.width << " x " << page.height;
     const auto report = std::find_if(page.words.begin(), page.words.end(),
                                      [](const PdfWord& word) { return word.text == "Bericht"; });
@@ -218,6 +235,17 @@ TEST_F(Printing, ALandscapeSheetChosenInThePrintDialogIsPrintedAndPreviewed) {
     EXPECT_GE(report->bottom - report->top, 10.0);
     EXPECT_LE(report->right, page.width);
     EXPECT_LE(report->bottom, page.height);
+
+    step("File, Print again as set up");
+    std::filesystem::remove(printed);
+    const std::vector<std::string> beforeAgain = programWindows();
+    openMenu("Datei", "Drucken...");
+    ASSERT_FALSE(waitForOtherWindow(beforeAgain, 20).empty()) << "no print dialog";
+    key("Return");
+    const PdfPage again = printedPage();
+    ASSERT_FALSE(again.words.empty()) << "no text on the page printed again";
+    EXPECT_GT(again.width, again.height) << "printed again on a portrait page of " << again.width << " x "
+                                         << again.height;
 
     step("File, Print preview on the landscape sheet");
     openMenu("Datei", "Seitenansicht");
