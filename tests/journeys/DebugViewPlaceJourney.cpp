@@ -24,15 +24,22 @@ std::string windowStates(const std::filesystem::path& project) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The word ("open" or "closed") of the debug view's surface 0 in the window-state file (the only
-// debug view of the journey); empty when the file holds no such entry.
-std::string debugViewMark(const std::string& states) {
+// The debug view's surface 0 in the window-state file (the only debug view of the journey): its
+// frame's left, top, right and bottom, and the word "open" or "closed"; empty when the file holds
+// no such entry.
+struct DebugViewState {
+    std::string frame;
+    std::string mark;
+};
+DebugViewState debugViewState(const std::string& states) {
     std::smatch found;
-    if (!std::regex_search(states, found,
-                           std::regex(R"(ModulView: [^,\r\n]*, 0, 0, 1\r\nlinks[^(]*\([^)]* (open|closed)\))"))) {
+    if (!std::regex_search(
+            states, found,
+            std::regex(
+                R"(ModulView: [^,\r\n]*, 0, 0, 1\r\nlinks[^(]*\((-?\d+, -?\d+, -?\d+, -?\d+), [^)]* (open|closed)\))"))) {
         return {};
     }
-    return found[1];
+    return {found[1], found[2]};
 }
 
 } // namespace
@@ -73,7 +80,8 @@ TEST_F(DebugViewPlace, ADebugViewOpenAtTheEndComesBackWhereItWasLeftAndOneClosed
                        }))
         << "the debug view did not move from " << opened.x << "," << opened.y;
     endByTheMenu();
-    EXPECT_EQ(debugViewMark(windowStates(project.path())), "open") << windowStates(project.path());
+    const DebugViewState first = debugViewState(windowStates(project.path()));
+    EXPECT_EQ(first.mark, "open") << windowStates(project.path());
 
     step("the second run");
     startProgram();
@@ -93,7 +101,10 @@ TEST_F(DebugViewPlace, ADebugViewOpenAtTheEndComesBackWhereItWasLeftAndOneClosed
     click(buttons + captionHeight + captionHeight / 2, back.y - captionHeight / 2);
     EXPECT_TRUE(within(20, [&] { return debugViewShown(0).empty(); })) << "the debug view stays";
     endByTheMenu();
-    EXPECT_EQ(debugViewMark(windowStates(project.path())), "closed") << windowStates(project.path());
+    // Closed where and as large as it came back.
+    const DebugViewState second = debugViewState(windowStates(project.path()));
+    EXPECT_EQ(second.mark, "closed") << windowStates(project.path());
+    EXPECT_EQ(second.frame, first.frame) << windowStates(project.path());
 
     step("the third run");
     startProgram();
