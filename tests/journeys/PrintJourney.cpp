@@ -1,7 +1,7 @@
 // Printing with the day's windows open: the root's surfaces 0 and 104 (the latter as the last run
 // left it) and its module debug view. The print preview opens and closes and the program goes on;
 // File › Print puts the page into a PDF whose text a reader of its own finds readable and spread
-// over most of the paper.
+// over most of the paper, on the sheet the print dialog's page set-up chose.
 
 #include "journeys/UserDay.h"
 
