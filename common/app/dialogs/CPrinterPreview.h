@@ -80,7 +80,6 @@ public:
 
     const PreviewZoom& zoom() const { return zoom_; }
     // The sheet the page is shown on; the page is drawn again on a new one.
-    const PaperSheet& sheet() const { return sheet_; }
     void setSheet(const PaperSheet& sheet);
     // What painting copies: the page as last drawn.
     const platform::Bitmap& backBuffer() const { return buffer_; }
