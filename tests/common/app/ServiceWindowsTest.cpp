@@ -144,7 +144,7 @@ TEST_F(ServiceWindows, ThePrintPreviewOpensOnceAndGoesWhereTheLibraryPlacesIt) {
 }
 
 // The sheet a print set-up prints on: its paper, turned as it prints; with no paper chosen the
-// toolkit's default paper (A4 in the tests' locale).
+// toolkit's default paper, which the locale names (A4 or Letter).
 TEST_F(ServiceWindows, ThePrintSetUpsSheetIsItsPaperTurnedAsItPrints) {
     if (!session.ok()) {
         GTEST_SKIP() << "no display";
@@ -156,8 +156,6 @@ TEST_F(ServiceWindows, ThePrintSetUpsSheetIsItsPaperTurnedAsItPrints) {
         platform::Size sheet;
     };
     const Case cases[] = {
-        {wxPAPER_NONE, wxDefaultSize, wxPORTRAIT, {2100, 2970}},
-        {wxPAPER_NONE, wxDefaultSize, wxLANDSCAPE, {2970, 2100}},
         {wxPAPER_A4, wxDefaultSize, wxLANDSCAPE, {2970, 2100}},
         {wxPAPER_LETTER, wxDefaultSize, wxPORTRAIT, {2159, 2794}},
         {wxPAPER_A3, wxDefaultSize, wxLANDSCAPE, {4200, 2970}},
@@ -170,6 +168,12 @@ TEST_F(ServiceWindows, ThePrintSetUpsSheetIsItsPaperTurnedAsItPrints) {
         data.SetOrientation(c.orientation);
         EXPECT_EQ(platform::paperOf(data), c.sheet) << int(c.paper) << " " << int(c.orientation);
     }
+    const platform::Size byDefault = platform::paperOf(wxPrintData());
+    EXPECT_TRUE(byDefault == (platform::Size{2100, 2970}) || byDefault == (platform::Size{2159, 2794}))
+        << byDefault.cx << " x " << byDefault.cy;
+    wxPrintData turned;
+    turned.SetOrientation(wxLANDSCAPE);
+    EXPECT_EQ(platform::paperOf(turned), (platform::Size{byDefault.cy, byDefault.cx}));
 }
 
 TEST_F(ServiceWindows, TheTaskViewAndTheLinearProtocolOpenAsWindowsOfTheirOwn) {
