@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DcTypes.h"
+
 #include <filesystem>
 
 class wxPrintData;
@@ -10,5 +12,9 @@ namespace platform {
 // chosen and the file named, so that a desktop without a printer still prints. The user may choose
 // another printer or file there. Nothing changes where the toolkit has no such printer.
 void proposePrintToFile(wxPrintData& data, const std::filesystem::path& file);
+
+// The sheet that `data` prints on, in tenths of a millimetre and turned as it prints (landscape
+// wider than high): its chosen paper, else the toolkit's default paper (the locale's), else A4.
+Size paperOf(const wxPrintData& data);
 
 } // namespace platform

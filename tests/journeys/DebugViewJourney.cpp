@@ -29,33 +29,6 @@ void listStateElement(const std::filesystem::path& project) {
 
 class DebugView : public UserDay {
 protected:
-    // Opens the pump's debug view as a user does and answers where its surface's origin lies on
-    // the screen; empty when it did not show.
-    ScreenArea openPumpDebugView() {
-        const ScreenArea pump = openPumpSurface();
-        if (pump.empty()) {
-            return {};
-        }
-        // Its empty part takes the right click that opens the module menu, whose second line is
-        // "Module debug".
-        step("the module menu");
-        clickButton(pump.x + pumpEmptyPlace.x, pump.y + pumpEmptyPlace.y, 3, false);
-        if (!menuOpens()) {
-            ADD_FAILURE() << "no module menu";
-            return {};
-        }
-        key("Down");
-        key("Down");
-        key("Return");
-        step("the debug view");
-        const platform::Bitmap drawn = drawnSurface(pumpDebugView, {});
-        const ScreenArea anchor = waitUntilShown(drawn, pumpChartsBox);
-        if (anchor.empty()) {
-            return {};
-        }
-        return {anchor.x - pumpChartsBox.x, anchor.y - pumpChartsBox.y, drawn.width(), drawn.height()};
-    }
-
     // Red pixels of the screen in `area`.
     int redIn(const ScreenArea& area) {
         const platform::Bitmap shot = screenshot();

@@ -1,7 +1,7 @@
 // Printing with the day's windows open: the root's surfaces 0 and 104 (the latter as the last run
 // left it) and its module debug view. The print preview opens and closes and the program goes on;
 // File › Print puts the page into a PDF whose text a reader of its own finds readable and spread
-// over most of the paper.
+// over most of the paper, on the sheet the print dialog's page set-up chose.
 
 #include "journeys/UserDay.h"
 
@@ -26,6 +26,13 @@ const ScreenArea debugLabels{18, 24, 80, 36};
 const char* const lastRunsWindows = "Modul, SurfaceNr, SurfaceTyp, ModulView: Root, 104, 0, 0\r\n"
                                     "links, oben, rechts, unten, zoom: (0, 340, 420, 640, 100.000000000000000 open)\r\n"
                                     "Version 1";
+
+// The toolkit's print dialog on the journeys' screen, from its inside's upper left corner: the
+// orientation list of its second page, and its print button.
+constexpr int orientationListX = 522;
+constexpr int orientationListY = 250;
+constexpr int printButtonX = 583;
+constexpr int printButtonY = 487;
 
 // A word of a PDF page as poppler's pdftotext places it, in points from the page's top left.
 struct PdfWord {
@@ -137,6 +144,69 @@ TEST_F(Printing, ThePreviewOpensAndClosesAndThePdfPageIsReadable) {
     EXPECT_GE(report->right - report->left, page.width / 2);
     EXPECT_LE(report->right, page.width);
     EXPECT_LE(report->bottom, page.height);
+
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+}
+
+// The print dialog's page set-up chooses a landscape sheet: the print comes out on it, filled as
+// before, and the run's next print keeps it. (The preview's sheet is drawn into an image by the
+// preview's own tests: the preview window's size, which the library sets, limits what a screenshot
+// shows of it.)
+TEST_F(Printing, ALandscapeSheetChosenInThePrintDialogIsPrintedAndKept) {
+    const ScreenArea origin = startWithTwoChildren();
+    ASSERT_FALSE(origin.empty()) << "surface 0 is not on the screen";
+    click(origin.x + emptyCorner.x, origin.y + emptyCorner.y);
+    step("File, Print on a landscape sheet");
+    const std::vector<std::string> before = programWindows();
+    openMenu("Datei", "Drucken...");
+    ASSERT_FALSE(waitForOtherWindow(before, 20).empty()) << "no print dialog";
+    const std::string dialogTitle = "^(Print|Drucken)$";
+    // The dialog's second page holds the paper: Landscape, the line below Portrait in its
+    // orientation list; then the print button.
+    chord("ctrl+Page_Down");
+    ASSERT_TRUE(clickIn(dialogTitle, orientationListX, orientationListY)) << "the print dialog is gone";
+    ASSERT_TRUE(menuOpens()) << "the orientation list did not open";
+    key("Down");
+    key("Return");
+    ASSERT_TRUE(within(20, [&] { return openMenuAreas().empty(); })) << "the orientation list stays open";
+    screenshot("landscape-chosen");
+    ASSERT_TRUE(clickIn(dialogTitle, printButtonX, printButtonY)) << "the print dialog is gone";
+    ASSERT_TRUE(waitForWindowGone(dialogTitle, 30)) << "the print dialog stays";
+    const std::filesystem::path printed = project / "Output.pdf";
+    // The printed file's page once the file is written whole.
+    const auto printedPage = [&] {
+        PdfPage page;
+        within(30, [&] {
+            std::error_code error;
+            return std::filesystem::file_size(printed, error) > 500 && !error;
+        });
+        within(30, [&] {
+            page = readPdfPage(printed, elsewhere.path());
+            return !page.words.empty();
+        });
+        return page;
+    };
+    const PdfPage page = printedPage();
+    ASSERT_FALSE(page.words.empty()) << "no text on the printed page";
+    EXPECT_GT(page.width, page.height) << "a portrait page of " << page.width << " x " << page.height;
+    const auto report = std::find_if(page.words.begin(), page.words.end(),
+                                     [](const PdfWord& word) { return word.text == "Bericht"; });
+    ASSERT_NE(report, page.words.end());
+    EXPECT_GE(report->bottom - report->top, 10.0);
+    EXPECT_LE(report->right, page.width);
+    EXPECT_LE(report->bottom, page.height);
+
+    step("File, Print again as set up");
+    std::filesystem::remove(printed);
+    const std::vector<std::string> beforeAgain = programWindows();
+    openMenu("Datei", "Drucken...");
+    ASSERT_FALSE(waitForOtherWindow(beforeAgain, 20).empty()) << "no print dialog";
+    key("Return");
+    const PdfPage again = printedPage();
+    ASSERT_FALSE(again.words.empty()) << "no text on the page printed again";
+    EXPECT_GT(again.width, again.height) << "printed again on a portrait page of " << again.width << " x "
+                                         << again.height;
 
     openMenu("Datei", "Beenden");
     EXPECT_EQ(programEnds(), 0) << programErrors();

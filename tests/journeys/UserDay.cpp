@@ -915,3 +915,24 @@ ScreenArea UserDay::startOnlineShowing(const std::string& surface, const std::ve
 std::filesystem::path UserDay::temporaryFolder() const {
     return temporary_.path();
 }
+
+ScreenArea UserDay::openPumpDebugView() {
+    const ScreenArea pump = openPumpSurface();
+    if (pump.empty()) {
+        return {};
+    }
+    // Its empty part takes the right click that opens the module menu, whose second line is
+    // "Module debug".
+    step("the module menu: Module debug");
+    if (!chooseFromMenuOf({pump.x, pump.y, 1, 1}, pumpEmptyPlace, 2)) {
+        ADD_FAILURE() << "no module menu";
+        return {};
+    }
+    step("the debug view");
+    const platform::Bitmap drawn = drawnSurface(pumpDebugView, {});
+    const ScreenArea anchor = waitUntilShown(drawn, pumpChartsBox);
+    if (anchor.empty()) {
+        return {};
+    }
+    return {anchor.x - pumpChartsBox.x, anchor.y - pumpChartsBox.y, drawn.width(), drawn.height()};
+}

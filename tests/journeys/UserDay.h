@@ -231,4 +231,8 @@ protected:
                                   const ScreenArea& anchor, int seconds);
     // The folder that the program takes for its temporary files (its TMPDIR).
     std::filesystem::path temporaryFolder() const;
+    // Opens the pump's debug view as a user does (the pump's surface from the structure panel, then
+    // its module menu's "Module debug") and answers where the debug view's surface begins on the
+    // screen and its size; empty when it did not show.
+    ScreenArea openPumpDebugView();
 };

@@ -102,6 +102,22 @@ void draw(platform::Dc& dc, const platform::Rect& area, const Painter& painter) 
     painter(dc);
 }
 
+void drawPreview(platform::Dc& dc, const PreviewZoom& zoom, int scrollX, int scrollY, const PaperSheet& sheet,
+                 const Painter& painter) {
+    // The sheet's corners in device pixels under the preview's mapping; the page is then drawn in
+    // pixels, as on paper.
+    setPreviewMapping(dc, zoom, scrollX, scrollY);
+    const platform::Point corner = dc.lpToDp({0, 0});
+    const platform::Point far = dc.lpToDp({sheet.width, sheet.height});
+    const platform::Point first = dc.lpToDp({margin, margin});
+    const platform::Point last = dc.lpToDp({sheet.width - margin, sheet.height - margin});
+    dc.setMapMode(platform::MapMode::Text);
+    dc.setWindowOrg(0, 0);
+    dc.setViewportOrg(0, 0);
+    dc.fillRect({corner.x, corner.y, far.x, far.y}, platform::Brush::solid(platform::rgb(255, 255, 255)));
+    draw(dc, {first.x, first.y, last.x, last.y}, painter);
+}
+
 } // namespace printpage
 
 CPrinterPreview::CPrinterPreview(wxWindow* parent, PagePainter painter)
@@ -165,6 +181,14 @@ void CPrinterPreview::onScroll(wxScrollWinEvent& event, bool horizontal) {
     redraw();
 }
 
+void CPrinterPreview::setSheet(const PaperSheet& sheet) {
+    if (sheet == sheet_) {
+        return;
+    }
+    sheet_ = sheet;
+    redraw();
+}
+
 void CPrinterPreview::redraw() {
     // The library places this window when it draws another module's page into it, and the size
     // event that follows asks for a page of the new size: that page is drawn once this one is
@@ -178,21 +202,11 @@ void CPrinterPreview::redraw() {
     for (int round = 0; round < 2 && (round == 0 || drawAgain_); ++round) {
         drawAgain_ = false;
         drawing_ = true;
-        drawn = platform::drawClientBuffer(*this, buffer_, platform::rgb(160, 160, 160), [this](platform::Dc& dc) {
-                    // The sheet in tenths of a millimetre, then the page inside its margins.
-                    setPreviewMapping(dc, zoom_, GetScrollPos(wxHORIZONTAL), GetScrollPos(wxVERTICAL));
-                    const platform::Point corner = dc.lpToDp({0, 0});
-                    const platform::Point far = dc.lpToDp({printpage::paperWidth, printpage::paperHeight});
-                    const platform::Point first = dc.lpToDp({printpage::margin, printpage::margin});
-                    const platform::Point last = dc.lpToDp(
-                        {printpage::paperWidth - printpage::margin, printpage::paperHeight - printpage::margin});
-                    dc.setMapMode(platform::MapMode::Text);
-                    dc.setWindowOrg(0, 0);
-                    dc.setViewportOrg(0, 0);
-                    dc.fillRect({corner.x, corner.y, far.x, far.y},
-                                platform::Brush::solid(platform::rgb(255, 255, 255)));
-                    printpage::draw(dc, {first.x, first.y, last.x, last.y}, painter_);
-                }) ||
+        drawn = platform::drawClientBuffer(*this, buffer_, platform::rgb(160, 160, 160),
+                                           [this](platform::Dc& dc) {
+                                               printpage::drawPreview(dc, zoom_, GetScrollPos(wxHORIZONTAL),
+                                                                      GetScrollPos(wxVERTICAL), sheet_, painter_);
+                                           }) ||
                 drawn;
         drawing_ = false;
     }

@@ -5,6 +5,7 @@
 // arithmetic without the window; the page is drawn by the system's device context into a back
 // buffer that painting copies.
 
+#include "common/app/frame/FrameServices.h"
 #include "platform/Bitmap.h"
 #include "platform/DcTypes.h"
 #include "platform/ui/WxBitmap.h"
@@ -47,12 +48,10 @@ void setPreviewMapping(platform::Dc& dc, const PreviewZoom& zoom, int scrollX, i
 // The printed page. A print surface is drawn in its own units with y up from its top left corner;
 // on paper the part of it that holds something, from that corner to the far edge of what is drawn,
 // is scaled to fill the paper inside its margins, keeping its proportions. The preview shows the
-// same page on a sheet of A4 in tenths of a millimetre.
+// same page on the sheet the print set-up prints on.
 namespace printpage {
 using Painter = std::function<void(platform::Dc&)>;
-// A4, portrait, and the margin kept free on each side, in tenths of a millimetre.
-constexpr int paperWidth = 2100;
-constexpr int paperHeight = 2970;
+// The margin kept free on each side of the sheet, in tenths of a millimetre.
 constexpr int margin = 100;
 // What a painter draws: the size, in its units from the surface's corner, of what holds something;
 // the print surface's default size (750 x 550) when it draws nothing.
@@ -62,6 +61,10 @@ platform::Size measure(const Painter& painter);
 void map(platform::Dc& dc, platform::Size content, const platform::Rect& area);
 // Draws the page into the whole of `area` (device pixels) of the context.
 void draw(platform::Dc& dc, const platform::Rect& area, const Painter& painter);
+// The preview's picture: `sheet` white in tenths of a millimetre at the preview's zoom and scroll
+// positions, the page inside its margins.
+void drawPreview(platform::Dc& dc, const PreviewZoom& zoom, int scrollX, int scrollY, const PaperSheet& sheet,
+                 const Painter& painter);
 } // namespace printpage
 
 class CPrinterPreview : public wxWindow {
@@ -76,6 +79,8 @@ public:
     ~CPrinterPreview() override;
 
     const PreviewZoom& zoom() const { return zoom_; }
+    // The sheet the page is shown on; the page is drawn again on a new one.
+    void setSheet(const PaperSheet& sheet);
     // What painting copies: the page as last drawn.
     const platform::Bitmap& backBuffer() const { return buffer_; }
     void redraw();
@@ -85,6 +90,7 @@ private:
 
     PagePainter painter_;
     PreviewZoom zoom_;
+    PaperSheet sheet_;
     platform::Bitmap buffer_;
     platform::BitmapOnScreen shown_;
     // A page is being drawn into buffer_; another was asked for meanwhile.

@@ -53,6 +53,12 @@ public:
         if (ppiX <= 0 || ppiY <= 0) {
             ppiX = ppiY = 72;
         }
+        int widthMm = 0;
+        int heightMm = 0;
+        GetPageSizeMM(&widthMm, &heightMm);
+        if (widthMm > 0 && heightMm > 0) {
+            sheet = PaperSheet{widthMm * 10, heightMm * 10};
+        }
         platform::Dc page(static_cast<cairo_t*>(cairo), width, height, ppiY);
         const int marginX = printpage::margin * ppiX / 254;
         const int marginY = printpage::margin * ppiY / 254;
@@ -60,6 +66,8 @@ public:
         return true;
     }
     bool failed = false;
+    // The paper the page came out on, as the printer turned it.
+    std::optional<PaperSheet> sheet;
 
 private:
     const std::function<void(platform::Dc&)>& draw_;
@@ -69,7 +77,13 @@ private:
 
 WxAppDialogs::WxAppDialogs(DialogOwner& owner, FrameCalls& calls, FramePartMaker& parts)
     : owner_(owner), textOf_([&owner](std::string_view key) { return owner.menuText(key); }), calls_(calls),
-      parts_(parts) {}
+      parts_(parts), printSetup_(std::make_unique<wxPrintDialogData>()) {
+    printSetup_->EnablePageNumbers(false);
+    printSetup_->EnableSelection(false);
+    printSetup_->EnablePrintToFile(false);
+}
+
+WxAppDialogs::~WxAppDialogs() = default;
 
 std::optional<std::string> WxAppDialogs::chooseRecordingFile(bool save, const std::u16string& title,
                                                              const std::string& folder) {
@@ -116,17 +130,26 @@ std::optional<std::u16string> WxAppDialogs::chooseLanguage(const std::u16string&
 
 AppDialogs::PrintOutcome WxAppDialogs::printPage(const std::function<void(platform::Dc&)>& draw,
                                                  const std::filesystem::path& proposedFile) {
-    wxPrintDialogData data;
-    data.EnablePageNumbers(false);
-    data.EnableSelection(false);
-    data.EnablePrintToFile(false);
+    wxPrintDialogData data(*printSetup_);
     platform::proposePrintToFile(data.GetPrintData(), proposedFile);
     wxPrinter printer(&data);
     SurfacePrintout printout(draw);
     if (!printer.Print(owner_.dialogParent(), &printout, true)) {
         return wxPrinter::GetLastError() == wxPRINTER_CANCELLED ? PrintOutcome::Cancelled : PrintOutcome::NoPrinter;
     }
+    *printSetup_ = printer.GetPrintDialogData();
+    if (printout.sheet) {
+        printedSheet_ = printout.sheet;
+    }
     return printout.failed ? PrintOutcome::NoPrinter : PrintOutcome::Printed;
+}
+
+PaperSheet WxAppDialogs::printSheet() {
+    if (printedSheet_) {
+        return *printedSheet_;
+    }
+    const platform::Size paper = platform::paperOf(printSetup_->GetPrintData());
+    return {paper.cx, paper.cy};
 }
 
 std::optional<SimClockValue> WxAppDialogs::askSimClock() {

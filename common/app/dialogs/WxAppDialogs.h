@@ -7,6 +7,9 @@
 #include "common/app/frame/FrameServices.h"
 #include "common/app/state/SmallDialogTexts.h"
 
+#include <memory>
+
+class wxPrintDialogData;
 class wxWindow;
 
 // What the dialogs ask of the application: the window they belong to and the menu texts.
@@ -22,6 +25,7 @@ public:
 class WxAppDialogs : public AppDialogs {
 public:
     WxAppDialogs(DialogOwner& owner, FrameCalls& calls, FramePartMaker& parts);
+    ~WxAppDialogs() override;
 
     std::optional<std::string> chooseRecordingFile(bool save, const std::u16string& title,
                                                    const std::string& folder) override;
@@ -31,6 +35,7 @@ public:
     std::optional<std::u16string> chooseLanguage(const std::u16string& names, int16_t current) override;
     PrintOutcome printPage(const std::function<void(platform::Dc&)>& draw,
                            const std::filesystem::path& proposedFile) override;
+    PaperSheet printSheet() override;
     std::optional<SimClockValue> askSimClock() override;
     std::string openDocument(const std::string& path) override;
     void setWaitCursor(bool on) override;
@@ -41,4 +46,8 @@ private:
     TextOfKey textOf_;
     FrameCalls& calls_;
     FramePartMaker& parts_;
+    // The print dialog's choices of the run, offered again at the next print.
+    std::unique_ptr<wxPrintDialogData> printSetup_;
+    // The sheet the last print came out on; none before the first.
+    std::optional<PaperSheet> printedSheet_;
 };

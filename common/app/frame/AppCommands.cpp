@@ -364,6 +364,10 @@ void AppCommands::print() {
     if (outcome == AppDialogs::PrintOutcome::NoPrinter) {
         calls_.runtimeMessage(10006, {});
     }
+    // An open preview shows the page on the paper the print was set up for.
+    if (preview_) {
+        preview_->showSheet(dialogs_.printSheet());
+    }
 }
 
 void AppCommands::printPreview() {
@@ -376,7 +380,7 @@ void AppCommands::printPreview() {
     }
     if (preview_) {
         // A window title shows no access-key marks.
-        preview_->open(withoutAccessMarks(menuText("Druckvorschau")));
+        preview_->open(withoutAccessMarks(menuText("Druckvorschau")), dialogs_.printSheet());
     }
 }
 

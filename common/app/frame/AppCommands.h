@@ -35,10 +35,14 @@ public:
     // The language dialog: the chosen name, none after Cancel.
     virtual std::optional<std::u16string> chooseLanguage(const std::u16string& names, int16_t current) = 0;
     enum class PrintOutcome { Cancelled, NoPrinter, Printed };
-    // The printer dialog, then one page named "Output" in 0.1 mm units drawn by `draw`.
-    // Prints one page drawn by `draw`; where the printer writes files, `proposedFile` is offered.
+    // The printer dialog, then one page named "Output" drawn by `draw` on the paper chosen there;
+    // where the printer writes files, `proposedFile` is offered. The choices made in the dialog
+    // stay for the next print of the run.
     virtual PrintOutcome printPage(const std::function<void(platform::Dc&)>& draw,
                                    const std::filesystem::path& proposedFile) = 0;
+    // The sheet a print prints on now: the printer's paper until the dialog chose another, turned
+    // as chosen there.
+    virtual PaperSheet printSheet() = 0;
     // The simulated clock's dialog; none after Cancel or without one.
     virtual std::optional<SimClockValue> askSimClock() = 0;
     // Hands a document to the desktop's opener; empty when it started, else why not.

@@ -150,13 +150,23 @@ public:
     virtual void show() = 0;
 };
 
+// A sheet of paper as the print set-up prints on it, in tenths of a millimetre and turned as it is
+// printed: a landscape sheet is wider than high.
+struct PaperSheet {
+    int width = 2100;
+    int height = 2970;
+    bool operator==(const PaperSheet&) const = default;
+};
+
 // The print preview's window, made once.
 class PrintPreviewSeam {
 public:
     virtual ~PrintPreviewSeam() = default;
-    // Opens the window titled `title`, top-most, before the library places it; does nothing when
-    // its window is open already.
-    virtual void open(const std::u16string& title) = 0;
+    // Opens the window titled `title`, top-most, before the library places it, or raises the open
+    // one; either shows the page on `sheet`.
+    virtual void open(const std::u16string& title, const PaperSheet& sheet) = 0;
+    // Shows the page on `sheet` from now on; nothing while no window is open.
+    virtual void showSheet(const PaperSheet& sheet) = 0;
     // Moves the open window to `place` (left, top, right, bottom of the desktop); nothing while
     // none is open.
     virtual void place(const platform::Rect& place) = 0;

@@ -108,8 +108,9 @@ public:
             frame_->Destroy();
         }
     }
-    void open(const std::u16string& title) override {
+    void open(const std::u16string& title, const PaperSheet& sheet) override {
         if (frame_) {
+            showSheet(sheet);
             frame_->Raise();
             return;
         }
@@ -120,7 +121,9 @@ public:
             frame_->SetIcon(icon);
         }
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(new CPrinterPreview(frame_), 1, wxEXPAND);
+        preview_ = new CPrinterPreview(frame_);
+        preview_->setSheet(sheet);
+        sizer->Add(preview_, 1, wxEXPAND);
         frame_->SetSizer(sizer);
         frame_->Show();
     }
@@ -130,8 +133,15 @@ public:
         }
     }
 
+    void showSheet(const PaperSheet& sheet) override {
+        if (frame_ && preview_) {
+            preview_->setSheet(sheet);
+        }
+    }
+
 private:
     wxWeakRef<wxFrame> frame_;
+    wxWeakRef<CPrinterPreview> preview_;
 };
 
 class ModemPart : public ModemSeam {

@@ -287,21 +287,36 @@ TEST(AppCommands, PrintPreviewPortRatesSequenceAndHelp) {
     EXPECT_TRUE(holds(rig.notes, "message 10001 missing-help.pdf"));
 }
 
-// The preview's window is titled by the menu item's text without the mark of its access key.
-TEST(AppCommands, ThePreviewsTitleShowsNoAccessMark) {
+// The preview's window is titled by the menu item's text without the mark of its access key, and
+// shows the page on the sheet the print set-up prints on: the printer's paper at first, the one a
+// print chose from then on, also in a preview already open.
+TEST(AppCommands, ThePreviewIsTitledWithoutAccessMarkAndShowsThePrintSetUpsSheet) {
     struct Preview : PrintPreviewSeam {
-        explicit Preview(std::vector<std::u16string>& titles) : titles_(titles) {}
-        void open(const std::u16string& title) override { titles_.push_back(title); }
+        Preview(std::vector<std::u16string>& titles, std::vector<PaperSheet>& sheets)
+            : titles_(titles), sheets_(sheets) {}
+        void open(const std::u16string& title, const PaperSheet& sheet) override {
+            titles_.push_back(title);
+            sheets_.push_back(sheet);
+        }
+        void showSheet(const PaperSheet& sheet) override { sheets_.push_back(sheet); }
         void place(const platform::Rect&) override {}
         std::vector<std::u16string>& titles_;
+        std::vector<PaperSheet>& sheets_;
     };
     std::vector<std::u16string> titles;
+    std::vector<PaperSheet> sheets;
     AppRig rig;
-    rig.services.printPreview = std::make_unique<Preview>(titles);
+    rig.services.printPreview = std::make_unique<Preview>(titles, sheets);
     rig.calls.printSelected = true;
+    const PaperSheet letter{2159, 2794};
+    const PaperSheet a4Landscape{2970, 2100};
+    rig.dialogs.sheet = letter;
     rig.commands.runCommand(57609);
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_TRUE(titles[0] == u"Seitenansicht" || titles[0] == u"Print preview") << platform::utf16ToUtf8(titles[0]);
+    rig.dialogs.chosenSheet = a4Landscape;
+    rig.commands.runCommand(32788);
+    EXPECT_EQ(sheets, (std::vector<PaperSheet>{letter, a4Landscape}));
 }
 
 // The help file is named as the project's settings write it: relative to the project, with

@@ -452,9 +452,16 @@ public:
     std::optional<std::u16string> chooseLanguage(const std::u16string&, int16_t) override { return language; }
     PrintOutcome printPage(const std::function<void(platform::Dc&)>&, const std::filesystem::path& file) override {
         printFile = file;
+        if (chosenSheet) {
+            sheet = *chosenSheet;
+        }
         return printOutcome;
     }
     std::filesystem::path printFile;
+    PaperSheet printSheet() override { return sheet; }
+    // The sheet prints come out on; the next print's dialog chooses `chosenSheet` when set.
+    PaperSheet sheet;
+    std::optional<PaperSheet> chosenSheet;
     std::optional<SimClockValue> askSimClock() override { return clock; }
     std::string openDocument(const std::string& path) override {
         notes_.push_back("xdg-open " + path);

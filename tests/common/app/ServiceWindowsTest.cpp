@@ -15,6 +15,7 @@
 #include "interfaces/PlugInServices.h"
 #include "platform/Dc.h"
 #include "platform/ui/ScreenInput.h"
+#include "platform/ui/WxPrinting.h"
 #include "platform/ui/WxText.h"
 #include "support/OwnDisplay.h"
 #include "support/PlugInRunTest.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include <wx/cmndata.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -130,8 +132,8 @@ TEST_F(ServiceWindows, ThePrintPreviewOpensOnceAndGoesWhereTheLibraryPlacesIt) {
     part->place({50, 60, 850, 660});
     EXPECT_TRUE(shownTitled("Seitenansicht").empty()) << "placing opens nothing";
     // Titled by the menu's text, top-most, at the desktop's corner until the library places it.
-    part->open(u"Seitenansicht");
-    part->open(u"Seitenansicht");
+    part->open(u"Seitenansicht", {});
+    part->open(u"Seitenansicht", {});
     EXPECT_TRUE(shownTitled("PrinterPreview").empty());
     const std::vector<wxTopLevelWindow*> shown = shownTitled("Seitenansicht");
     ASSERT_EQ(shown.size(), 1u);
@@ -139,6 +141,39 @@ TEST_F(ServiceWindows, ThePrintPreviewOpensOnceAndGoesWhereTheLibraryPlacesIt) {
     EXPECT_EQ(shown[0]->GetSize(), wxSize(500, 400));
     part->place({50, 60, 850, 660});
     EXPECT_EQ(shown[0]->GetSize(), wxSize(800, 600));
+}
+
+// The sheet a print set-up prints on: its paper, turned as it prints; with no paper chosen the
+// toolkit's default paper, which the locale names (A4 or Letter).
+TEST_F(ServiceWindows, ThePrintSetUpsSheetIsItsPaperTurnedAsItPrints) {
+    if (!session.ok()) {
+        GTEST_SKIP() << "no display";
+    }
+    struct Case {
+        wxPaperSize paper;
+        wxSize paperMm;
+        wxPrintOrientation orientation;
+        platform::Size sheet;
+    };
+    const Case cases[] = {
+        {wxPAPER_A4, wxDefaultSize, wxLANDSCAPE, {2970, 2100}},
+        {wxPAPER_LETTER, wxDefaultSize, wxPORTRAIT, {2159, 2794}},
+        {wxPAPER_A3, wxDefaultSize, wxLANDSCAPE, {4200, 2970}},
+        {wxPAPER_NONE, wxSize(100, 200), wxLANDSCAPE, {2000, 1000}},
+    };
+    for (const Case& c : cases) {
+        wxPrintData data;
+        data.SetPaperId(c.paper);
+        data.SetPaperSize(c.paperMm);
+        data.SetOrientation(c.orientation);
+        EXPECT_EQ(platform::paperOf(data), c.sheet) << int(c.paper) << " " << int(c.orientation);
+    }
+    const platform::Size byDefault = platform::paperOf(wxPrintData());
+    EXPECT_TRUE(byDefault == (platform::Size{2100, 2970}) || byDefault == (platform::Size{2159, 2794}))
+        << byDefault.cx << " x " << byDefault.cy;
+    wxPrintData turned;
+    turned.SetOrientation(wxLANDSCAPE);
+    EXPECT_EQ(platform::paperOf(turned), (platform::Size{byDefault.cy, byDefault.cx}));
 }
 
 TEST_F(ServiceWindows, TheTaskViewAndTheLinearProtocolOpenAsWindowsOfTheirOwn) {

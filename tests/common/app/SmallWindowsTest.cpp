@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -137,6 +139,58 @@ TEST(SmallWindowsPreview, ThePageIsMappedIsotropicallyByZoomAndScroll) {
     EXPECT_EQ(made.bitmap.pixel(15, 15) & 0xFFFFFF, 0u);
     EXPECT_EQ(made.bitmap.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(made.bitmap.pixel(25, 25) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// The preview shows the sheet the print set-up prints on, at a quarter of a pixel a tenth of a
+// millimetre, and the page on it as it prints: a wide page on a landscape sheet is drawn larger.
+TEST(SmallWindowsPreview, ThePageLiesOnTheSheetOfThePrintSetUp) {
+    struct Case {
+        PaperSheet sheet;
+        platform::Size sheetPixels;
+        platform::Size pagePixels;
+    };
+    const Case cases[] = {
+        // A4 portrait: the wide page fills the width inside the margins of 25 pixels.
+        {{2100, 2970}, {525, 742}, {475, 348}},
+        // A4 landscape: the page fills the height.
+        {{2970, 2100}, {742, 525}, {648, 475}},
+        // Letter.
+        {{2159, 2794}, {540, 698}, {490, 359}},
+    };
+    // The extent of the pixels that `wanted` picks.
+    const auto extent = [](const platform::Bitmap& picture, const std::function<bool(uint32_t)>& wanted) {
+        int left = picture.width();
+        int top = picture.height();
+        int right = -1;
+        int bottom = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (wanted(picture.pixel(x, y) & 0xFFFFFF)) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x + 1);
+                    bottom = std::max(bottom, y + 1);
+                }
+            }
+        }
+        return platform::Size{right - left, bottom - top};
+    };
+    for (const Case& c : cases) {
+        platform::BitmapResult made = platform::Bitmap::create(800, 800);
+        ASSERT_TRUE(made.ok());
+        platform::Dc dc(made.bitmap);
+        dc.fillRect({0, 0, 800, 800}, platform::Brush::solid(platform::rgb(160, 160, 160)));
+        printpage::drawPreview(dc, PreviewZoom(), 0, 0, c.sheet, [](platform::Dc& on) {
+            on.fillRect({0, 0, 750, -550}, platform::Brush::solid(platform::rgb(0, 0, 0)));
+        });
+        const platform::Size sheet = extent(made.bitmap, [](uint32_t colour) { return colour != 0xA0A0A0U; });
+        const platform::Size page = extent(made.bitmap, [](uint32_t colour) { return colour == 0; });
+        EXPECT_NEAR(sheet.cx, c.sheetPixels.cx, 1) << c.sheet.width << " x " << c.sheet.height;
+        EXPECT_NEAR(sheet.cy, c.sheetPixels.cy, 1) << c.sheet.width << " x " << c.sheet.height;
+        // The page's own size is measured in steps of four of its units: a few pixels either way.
+        EXPECT_NEAR(page.cx, c.pagePixels.cx, 4) << c.sheet.width << " x " << c.sheet.height;
+        EXPECT_NEAR(page.cy, c.pagePixels.cy, 4) << c.sheet.width << " x " << c.sheet.height;
+    }
 }
 
 // The page: what the surface draws, from its corner to the far edge of its drawing, fills the area
