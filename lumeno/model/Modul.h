@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CodeWriter;
@@ -453,6 +454,8 @@ public:
 
 private:
     Modul* root();
+    // The first sub-module of the display name; null when none has it.
+    Modul* findChild(std::string_view name) const;
     // Updates the objects of the surface that one open view shows, in the view's back buffer;
     // `mapped` gives the buffer the module's mapping, `signal` walks a signal surface's visible
     // objects only.
@@ -470,6 +473,13 @@ private:
     Element* lastElement_ = nullptr;
     std::unique_ptr<Modul> firstChild_;
     std::unique_ptr<Modul> next_;
+    // The sub-modules by display name, the first in chain order for each name, and each
+    // sub-module's place in the chain: a module may hold tens of thousands of instances, each
+    // looked up by name while the model binds its references. Names never change and only
+    // appendChild links sub-modules, which keeps both right.
+    std::unordered_map<std::string_view, Modul*> childrenByName_;
+    int32_t childCount_ = 0;
+    int32_t chainPlace_ = 0;
 };
 
 // The window state of the last run for `modul`'s surface (number text, type) and the module-view
