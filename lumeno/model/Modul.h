@@ -456,6 +456,14 @@ private:
     Modul* root();
     // The first sub-module of the display name; null when none has it.
     Modul* findChild(std::string_view name) const;
+    // Puts the module's own part of its C name behind its outer module's C name in `buffer`
+    // (`hasOuter`), as buildCName does at each level: a walk down the tree names each module
+    // without walking its outer modules again.
+    void joinOwnCName(std::string& buffer, bool hasOuter);
+    // assignGlobalDataNames for siblings whose outer module's C name `cName` holds (`hasOuter`);
+    // `cName` holds it again on return.
+    void assignGlobalDataNames(int16_t flag, int16_t index, const std::string& name, std::string& cName,
+                               bool hasOuter);
     // Updates the objects of the surface that one open view shows, in the view's back buffer;
     // `mapped` gives the buffer the module's mapping, `signal` walks a signal surface's visible
     // objects only.

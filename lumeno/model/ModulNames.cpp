@@ -18,12 +18,16 @@ void noteCNameLength(std::size_t length) {
     longest = static_cast<int16_t>(std::max<std::size_t>(static_cast<std::size_t>(longest), length));
 }
 
+std::string_view cutName(std::string_view name) {
+    const SystemSettings* settings = systemSettingsIfAny();
+    const int16_t length = settings ? settings->nameLength : int16_t{5};
+    return length < 0 ? name : name.substr(0, static_cast<std::size_t>(length));
+}
+
 } // namespace
 
 std::string cutToNameLength(std::string_view name) {
-    const SystemSettings* settings = systemSettingsIfAny();
-    const int16_t length = settings ? settings->nameLength : int16_t{5};
-    return std::string(length < 0 ? name : name.substr(0, static_cast<std::size_t>(length)));
+    return std::string(cutName(name));
 }
 
 std::u16string Modul::getFullName(int16_t kind) {
@@ -81,15 +85,21 @@ std::string Modul::getFullNameNarrow(int16_t kind) {
 int16_t Modul::buildCName(std::string& buffer) {
     if (outer_) {
         outer_->buildCName(buffer);
+    }
+    joinOwnCName(buffer, outer_ != nullptr);
+    return static_cast<int16_t>(buffer.size());
+}
+
+void Modul::joinOwnCName(std::string& buffer, bool hasOuter) {
+    if (hasOuter) {
         if (buffer == "Root") {
             buffer.clear();
         } else {
             buffer += '_';
         }
     }
-    buffer += cutToNameLength(getDisplayName());
+    buffer += cutName(getDisplayName());
     noteCNameLength(buffer.size());
-    return static_cast<int16_t>(buffer.size());
 }
 
 std::string Modul::buildCNameString() {
