@@ -15,7 +15,11 @@
 // growth_vs_input is how much faster than its input the compilation grew (the large time over the
 // small one, divided by the large size over the small one; at most 1.5 is the goal), and
 // import_growth_vs_input the same for the import. A sub-machine chain is measured where the
-// compilation refuses it: the refusal is what must stay quick.
+// compilation refuses it: the refusal is what must stay quick. Where the generated files
+// themselves grow faster than the input (a deep tree writes every element under its full path),
+// the files' bytes are the measure: growth_vs_output is how much faster than the bytes written
+// the compilation grew (its time per output byte, large over small), beside
+// write_growth_vs_output, the same for only writing those bytes again.
 
 #include "bench/GrownProjects.h"
 #include "bench/LogOnlySink.h"
@@ -189,17 +193,62 @@ fs::path grownProject(GrowthShape shape, long n) {
     return folder;
 }
 
+// The bytes of the files a compilation wrote into `out`, without its log.
+std::vector<std::string> outputFiles(const fs::path& out) {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        if (entry.is_regular_file() && entry.path().filename() != "Common.log") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return files;
+}
+
+// How long writing `files` into files of a fresh folder beside `out` takes: what the output's size
+// alone costs.
+double writeOnce(const std::vector<std::string>& files, const fs::path& out) {
+    const fs::path folder = out.parent_path() / "written";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder);
+    const Clock::time_point start = Clock::now();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::ofstream file(folder / std::to_string(i), std::ios::binary);
+        file.write(files[i].data(), static_cast<std::streamsize>(files[i].size()));
+        if (!file.flush()) {
+            throw std::runtime_error("the output could not be written again");
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double byteCount(const std::vector<std::string>& files) {
+    double bytes = 0;
+    for (const std::string& file : files) {
+        bytes += static_cast<double>(file.size());
+    }
+    return bytes;
+}
+
 void BM_Growth(benchmark::State& state, GrowthShape shape, long small, long large) {
     const fs::path projects[2] = {grownProject(shape, small), grownProject(shape, large)};
     const bool refusal = shape == GrowthShape::submachineChain;
     std::vector<double> compiles[2];
     std::vector<double> imports[2];
+    std::vector<double> writes[2];
+    double outputBytes[2] = {0, 0};
     for (auto _ : state) {
         try {
             for (int i = 0; i < 2; ++i) {
                 const fs::path out = projects[i].parent_path() / "out";
                 imports[i].push_back(runOnce(projects[i], false, out));
                 compiles[i].push_back(runOnce(projects[i], true, out, refusal));
+                if (!refusal) {
+                    const std::vector<std::string> files = outputFiles(out);
+                    outputBytes[i] = byteCount(files);
+                    writes[i].push_back(writeOnce(files, out));
+                }
             }
         } catch (const std::runtime_error& failure) {
             state.SkipWithError(failure.what());
@@ -221,6 +270,14 @@ void BM_Growth(benchmark::State& state, GrowthShape shape, long small, long larg
     state.counters["large_import_ms"] = median(imports[1]) * 1000;
     state.counters["growth_vs_input"] = median(compiles[1]) / median(compiles[0]) / input;
     state.counters["import_growth_vs_input"] = median(imports[1]) / median(imports[0]) / input;
+    if (!refusal) {
+        const double output = outputBytes[1] / outputBytes[0];
+        state.counters["small_output_bytes"] = outputBytes[0];
+        state.counters["large_output_bytes"] = outputBytes[1];
+        state.counters["output_growth_vs_input"] = output / input;
+        state.counters["growth_vs_output"] = median(compiles[1]) / median(compiles[0]) / output;
+        state.counters["write_growth_vs_output"] = median(writes[1]) / median(writes[0]) / output;
+    }
 }
 
 } // namespace

@@ -84,11 +84,14 @@ void Device::reportHere(std::string_view argument, int number) const {
 }
 
 Device& appendDevice(std::unique_ptr<Device> device) {
-    std::unique_ptr<Device>* end = &modelRoots().deviceChain;
+    ModelRoots& roots = modelRoots();
+    std::unique_ptr<Device>* end =
+        roots.deviceChain && roots.deviceTail ? &roots.deviceTail->next_ : &roots.deviceChain;
     while (*end) {
         end = &(*end)->next_;
     }
     *end = std::move(device);
+    roots.deviceTail = end->get();
     return **end;
 }
 

@@ -12,6 +12,7 @@ void ModelRoots::release() {
     definitionList.reset();
     definitionIndex.clear();
     deviceChain.reset();
+    deviceTail = nullptr;
     energyProfiles.clear();
     energyGroups.clear();
     useCaseDiagrams.clear();

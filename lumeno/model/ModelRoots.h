@@ -23,6 +23,9 @@ struct ModelRoots {
     ModelRoots& operator=(const ModelRoots&) = delete;
 
     std::unique_ptr<Device> deviceChain; // the data-type templates
+    // Where appendDevice last appended, used only while the chain is there: every definition with
+    // energy elements adds templates, and walking the chain for each made the import quadratic.
+    Device* deviceTail = nullptr;
     // The module definitions in file order.
     std::unique_ptr<ModulDef> definitionList;
     // Its end and its definitions by name, through which newModulDef and findModulDef go.

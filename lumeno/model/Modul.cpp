@@ -90,7 +90,12 @@ Modul* Modul::appendChild(std::unique_ptr<Modul> child, Modul* last) {
         slot = &(*slot)->next_;
     }
     *slot = std::move(child);
-    return slot->get();
+    Modul* appended = slot->get();
+    if (appended) {
+        appended->chainPlace_ = childCount_++;
+        childrenByName_.emplace(appended->getDisplayName(), appended);
+    }
+    return appended;
 }
 
 Modul* Modul::root() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CodeWriter;
@@ -453,6 +454,16 @@ public:
 
 private:
     Modul* root();
+    // The first sub-module of the display name; null when none has it.
+    Modul* findChild(std::string_view name) const;
+    // Puts the module's own part of its C name behind its outer module's C name in `buffer`
+    // (`hasOuter`), as buildCName does at each level: a walk down the tree names each module
+    // without walking its outer modules again.
+    void joinOwnCName(std::string& buffer, bool hasOuter);
+    // assignGlobalDataNames for siblings whose outer module's C name `cName` holds (`hasOuter`);
+    // `cName` holds it again on return.
+    void assignGlobalDataNames(int16_t flag, int16_t index, const std::string& name, std::string& cName,
+                               bool hasOuter);
     // Updates the objects of the surface that one open view shows, in the view's back buffer;
     // `mapped` gives the buffer the module's mapping, `signal` walks a signal surface's visible
     // objects only.
@@ -470,6 +481,13 @@ private:
     Element* lastElement_ = nullptr;
     std::unique_ptr<Modul> firstChild_;
     std::unique_ptr<Modul> next_;
+    // The sub-modules by display name, the first in chain order for each name, and each
+    // sub-module's place in the chain: a module may hold tens of thousands of instances, each
+    // looked up by name while the model binds its references. Names never change and only
+    // appendChild links sub-modules, which keeps both right.
+    std::unordered_map<std::string_view, Modul*> childrenByName_;
+    int32_t childCount_ = 0;
+    int32_t chainPlace_ = 0;
 };
 
 // The window state of the last run for `modul`'s surface (number text, type) and the module-view

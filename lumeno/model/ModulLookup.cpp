@@ -257,16 +257,16 @@ Modul* Modul::findModulByPath(std::string_view path) {
     if (first == "Root") {
         candidate = root();
     } else {
-        for (Modul* child = firstChild_.get(); child; child = child->next_.get()) {
-            if (child->getDisplayName() == first) {
-                candidate = child;
-                break;
-            }
-        }
+        candidate = findChild(first);
         if (candidate && candidate->arraySize > 1 && !isModulPointer(candidate)) {
-            Modul* sibling = candidate;
-            while (sibling && sibling->getDisplayName() != altFirst) {
-                sibling = sibling->next_.get();
+            Modul* sibling = findChild(altFirst);
+            if (sibling && sibling->chainPlace_ < candidate->chainPlace_) {
+                // An instance name that an earlier sub-module holds too: the instance is the
+                // first of that name behind the array's first instance.
+                sibling = candidate;
+                while (sibling && sibling->getDisplayName() != altFirst) {
+                    sibling = sibling->next_.get();
+                }
             }
             candidate = sibling;
             rest = altRest;
@@ -276,6 +276,11 @@ Modul* Modul::findModulByPath(std::string_view path) {
         return nullptr;
     }
     return rest.empty() ? candidate : candidate->findModulByPath(rest);
+}
+
+Modul* Modul::findChild(std::string_view name) const {
+    const auto found = childrenByName_.find(name);
+    return found == childrenByName_.end() ? nullptr : found->second;
 }
 
 Modul* Modul::findModulByName(std::string_view name, int16_t* inIndependent) {

@@ -9,6 +9,7 @@
 #include "platform/Codec.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -17,36 +18,64 @@ void noteCNameLength(std::size_t length) {
     longest = static_cast<int16_t>(std::max<std::size_t>(static_cast<std::size_t>(longest), length));
 }
 
+std::string_view cutName(std::string_view name) {
+    const SystemSettings* settings = systemSettingsIfAny();
+    const int16_t length = settings ? settings->nameLength : int16_t{5};
+    return length < 0 ? name : name.substr(0, static_cast<std::size_t>(length));
+}
+
 } // namespace
 
 std::string cutToNameLength(std::string_view name) {
-    const SystemSettings* settings = systemSettingsIfAny();
-    const int16_t length = settings ? settings->nameLength : int16_t{5};
-    return std::string(length < 0 ? name : name.substr(0, static_cast<std::size_t>(length)));
+    return std::string(cutName(name));
 }
 
 std::u16string Modul::getFullName(int16_t kind) {
-    std::u16string prefix;
-    if ((kind == 1 || kind == 2 || kind == 3 || kind == 5) && outer_) {
-        prefix = outer_->getFullName(kind);
-        if (!(kind == 3 && isDebugView)) {
-            prefix += u'.';
-        }
+    if (kind != 3 && kind != 4 && kind != 5) {
+        return platform::windows1252ToUtf16(getDisplayName());
     }
-    if (kind == 5) {
-        return prefix + platform::windows1252ToUtf16(getDisplayName());
-    }
-    if (kind == 3 || kind == 4) {
+    if (kind == 4) {
         // A debug view stands for the module it belongs to.
-        if (prefix.empty() && outer_ && getInfo() == u"Module View") {
-            return outer_->getFullName(kind);
+        Modul* m = this;
+        while (m->outer_ && m->getInfo() == u"Module View") {
+            m = m->outer_;
         }
-        if (getDisplayName() == "Root") {
-            return prefix + getInfo();
+        if (m->getDisplayName() == "Root") {
+            return m->getInfo();
         }
-        return isDebugView ? prefix : prefix + getDesc();
+        return m->isDebugView ? std::u16string() : m->getDesc();
     }
-    return platform::windows1252ToUtf16(getDisplayName());
+    // Joined from the top down, each part copied once: a module thousands of levels deep asks for
+    // its name for every element it writes.
+    std::vector<Modul*> chain;
+    for (Modul* m = this; m; m = m->outer_) {
+        chain.push_back(m);
+    }
+    std::u16string name;
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        Modul* m = *at;
+        const bool inner = m->outer_ != nullptr;
+        if (kind == 5) {
+            if (inner) {
+                name += u'.';
+            }
+            name += platform::windows1252ToUtf16(m->getDisplayName());
+            continue;
+        }
+        if (inner && !m->isDebugView) {
+            name += u'.';
+        }
+        if (inner && name.empty() && m->getInfo() == u"Module View") {
+            // A debug view stands for the module it belongs to: the name so far is that module's.
+            continue;
+        }
+        if (m->getDisplayName() == "Root") {
+            name += m->getInfo();
+        } else if (!m->isDebugView) {
+            name += m->getDesc();
+        }
+    }
+    return name;
 }
 
 std::string Modul::getFullNameNarrow(int16_t kind) {
@@ -56,15 +85,21 @@ std::string Modul::getFullNameNarrow(int16_t kind) {
 int16_t Modul::buildCName(std::string& buffer) {
     if (outer_) {
         outer_->buildCName(buffer);
+    }
+    joinOwnCName(buffer, outer_ != nullptr);
+    return static_cast<int16_t>(buffer.size());
+}
+
+void Modul::joinOwnCName(std::string& buffer, bool hasOuter) {
+    if (hasOuter) {
         if (buffer == "Root") {
             buffer.clear();
         } else {
             buffer += '_';
         }
     }
-    buffer += cutToNameLength(getDisplayName());
+    buffer += cutName(getDisplayName());
     noteCNameLength(buffer.size());
-    return static_cast<int16_t>(buffer.size());
 }
 
 std::string Modul::buildCNameString() {

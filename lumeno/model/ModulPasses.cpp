@@ -123,9 +123,18 @@ void Modul::markUnderModulPointer(int16_t outer) {
 }
 
 void Modul::assignGlobalDataNames(int16_t flag, int16_t index, const std::string& name) {
+    std::string cName = outer_ ? outer_->getCName() : std::string();
+    assignGlobalDataNames(flag, index, name, cName, outer_ != nullptr);
+}
+
+void Modul::assignGlobalDataNames(int16_t flag, int16_t index, const std::string& name, std::string& cName,
+                                  bool hasOuter) {
+    const std::size_t outerLength = cName.size();
+    const bool belowRoot = hasOuter && cName == "Root";
     for (Modul* m = this; m; m = m->getNext()) {
         const bool pointer = m->smType == 3;
-        m->dataOwnerName = m->getCName();
+        m->joinOwnCName(cName, hasOuter);
+        m->dataOwnerName = cName;
         if (m->arraySize == 0 && !pointer) {
             m->globalData = 1;
             m->globalIndex = 0;
@@ -140,7 +149,13 @@ void Modul::assignGlobalDataNames(int16_t flag, int16_t index, const std::string
             m->dataOwnerName = name;
         }
         if (m->getFirstChild() && !pointer) {
-            m->getFirstChild()->assignGlobalDataNames(m->globalData, m->globalIndex, m->dataOwnerName);
+            m->getFirstChild()->assignGlobalDataNames(m->globalData, m->globalIndex, m->dataOwnerName, cName, true);
+        }
+        // Back to the outer module's name for the next sibling.
+        if (belowRoot) {
+            cName = "Root";
+        } else {
+            cName.resize(outerLength);
         }
     }
 }

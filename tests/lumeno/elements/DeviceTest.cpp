@@ -42,6 +42,22 @@ TEST_F(DeviceTest, FactoriesAppendInCreationOrderWithTheTypeCodesOfTheirKinds) {
     EXPECT_EQ(plain.getForcedType(), -1);
 }
 
+// The chain's end is remembered between appends; a chain freed and begun again starts from its
+// new head and keeps the order of creation.
+TEST_F(DeviceTest, AChainBegunAgainAfterItWasFreedKeepsItsCreationOrder) {
+    newDNum()->setAttr("ID", u"old");
+    modelRoots().deviceChain.reset();
+    newDBin()->setAttr("ID", "b");
+    newDNum()->setAttr("ID", u"n");
+    newDStr()->setAttr("ID", u"s");
+    EXPECT_EQ(chainIds(), (std::vector<std::string>{"b:2", "n:1", "s:3"}));
+    modelRoots().release();
+    EXPECT_EQ(deviceList(), nullptr);
+    newDTim()->setAttr("ID", "t");
+    newDDat()->setAttr("ID", "d");
+    EXPECT_EQ(chainIds(), (std::vector<std::string>{"t:4", "d:5"}));
+}
+
 TEST_F(DeviceTest, ADuplicateIdIsReportedOnceAndLookupsFindTheFirstTemplate) {
     DNum* first = newDNum();
     first->setContext("ctx1");

@@ -112,6 +112,33 @@ TEST_F(ModulResolution, ModulePathsFromAnywhere) {
     EXPECT_EQ(root.findArrayInstance("A[1]"), arrays[1]);
 }
 
+// Sub-module names that repeat among siblings: the first in chain order answers a plain name,
+// and an array's instance is the first of its name behind the array's first instance.
+TEST(ModulPaths, RepeatedSiblingNamesResolveInChainOrder) {
+    Modul root("Root", nullptr);
+    const auto child = [&root](const std::string& name, int16_t arraySize) {
+        Modul* m = root.appendChild(std::make_unique<Modul>(name, &root));
+        m->arraySize = arraySize;
+        return m;
+    };
+    Modul* plainD2 = child("D2", 1);
+    Modul* d = child("D", 2);
+    Modul* instanceD2 = child("D2", 2);
+    Modul* firstE = child("E", 1);
+    child("E", 1);
+    struct Case {
+        const char* path;
+        Modul* expected;
+    };
+    const Case cases[] = {
+        {"D2", plainD2}, {"D", d}, {"D[0]", d}, {"D[1]", instanceD2}, {"D[2]", nullptr}, {"E", firstE},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        EXPECT_EQ(root.findModulByPath(k.path), k.expected);
+    }
+}
+
 TEST_F(ModulResolution, ElementReferencesAtBuildAndRunTime) {
     i->value = 1;
     struct Case {
