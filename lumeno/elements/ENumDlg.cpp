@@ -1,5 +1,6 @@
 #include "lumeno/elements/ENumDlg.h"
 
+#include "lumeno/elements/ElemEdit.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -8,7 +9,15 @@
 
 namespace {
 
+constexpr int32_t notANumber = 30024;
 constexpr int32_t valueOutOfRange = 30025;
+
+// The field's first line as the in-place field checks its entry, and with a digit in it: an empty
+// field or a lone sign or point would be read as 0, a number the operator never typed.
+bool holdsNumber(const std::u16string& text) {
+    std::string line = platform::utf16ToWindows1252(text.substr(0, std::min(text.find_first_of(u"\r\n"), text.size())));
+    return line.find_first_of("0123456789") != std::string::npos && ElemEdit::isNumber(line);
+}
 
 int32_t truncateTo32(double x) {
     if (!(x == x)) {
@@ -76,30 +85,24 @@ void ENumDlg::onInit() {
     c.caption = title;
     if (value == valuedialog::noValue) {
         c.editText = numericText(standard == valuedialog::noValue ? 0.0 : standard);
-        if (settings_.noValueAllowed) {
-            c.noValueChecked = true;
-            c.editEnabled = false;
-        }
+        c.noValueChecked = settings_.noValueAllowed;
     } else {
         c.editText = numericText(value);
         c.noValueChecked = false;
-        c.editEnabled = true;
     }
 }
 
-void ENumDlg::onNoValue() {
-    controls.editEnabled = !controls.noValueChecked;
+void ENumDlg::onEdited() {
+    controls.noValueChecked = false;
 }
 
 void ENumDlg::onStandard() {
     if (standard == valuedialog::noValue) {
         controls.noValueChecked = true;
-        controls.editEnabled = false;
         return;
     }
     controls.editText = numericText(standard);
     controls.noValueChecked = false;
-    controls.editEnabled = true;
 }
 
 void ENumDlg::onSpin(int delta) {
@@ -112,12 +115,18 @@ void ENumDlg::onSpin(int delta) {
     }
     value = v;
     controls.editText = numericText(v);
+    // A stepped number is the operator's as much as a typed one.
+    controls.noValueChecked = false;
 }
 
 bool ENumDlg::onOk() {
     if (controls.noValueChecked) {
         value = valuedialog::noValue;
         return true;
+    }
+    if (!holdsNumber(controls.editText)) {
+        showRuntimeMessageNr(notANumber);
+        return false;
     }
     const double v = CEditNum::value(controls.editText);
     if (v < low || v > high) {

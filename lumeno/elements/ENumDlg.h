@@ -51,7 +51,8 @@ public:
         // The unit is shown in the font "Symbol" (its "&" prefix removed).
         bool unitInSymbolFont = false;
         std::u16string editText;
-        bool editEnabled = true;
+        // The field stays open to typing while NoValue is ticked: what the operator types is meant
+        // as the new value, whatever the dialog started from.
         bool noValueChecked = false;
         bool noValueVisible = true;
         bool standardEnabled = true;
@@ -69,11 +70,13 @@ public:
     // --- What the dialog's window calls -------------------------------------------------------
 
     void onInit();
-    void onNoValue();
+    // The operator changed the field's text: the typed number is the value now, not "no value".
+    void onEdited();
     void onStandard();
     // `delta` is the spin's step count: 0 or more steps up, below 0 down.
     void onSpin(int delta);
-    // True when the dialog closes with OK; false keeps it open (30025 was raised).
+    // True when the dialog closes with OK; false keeps it open (30024 for a text that is no number,
+    // 30025 for a number outside the range).
     bool onOk();
 
     // The value in the dialog's number form.
