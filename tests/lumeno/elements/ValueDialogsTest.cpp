@@ -132,8 +132,7 @@ TEST_F(ValueDialogs, OkOutsideTheRangeRaises30025AndKeepsTheDialogOpen) {
 // What the operator types is the value the OK gives, whether the dialog started from a value or
 // from none; a field with no number in it is refused, not read as 0.
 TEST_F(ValueDialogs, OkTakesTheTypedNumberWhateverTheDialogStartedFrom) {
-    dir.write("DlgTexte.txt",
-              platform::encodeUtf16Le(u":INFO24\r\nnot a number\r\n:INFO25\r\nout of range\r\n", true));
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO24\r\nnot a number\r\n:INFO25\r\nout of range\r\n", true));
     setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
     struct Case {
         double start;
