@@ -151,13 +151,7 @@ public:
         standard_ = d.button(idStandard, controls.standardText, 68, 72, 50, 14);
         d.cancelButton(controls.cancelText, 129, 72, 50, 14);
         standard_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { handle([this] { onStandard(); }); });
-        // Only the operator's typing sends this event (the dialog's own changes go without one); the
-        // field is left as it is, so that the cursor stays where the operator types.
-        edit_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-            read();
-            onEdited();
-            noValue_->SetValue(controls.noValueChecked);
-        });
+        noValue_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { handle([this] { onNoValue(); }); });
         spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { handle([this] { onSpin(1); }); });
         spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { handle([this] { onSpin(-1); }); });
         write();
@@ -173,6 +167,7 @@ private:
     }
     void write() {
         edit_->ChangeValue(toWxString(controls.editText));
+        edit_->Enable(controls.editEnabled);
         noValue_->SetValue(controls.noValueChecked);
         noValue_->Show(controls.noValueVisible);
         standard_->Enable(controls.standardEnabled);

@@ -89,24 +89,30 @@ void ENumDlg::onInit() {
     c.caption = title;
     if (value == valuedialog::noValue) {
         c.editText = numericText(standard == valuedialog::noValue ? 0.0 : standard);
-        c.noValueChecked = settings_.noValueAllowed;
+        if (settings_.noValueAllowed) {
+            c.noValueChecked = true;
+            c.editEnabled = false;
+        }
     } else {
         c.editText = numericText(value);
         c.noValueChecked = false;
+        c.editEnabled = true;
     }
 }
 
-void ENumDlg::onEdited() {
-    controls.noValueChecked = false;
+void ENumDlg::onNoValue() {
+    controls.editEnabled = !controls.noValueChecked;
 }
 
 void ENumDlg::onStandard() {
     if (standard == valuedialog::noValue) {
         controls.noValueChecked = true;
+        controls.editEnabled = false;
         return;
     }
     controls.editText = numericText(standard);
     controls.noValueChecked = false;
+    controls.editEnabled = true;
 }
 
 void ENumDlg::onSpin(int delta) {
@@ -119,8 +125,6 @@ void ENumDlg::onSpin(int delta) {
     }
     value = v;
     controls.editText = numericText(v);
-    // A stepped number is the operator's as much as a typed one.
-    controls.noValueChecked = false;
 }
 
 bool ENumDlg::onOk() {

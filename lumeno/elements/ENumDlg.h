@@ -51,8 +51,7 @@ public:
         // The unit is shown in the font "Symbol" (its "&" prefix removed).
         bool unitInSymbolFont = false;
         std::u16string editText;
-        // The field stays open to typing while NoValue is ticked: what the operator types is meant
-        // as the new value, whatever the dialog started from.
+        bool editEnabled = true;
         bool noValueChecked = false;
         bool noValueVisible = true;
         bool standardEnabled = true;
@@ -70,8 +69,7 @@ public:
     // --- What the dialog's window calls -------------------------------------------------------
 
     void onInit();
-    // The operator changed the field's text: the typed number is the value now, not "no value".
-    void onEdited();
+    void onNoValue();
     void onStandard();
     // `delta` is the spin's step count: 0 or more steps up, below 0 down.
     void onSpin(int delta);

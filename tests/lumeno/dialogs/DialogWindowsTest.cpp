@@ -208,29 +208,6 @@ TEST_F(DialogWindows, NumberDialogTakesTheTypedNumberWithReturn) {
     EXPECT_DOUBLE_EQ(dialog->value, 42.5);
 }
 
-// A dialog that starts from no value (NoValue ticked) takes the typed number all the same, and
-// gives no value back when nothing was typed.
-TEST_F(DialogWindows, NumberDialogFromNoValueTakesTheTypedNumber) {
-    ON_OWN_SCREEN();
-    constexpr double noValue = 9223372036854775808.0;
-    struct Case {
-        std::vector<Step> steps;
-        double value;
-    };
-    const Case cases[] = {
-        {{typed("7"), pressed("Return")}, 7.0},
-        {{pressed("Return")}, noValue},
-    };
-    for (const Case& c : cases) {
-        const std::unique_ptr<ENumDlg> dialog = makeNumDialogWindow();
-        dialog->value = noValue;
-        dialog->standard = noValue;
-        dialog->high = 100.0;
-        ASSERT_EQ(operate(*dialog, c.steps), valuedialog::idOk);
-        EXPECT_DOUBLE_EQ(dialog->value, c.value);
-    }
-}
-
 // The spin control shows its "-" and "+" inside the dialog: two clicks on "+" and one on "-" step
 // the value once up.
 TEST_F(DialogWindows, NumberDialogSpinControlStepsUpAndDownWithItsTwoButtons) {

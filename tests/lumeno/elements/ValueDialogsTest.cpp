@@ -52,7 +52,7 @@ protected:
 
 } // namespace
 
-TEST_F(ValueDialogs, NumberDialogWithoutValueAndStandardShowsZeroAndAnswersNoValueWhenNothingWasTyped) {
+TEST_F(ValueDialogs, NumberDialogWithoutValueAndStandardShowsZeroDisabledAndAnswersNoValue) {
     NumDialog d;
     d.value = noValue;
     d.standard = noValue;
@@ -60,6 +60,7 @@ TEST_F(ValueDialogs, NumberDialogWithoutValueAndStandardShowsZeroAndAnswersNoVal
     d.high = 10.0;
     d.onInit();
     EXPECT_EQ(d.controls.editText, u"0.00");
+    EXPECT_FALSE(d.controls.editEnabled);
     EXPECT_TRUE(d.controls.noValueChecked);
     EXPECT_EQ(d.controls.noValueText, u"NoValue");
     EXPECT_EQ(d.controls.okText, u"OK");
@@ -130,7 +131,8 @@ TEST_F(ValueDialogs, OkOutsideTheRangeRaises30025AndKeepsTheDialogOpen) {
 }
 
 // What the operator types is the value the OK gives, whether the dialog started from a value or
-// from none; a field with no number in it is refused, not read as 0.
+// from none (NoValue unticked first, which opens the field); a field with no number in it is
+// refused, not read as 0.
 TEST_F(ValueDialogs, OkTakesTheTypedNumberWhateverTheDialogStartedFrom) {
     dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO24\r\nnot a number\r\n:INFO25\r\nout of range\r\n", true));
     setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
@@ -161,21 +163,14 @@ TEST_F(ValueDialogs, OkTakesTheTypedNumberWhateverTheDialogStartedFrom) {
         d.high = 10.0;
         d.decimals = 1;
         d.onInit();
+        d.controls.noValueChecked = false;
+        d.onNoValue();
+        EXPECT_TRUE(d.controls.editEnabled) << what;
         d.controls.editText = c.typed;
-        d.onEdited();
-        EXPECT_FALSE(d.controls.noValueChecked) << what;
         EXPECT_EQ(d.onOk(), c.closes) << what;
         EXPECT_DOUBLE_EQ(d.value, c.value) << what;
         EXPECT_EQ(box.shown, c.said) << what;
     }
-    // A step of the spin is a number of the operator's too.
-    NumDialog stepped;
-    stepped.value = noValue;
-    stepped.high = 10.0;
-    stepped.onInit();
-    stepped.onSpin(1);
-    ASSERT_TRUE(stepped.onOk());
-    EXPECT_DOUBLE_EQ(stepped.value, 1.0);
 }
 
 TEST_F(ValueDialogs, StandardAndNoValueFollowTheSettings) {
@@ -186,6 +181,10 @@ TEST_F(ValueDialogs, StandardAndNoValueFollowTheSettings) {
     d.onInit();
     d.onStandard();
     EXPECT_TRUE(d.controls.noValueChecked);
+    EXPECT_FALSE(d.controls.editEnabled);
+    d.controls.noValueChecked = false;
+    d.onNoValue();
+    EXPECT_TRUE(d.controls.editEnabled);
 
     forbidNoValue();
     systemSettings().editOption = 0;
@@ -197,7 +196,7 @@ TEST_F(ValueDialogs, StandardAndNoValueFollowTheSettings) {
     EXPECT_FALSE(strict.controls.noValueVisible);
     EXPECT_FALSE(strict.controls.standardEnabled);
     EXPECT_FALSE(strict.controls.standardVisible);
-    EXPECT_FALSE(strict.controls.noValueChecked);
+    EXPECT_TRUE(strict.controls.editEnabled);
     EXPECT_EQ(strict.controls.unit, u"W");
     EXPECT_TRUE(strict.controls.unitInSymbolFont);
 }
