@@ -325,6 +325,12 @@ void ctr_engine::setForcedTypes(const std::map<int32_t, int16_t>& forcedTypes) {
 void ctr_engine::fillNoValues() {
     platform::CriticalSectionLock hold(lock_);
     fillNoValuesInto(&blocks_[measurements].bytes, &blocks_[parameters].bytes, &blocks_[events].bytes);
+    // A source online already (a simulation runs from its start) holds values now: the next cycle
+    // comes only an acquisition period later, and every refresh until then would give its
+    // elements no value, which a value dialog opened then would start from.
+    if (attached_ && attached_->isOnline() != 0 && !burst_.load() && exchangeEnabled_.wait(0)) {
+        runCycle();
+    }
 }
 
 // A DOUBLE gets the float marker as a double in all eight bytes, as the recorder files fill it;

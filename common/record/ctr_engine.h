@@ -91,7 +91,8 @@ public:
     // The program version that periodic records are written with.
     void setProgramVersion(double version) { programVersion_.store(version); }
 
-    // Fills the three blocks with no-value markers.
+    // Fills the three blocks with no-value markers; a source that is online is read at once into
+    // them.
     void fillNoValues();
     int16_t getRecordingModified() const { return recordingModified_.load(); }
     bool addMessageChannel(message_channel* channel) override;

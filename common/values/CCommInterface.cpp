@@ -356,7 +356,9 @@ void CCommInterface::onTimer() {
         return;
     }
     const int32_t state = connection_->getOnlineState();
-    if (state == 1 && lastOnlineState_ <= 0) {
+    // The simulation answers 2 from its start on: its parameters are taken at the first call, as
+    // a controller's are when it first answers.
+    if (state != 0 && lastOnlineState_ <= 0) {
         connection_->readParameters();
         checkVersionDynamics();
     }

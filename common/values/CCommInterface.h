@@ -155,7 +155,8 @@ public:
 
     // Tells the plug-in whether the connection is online; false without connection.
     bool updateOnlineStatus();
-    // Reads the parameters and checks the versions when the connection has come online.
+    // Reads the parameters and checks the versions when the connection has come online: a
+    // controller's when its line comes up, the simulation's (always online) at the first call.
     void onTimer();
     // Reads the parameters back once the update time has passed after an operator's write.
     void flushPendingParameterWrite();

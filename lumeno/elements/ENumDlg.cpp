@@ -1,5 +1,6 @@
 #include "lumeno/elements/ENumDlg.h"
 
+#include "lumeno/elements/ElemEdit.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -8,7 +9,20 @@
 
 namespace {
 
+constexpr int32_t notANumber = 30024;
 constexpr int32_t valueOutOfRange = 30025;
+
+// The first line of a field's text, its characters narrowed to their low byte.
+std::string firstLine(const std::u16string& text) {
+    return platform::utf16ToWindows1252(text.substr(0, std::min(text.find_first_of(u"\r\n"), text.size())));
+}
+
+// The field's first line as the in-place field checks its entry, and with a digit in it: an empty
+// field or a lone sign or point would be read as 0, a number the operator never typed.
+bool holdsNumber(const std::u16string& text) {
+    std::string line = firstLine(text);
+    return line.find_first_of("0123456789") != std::string::npos && ElemEdit::isNumber(line);
+}
 
 int32_t truncateTo32(double x) {
     if (!(x == x)) {
@@ -43,8 +57,7 @@ std::u16string CEditNum::afterKey(const std::u16string& before, const std::u16st
 }
 
 double CEditNum::value(const std::u16string& text) {
-    const std::u16string line = text.substr(0, std::min(text.find_first_of(u"\r\n"), text.size()));
-    return platform::atofC(platform::utf16ToWindows1252(line));
+    return platform::atofC(firstLine(text));
 }
 
 // --- ENumDlg -----------------------------------------------------------------------------------
@@ -118,6 +131,10 @@ bool ENumDlg::onOk() {
     if (controls.noValueChecked) {
         value = valuedialog::noValue;
         return true;
+    }
+    if (!holdsNumber(controls.editText)) {
+        showRuntimeMessageNr(notANumber);
+        return false;
     }
     const double v = CEditNum::value(controls.editText);
     if (v < low || v > high) {

@@ -73,7 +73,8 @@ public:
     void onStandard();
     // `delta` is the spin's step count: 0 or more steps up, below 0 down.
     void onSpin(int delta);
-    // True when the dialog closes with OK; false keeps it open (30025 was raised).
+    // True when the dialog closes with OK; false keeps it open (30024 for a text that is no number,
+    // 30025 for a number outside the range).
     bool onOk();
 
     // The value in the dialog's number form.

@@ -320,7 +320,9 @@ TEST_F(CommInterface, OnTimerReadsParametersWhenTheConnectionComesOnline) {
         int reads;
     };
     const std::vector<Case> cases{
-        {{1, 1, 1}, 1}, {{0, 0, 1, 1}, 1}, {{1, 0, 1, 0, 0, 1}, 3}, {{2, 1, 1}, 0}, {{0, 2, 0, 1}, 1}, {{0, 0}, 0},
+        {{1, 1, 1}, 1}, {{0, 0, 1, 1}, 1}, {{1, 0, 1, 0, 0, 1}, 3}, {{2, 1, 1}, 1}, {{0, 2, 0, 1}, 2}, {{0, 0}, 0},
+        // The simulation is online (2) from its start and stays so: one read at the first call.
+        {{2, 2, 2}, 1},
     };
     for (const Case& c : cases) {
         ValueConnection watched;

@@ -128,6 +128,42 @@ TEST(ExchangeEngine, WithoutControllerEveryPassFillsTheMarkersOfTheTypes) {
     }
 }
 
+// The start's fill with a source already online (a simulation runs from its start): the blocks
+// hold the source's values right after it, 0 included, and not the markers until a cycle comes.
+// Offline, the markers stay.
+TEST(ExchangeEngine, TheFillTakesTheValuesOfASourceThatIsOnlineAtOnce) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    // No cycle runs unasked: what the blocks hold after the fill is the fill's own doing.
+    enterAnalysisMode(engine);
+    ScriptedSource source(setup.ids);
+    source.setNumber(1, 4711);
+    source.setNumber(2, 0);
+    source.setNumber(15, -9);
+    engine.attachChannel(&source);
+    const gid_vec p = setup.ids.parameterIds();
+    const gid_vec m = setup.ids.measurementIds();
+    struct Case {
+        bool online;
+        int32_t parameterLong;
+        int16_t parameterShort;
+        int32_t measured;
+    };
+    for (const Case& c : {Case{true, 4711, 0, -9}, Case{false, INT32_MIN, -32768, INT32_MIN}}) {
+        SCOPED_TRACE(c.online ? "online" : "offline");
+        source.online = c.online;
+        setStandardMarkers(engine);
+        const std::vector<char> pb = engine.parameterBlock();
+        const std::vector<char> mb = engine.measurementBlock();
+        EXPECT_EQ(readAt<int32_t>(pb.data(), 8 + p.getOffset(1)), c.parameterLong);
+        EXPECT_EQ(readAt<int16_t>(pb.data(), 8 + p.getOffset(2)), c.parameterShort);
+        EXPECT_EQ(readAt<int32_t>(mb.data(), 8 + m.getOffset(15)), c.measured);
+        // A constant is never read: its marker stays either way.
+        EXPECT_EQ(readAt<int32_t>(mb.data(), 8 + m.getOffset(14)), INT32_MIN);
+    }
+    engine.detachChannel();
+}
+
 TEST(ExchangeEngine, EachCycleReadsEveryValueByItsTypeAndSkipsConstants) {
     EngineUnderTest setup(elements);
     ctr_engine& engine = setup.engine;

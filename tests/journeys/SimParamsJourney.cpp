@@ -60,12 +60,11 @@ private:
 
 TEST_F(SimParams, AParameterWrittenInTheSimulationIsTakenBackWithTheProjectsHeadAndSavedWithIt) {
     startSimulation();
-    // Left open: when the operator writes before the program has taken the simulation's parameters
-    // once, the counter shows no value and its dialog's OK writes the no-value marker instead of
-    // the typed number. Until that is mended the journey runs only where the parameters came first.
-    if (!within(20, [&] { return simulationSays().find("getParamData") != std::string::npos; })) {
-        GTEST_SKIP() << "the simulation's parameters were not taken before the write (a known fault)";
-    }
+    // The program takes the simulation's parameters at its start, as it takes a controller's when
+    // the line comes up.
+    EXPECT_TRUE(within(20, [&] { return simulationSays().find("getParamData") != std::string::npos; }))
+        << "the simulation's parameters were not taken at the start:\n"
+        << simulationSays();
     const std::vector<std::string> windows = programWindows();
     clickCounter();
     ASSERT_TRUE(typeInto("^Z(ä|ae)hler$", "7")) << "no value dialog";

@@ -233,9 +233,9 @@ void MainFrameController::updateTick(bool changed, double cursor) {
     refreshToolTips();
     if (setup_) {
         setup_->applyRates();
-        if (state_.startMode == StartMode::Visualize) {
-            setup_->commOnTimer();
-        }
+        // Every start mode with a connection of its own: a simulation's parameters are taken as
+        // a controller's are. Where there is none, the stand-in connection is never online.
+        setup_->commOnTimer();
         setup_->flushPendingParameterWrite();
         setup_->updateOnlineStatus();
     }

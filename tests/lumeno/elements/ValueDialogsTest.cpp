@@ -130,6 +130,49 @@ TEST_F(ValueDialogs, OkOutsideTheRangeRaises30025AndKeepsTheDialogOpen) {
     EXPECT_DOUBLE_EQ(d.value, 7.0);
 }
 
+// What the operator types is the value the OK gives, whether the dialog started from a value or
+// from none (NoValue unticked first, which opens the field); a field with no number in it is
+// refused, not read as 0.
+TEST_F(ValueDialogs, OkTakesTheTypedNumberWhateverTheDialogStartedFrom) {
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO24\r\nnot a number\r\n:INFO25\r\nout of range\r\n", true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    struct Case {
+        double start;
+        std::u16string typed;
+        bool closes;
+        double value;
+        std::vector<std::u16string> said;
+    };
+    const Case cases[] = {
+        {noValue, u"7", true, 7.0, {}},
+        {3.0, u"7", true, 7.0, {}},
+        {noValue, u"-2.5", true, -2.5, {}},
+        {noValue, u"-", false, noValue, {u"not a number"}},
+        {3.0, u"-.", false, 3.0, {u"not a number"}},
+        {noValue, u"12", false, noValue, {u"out of range"}},
+        {noValue, u"", false, noValue, {u"not a number"}},
+        {3.0, u"", false, 3.0, {u"not a number"}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = (c.start == noValue ? "from no value, typed \"" : "from 3, typed \"") +
+                                 platform::utf16ToUtf8(c.typed) + "\"";
+        box.shown.clear();
+        NumDialog d;
+        d.value = c.start;
+        d.low = -10.0;
+        d.high = 10.0;
+        d.decimals = 1;
+        d.onInit();
+        d.controls.noValueChecked = false;
+        d.onNoValue();
+        EXPECT_TRUE(d.controls.editEnabled) << what;
+        d.controls.editText = c.typed;
+        EXPECT_EQ(d.onOk(), c.closes) << what;
+        EXPECT_DOUBLE_EQ(d.value, c.value) << what;
+        EXPECT_EQ(box.shown, c.said) << what;
+    }
+}
+
 TEST_F(ValueDialogs, StandardAndNoValueFollowTheSettings) {
     NumDialog d;
     d.value = 3.0;
