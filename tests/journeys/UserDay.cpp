@@ -658,37 +658,17 @@ void UserDay::openMenu(const std::string& menu, const std::string& item) {
     openMenuLine(top, line);
 }
 
-void UserDay::openMenuLine(int top, int line) {
-    const std::string menu = "number " + std::to_string(top);
-    std::vector<ScreenArea> titles;
-    ASSERT_TRUE(within(30,
-                       [&] {
-                           titles = menuTitles();
-                           return int(titles.size()) > top;
-                       }))
-        << "the menu bar of the window at " << frame().text() << " shows " << titles.size() << " titles";
-    // A busy machine may swallow the click while the program still draws; the title is clicked
-    // again then, as a user does when nothing opens.
-    std::vector<OpenMenu> menus;
-    bool opened = false;
-    platform::Bitmap beneath;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        beneath = screenshot();
-        click(titles[std::size_t(top)].centreX(), titles[std::size_t(top)].centreY());
-        opened = within(10, [&] {
-            menus = openMenus();
-            return !menus.empty();
-        });
-    }
-    ASSERT_TRUE(opened) << "the menu " << menu << " did not open";
-    const OpenMenu dropDown = menus.back();
-    // Its lines of text, each an item; separators are thinner than a line of text. A busy machine
-    // maps the menu's window a while before the toolkit paints it, and until then the window shows
-    // what lay beneath it: lines read off that would send the click to another item. The lines
-    // count once the menu shows a picture of its own, the same twice in a row.
+namespace {
+
+// The lines of text of an open drop-down menu, each an item; separators are thinner than a line of
+// text. A busy machine maps the menu's window a while before the toolkit paints it, and until then
+// the window shows what lay beneath it: lines read off that would send the click to another item.
+// The lines count once the menu shows a picture of its own, the same twice in a row, and more than
+// `line` of them; what was read last otherwise.
+std::vector<std::pair<int, int>> menuItems(const OpenMenu& dropDown, const platform::Bitmap& beneath, int line) {
     std::vector<std::pair<int, int>> items;
     std::vector<std::pair<int, int>> before;
-    within(peerAnswersSeconds, [&] {
+    within(peerAnswersSeconds / 2, [&] {
         const platform::Bitmap open = platform::grabWindow(dropDown.window).bitmap;
         if (open.width() < 20 || open.height() < 20 || showsWhatLayBeneath(open, beneath, dropDown.area)) {
             before.clear();
@@ -713,6 +693,45 @@ void UserDay::openMenuLine(int top, int line) {
         before = items;
         return settled && int(items.size()) > line;
     });
+    return items;
+}
+
+} // namespace
+
+void UserDay::openMenuLine(int top, int line) {
+    const std::string menu = "number " + std::to_string(top);
+    std::vector<ScreenArea> titles;
+    ASSERT_TRUE(within(30,
+                       [&] {
+                           titles = menuTitles();
+                           return int(titles.size()) > top;
+                       }))
+        << "the menu bar of the window at " << frame().text() << " shows " << titles.size() << " titles";
+    // A busy machine may swallow the click while the program still draws; the title is clicked
+    // again then, as a user does when nothing opens. A menu that shows no items of its own (its
+    // window still shows what lay beneath it) is closed and opened again the same way.
+    std::vector<std::pair<int, int>> items;
+    OpenMenu dropDown;
+    for (int round = 0; round < 3 && int(items.size()) <= line; ++round) {
+        if (round > 0) {
+            key("Escape");
+            within(10, [] { return openMenus().empty(); });
+        }
+        std::vector<OpenMenu> menus;
+        bool opened = false;
+        platform::Bitmap beneath;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            beneath = screenshot();
+            click(titles[std::size_t(top)].centreX(), titles[std::size_t(top)].centreY());
+            opened = within(10, [&] {
+                menus = openMenus();
+                return !menus.empty();
+            });
+        }
+        ASSERT_TRUE(opened) << "the menu " << menu << " did not open";
+        dropDown = menus.back();
+        items = menuItems(dropDown, beneath, line);
+    }
     if (int(items.size()) <= line) {
         platform::grabWindow(dropDown.window).bitmap.savePng(std::filesystem::current_path() / "menu.png");
     }
