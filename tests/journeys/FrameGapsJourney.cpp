@@ -4,16 +4,6 @@
 #include "journeys/UserDay.h"
 
 #include <fstream>
-#include <iterator>
-
-namespace {
-
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
 
 class FrameGaps : public UserDay {};
 

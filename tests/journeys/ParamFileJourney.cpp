@@ -5,7 +5,6 @@
 #include "journeys/UserDay.h"
 
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -31,11 +30,6 @@ std::size_t countLines(const std::string& said, const std::string& wanted) {
         count += line == wanted ? 1 : 0;
     }
     return count;
-}
-
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace

@@ -3,22 +3,13 @@
 
 #include "journeys/UserDay.h"
 
-#include <fstream>
 #include <signal.h>
-#include <sstream>
 
 namespace {
 
 // The record panel's record button and its count of records received, from its inside's corner.
 const ScreenArea recordButton{92, 178, 76, 30};
 const ScreenArea receivedCount{8, 216, 100, 22};
-
-std::string textOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 } // namespace
 
@@ -63,7 +54,7 @@ TEST_F(SignalEnd, ASignalWhileTheSaveQuestionStandsEndsTheProgramAndKeepsTheReco
     ASSERT_EQ(kept.size(), 1u) << "no kept recording in " << temporaryFolder();
     const std::filesystem::path index = kept.front() / "temporary.qlf";
     EXPECT_TRUE(std::filesystem::exists(index));
-    EXPECT_NE(textOf(project / "Common.log").find("\"" + index.string() + "\""), std::string::npos)
+    EXPECT_NE(fileText(project / "Common.log").find("\"" + index.string() + "\""), std::string::npos)
         << "the log does not name the kept recording";
     for (const char* name : {"temporary_p.nc", "temporary_m.nc", "temporary_e.nc"}) {
         const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", (kept.front() / name).string()}, {}, 20);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <signal.h>
 
 namespace {
@@ -24,11 +23,6 @@ const std::string mainSurface = "Root/0";
 const ScreenArea circle{296, 16, 48, 48};
 const ScreenArea tankIcon{300, 120, 30, 40};
 const ScreenArea counterField{100, 15, 30, 16};
-
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool contains(const std::vector<std::string>& windows, const std::string& window) {
     return std::find(windows.begin(), windows.end(), window) != windows.end();

@@ -21,12 +21,12 @@ namespace {
 
 const std::string binaries = TEST_BIN_DIR;
 
-std::string readFile(const std::filesystem::path& file) {
+} // namespace
+
+std::string fileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-} // namespace
 
 bool samePicture(const platform::Bitmap& a, const platform::Bitmap& b) {
     if (a.width() != b.width() || a.height() != b.height()) {
@@ -233,7 +233,7 @@ void UserDay::TearDown() {
     // A sanitizer build reports a memory fault or undefined behaviour on standard error, also of a
     // program that the journey ended itself.
     for (const char* peer : {"common.err", "ctrsim.err"}) {
-        const std::string errors = readFile(logs_ / peer);
+        const std::string errors = fileText(logs_ / peer);
         EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << peer << ":\n" << errors;
         EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << peer << ":\n" << errors;
     }
@@ -241,7 +241,7 @@ void UserDay::TearDown() {
         if (!frameWindow_.empty()) {
             std::cerr << "standard error of the program:\n" << programErrors() << "\n";
         }
-        const std::string log = readFile(project / "Common.log");
+        const std::string log = fileText(project / "Common.log");
         std::cerr << "the end of the program's log:\n" << log.substr(log.size() > 1500 ? log.size() - 1500 : 0) << "\n";
         const std::string said = controllerSays();
         std::cerr << "the controller's last words:\n" << said.substr(said.size() > 600 ? said.size() - 600 : 0) << "\n";
@@ -270,13 +270,13 @@ void UserDay::startController(const std::vector<std::string>& values) {
                            device = said.substr(0, said.find('\n'));
                            return said.find('\n') != std::string::npos;
                        }))
-        << "the controller names no terminal: " << readFile(logs_ / "ctrsim.err");
+        << "the controller names no terminal: " << fileText(logs_ / "ctrsim.err");
     mapProjectPort(device);
 }
 
 void UserDay::mapProjectPort(const std::string& device) {
     // The project's settings name its port by number from 0 for COM1.
-    const std::string settings = readFile(project / "config.ini");
+    const std::string settings = fileText(project / "config.ini");
     const std::size_t port = settings.find("\nPORT=");
     const int number = port == std::string::npos ? 1 : std::atoi(settings.c_str() + port + 6) + 1;
     std::filesystem::create_directories(config_ / "vorlane");
@@ -284,7 +284,7 @@ void UserDay::mapProjectPort(const std::string& device) {
 }
 
 std::string UserDay::controllerSays() const {
-    return readFile(logs_ / "ctrsim.out");
+    return fileText(logs_ / "ctrsim.out");
 }
 
 bool UserDay::controllerHolds(const std::string& name, const std::string& value, int seconds) {
@@ -310,7 +310,7 @@ void UserDay::plugLine() {
 void UserDay::stopController() {
     step("the controller stops");
     // It removes its adapter's device on its way out.
-    EXPECT_EQ(controller_->terminate(), 0) << readFile(logs_ / "ctrsim.err");
+    EXPECT_EQ(controller_->terminate(), 0) << fileText(logs_ / "ctrsim.err");
     controller_.reset();
 }
 
@@ -355,7 +355,7 @@ int UserDay::programEnds(int seconds) {
 }
 
 std::string UserDay::programErrors() const {
-    return readFile(errorsFile);
+    return fileText(errorsFile);
 }
 
 void UserDay::sendSignal(int signal) {
@@ -905,7 +905,7 @@ bool UserDay::logShowsDialogText(const std::string& key, int seconds) {
         }
     }
     return within(seconds, [&] {
-        const std::string log = readFile(project / "Common.log");
+        const std::string log = fileText(project / "Common.log");
         return std::any_of(texts.begin(), texts.end(),
                            [&](const std::string& text) { return log.find(text) != std::string::npos; });
     });

@@ -40,6 +40,9 @@ struct ScreenArea {
 // questions, which take their own time on a busy machine).
 bool within(int seconds, const std::function<bool()>& done);
 
+// The whole of a file as bytes; empty when it cannot be read.
+std::string fileText(const std::filesystem::path& file);
+
 // Whether two pictures of the screen show the same colours, pixel for pixel.
 bool samePicture(const platform::Bitmap& a, const platform::Bitmap& b);
 

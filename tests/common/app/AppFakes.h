@@ -6,9 +6,23 @@
 #include "common/app/dialogs/PasswordCommands.h"
 #include "common/app/state/SettingsAccess.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
+
+// Whether `expected` appears in `lines` in this order (other lines may stand between).
+inline bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    auto at = lines.begin();
+    for (const std::string& line : expected) {
+        at = std::find(at, lines.end(), line);
+        if (at == lines.end()) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
 
 class MapSettings : public SettingsAccess {
 public:

@@ -6,19 +6,6 @@
 
 namespace {
 
-// Whether the notes hold `lines` in this order, others between them.
-bool noted(const Notes& notes, const Notes& lines) {
-    auto at = notes.begin();
-    for (const std::string& line : lines) {
-        at = std::find(at, notes.end(), line);
-        if (at == notes.end()) {
-            return false;
-        }
-        ++at;
-    }
-    return true;
-}
-
 struct TimerRig : FrameRig {
     TimerRig() {
         frame.setSystemSetup(&setup);
@@ -225,8 +212,8 @@ TEST(MainFrameTimer, ACloseOnATerminationSignalAsksNothingAndKeepsWhatIsUnsaved)
         EXPECT_EQ(holds(rig.notes, "keep temporary"), c.kept) << c.what;
         EXPECT_FALSE(holds(rig.notes, "save /data/day.qlf")) << c.what;
         // The rest of the close runs as ever: what is kept is kept before the threads end.
-        EXPECT_TRUE(noted(rig.notes, {"piEndThreads", "views and frame destroyed", "piAbortDesComp"})) << c.what;
-        EXPECT_EQ(noted(rig.notes, {"keep temporary", "piEndThreads"}), c.kept) << c.what;
+        EXPECT_TRUE(inOrder(rig.notes, {"piEndThreads", "views and frame destroyed", "piAbortDesComp"})) << c.what;
+        EXPECT_EQ(inOrder(rig.notes, {"keep temporary", "piEndThreads"}), c.kept) << c.what;
     }
 }
 

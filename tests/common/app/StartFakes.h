@@ -167,19 +167,6 @@ private:
     CallList& calls_;
 };
 
-// Whether `expected` appears in `calls` in this order (other calls may stand between).
-inline bool inOrder(const CallList& calls, const CallList& expected) {
-    auto at = calls.begin();
-    for (const std::string& line : expected) {
-        at = std::find(at, calls.end(), line);
-        if (at == calls.end()) {
-            return false;
-        }
-        ++at;
-    }
-    return true;
-}
-
 inline bool holds(const CallList& calls, const std::string& line) {
     return std::find(calls.begin(), calls.end(), line) != calls.end();
 }
