@@ -146,7 +146,7 @@ std::u16string EBin::getSelTextW(int n) {
 }
 
 std::string EBin::getValueSelText() {
-    std::string text = platform::utf16ToWindows1252(getSelTextW(shownValue_));
+    std::string text = platform::utf16ToWindows1252(getSelTextW(shown()));
     while (!text.empty() && text.back() == ' ') {
         text.pop_back();
     }
@@ -294,6 +294,11 @@ void EBin::queueSystemEvent(uint32_t x) {
     }
     std::u16string text = getDesc() + u'\n' + selection + u'\n' + getUnit(0);
     settings->eventList.push_back({static_cast<uint8_t>(x == 0 ? 6 : 5), std::move(text)});
+}
+
+// Before the first refresh, the no-value marker of the element's type as the blocks carry it.
+int32_t EBin::shown() const {
+    return shownValue_ ? *shownValue_ : static_cast<int32_t>(lowBits(static_cast<double>(getTypeLimit())));
 }
 
 // 255 is "no selection" only where the value is a selection: eight bits all set are a value.
@@ -544,11 +549,11 @@ std::u16string EBin::getStdValueText() {
 
 std::u16string EBin::getShownValueText(int) {
     if (!isMultiselective() && isCountingKind(getAssignType())) {
-        return shownValue_ == static_cast<int32_t>(noSelection)
+        return shown() == static_cast<int32_t>(noSelection)
                    ? std::u16string(u"*")
-                   : platform::windows1252ToUtf16(platform::formatC("%3d", shownValue_));
+                   : platform::windows1252ToUtf16(platform::formatC("%3d", shown()));
     }
-    return selectionValueText(static_cast<uint32_t>(shownValue_));
+    return selectionValueText(static_cast<uint32_t>(shown()));
 }
 
 std::string EBin::getRangeText(int) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,8 @@ public:
     // The no-value extreme of the element's C type; 0 for a multiselective element, whose no value
     // is the empty set.
     int64_t getTypeLimit() const;
+    // The shown value, before the first refresh the type's no-value marker.
+    int32_t shown() const;
     bool isNoValue(double x) const override;
 
     // --- Values -----------------------------------------------------------------------------------
@@ -63,9 +66,9 @@ public:
     // 0 current, 1 previous, 2 before previous; 0 for others.
     double getHistoryValue(int k) override;
     int getState() override { return static_cast<int>(value_); }
-    double getShownValue() override { return static_cast<uint32_t>(shownValue_); }
-    double getShownValueClamped() override { return static_cast<uint32_t>(shownValue_); }
-    int getShownState() override { return shownValue_; }
+    double getShownValue() override { return static_cast<uint32_t>(shown()); }
+    double getShownValueClamped() override { return static_cast<uint32_t>(shown()); }
+    int getShownState() override { return shown(); }
     void updateShownValue() override { shownValue_ = static_cast<int32_t>(value_); }
     virtual void setShownValue(int32_t v) { shownValue_ = v; }
     // A local element takes the value itself; any other writes it to the controller, which
@@ -165,7 +168,8 @@ private:
     uint32_t previousValue_ = 0;
     uint32_t beforePreviousValue_ = 0;
     int32_t numSel_ = 0;
-    int32_t shownValue_ = 0;
+    // Empty until the first refresh or choice: what the source has not sent is shown as no value.
+    std::optional<int32_t> shownValue_;
     int32_t selWidth_ = 0;
     int32_t ctrSelWidth_ = 0;
 };

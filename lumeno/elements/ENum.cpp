@@ -285,56 +285,72 @@ void ENum::updateShownValue() {
     shownValue_ = value_;
 }
 
+double ENum::shown() const {
+    if (shownValue_) {
+        return *shownValue_;
+    }
+    const int16_t assignType = getAssignType();
+    const int16_t size = getByteSize();
+    return assignType == 29 || assignType == 30 || (size != 1 && size != 2 && size != 4) ? noFloatValue
+                                                                                         : getTypeLimit();
+}
+
+double ENum::getShownValue() {
+    const double x = shown();
+    return isNoValue(x) ? noFloatValue : x;
+}
+
 double ENum::getShownValueClamped() {
-    if (shownValue_ == noFloatValue) {
+    const double x = getShownValue();
+    if (x == noFloatValue) {
         return noFloatValue;
     }
-    if (shownValue_ < low_) {
+    if (x < low_) {
         return low_;
     }
-    if (shownValue_ > high_) {
+    if (x > high_) {
         return high_;
     }
-    return shownValue_;
+    return x;
 }
 
 // A shown value that misses a limit by less than one resolution step was rounded on its way from
 // the controller; it is shown as the limit, not as an alarm.
 void ENum::pullOntoLimit(double limit) {
-    if (platform::truncateToInt32(toControllerUnits(shownValue_)) ==
+    if (platform::truncateToInt32(toControllerUnits(*shownValue_)) ==
         platform::truncateToInt32(toControllerUnits(limit))) {
         shownValue_ = limit;
     }
 }
 
 int ENum::getLimitState() {
-    if (isNoValue(shownValue_)) {
+    if (!shownValue_ || isNoValue(*shownValue_)) {
         return 1;
     }
     if (!isFloatType()) {
-        if (shownValue_ > high_) {
+        if (*shownValue_ > high_) {
             pullOntoLimit(high_);
         }
-        if (shownValue_ < low_) {
+        if (*shownValue_ < low_) {
             pullOntoLimit(low_);
         }
-        if (shownValue_ > alarm1Max_) {
+        if (*shownValue_ > alarm1Max_) {
             pullOntoLimit(alarm1Max_);
         }
-        if (shownValue_ < alarm1Min_) {
+        if (*shownValue_ < alarm1Min_) {
             pullOntoLimit(alarm1Min_);
         }
     }
-    if (shownValue_ > high_) {
+    if (*shownValue_ > high_) {
         return 6;
     }
-    if (shownValue_ < low_) {
+    if (*shownValue_ < low_) {
         return 7;
     }
-    if (shownValue_ > alarm1Max_) {
+    if (*shownValue_ > alarm1Max_) {
         return 2;
     }
-    if (shownValue_ < alarm1Min_) {
+    if (*shownValue_ < alarm1Min_) {
         return 3;
     }
     return 1;
@@ -474,7 +490,8 @@ std::u16string ENum::formatValue(double x, int withUnit, int leadingZeros, int s
         x = fromControllerUnits(x);
     }
     std::u16string text;
-    if (isNoValue(x)) {
+    // The float marker is no value whatever the element's type: what was never sent.
+    if (isNoValue(x) || x == noFloatValue) {
         text = dashAtRight(digits_);
     } else {
         std::string narrow = formatNumber(x, leadingZeros != 0);
@@ -495,26 +512,27 @@ std::u16string ENum::getValueText(int withUnit) {
 }
 
 std::u16string ENum::getShownValueText(int leadingZeros) {
-    return formatValue(shownValue_, 0, leadingZeros, 0);
+    return formatValue(shown(), 0, leadingZeros, 0);
 }
 
 std::u16string ENum::getShownValueHexText(int leadingZeros) {
-    if (isNoValue(shownValue_)) {
+    const double x = shown();
+    if (isNoValue(x) || x == noFloatValue) {
         return dashAtRight(digits_ + (low_ < 0.0 ? 1 : 0));
     }
     uint32_t raw = 0;
     const int16_t size = getByteSize();
     if (size == 1) {
-        raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_)) & 0xFFU;
+        raw = static_cast<uint32_t>(platform::truncateToInt32(x)) & 0xFFU;
     } else if (size == 2) {
-        raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_)) & 0xFFFFU;
+        raw = static_cast<uint32_t>(platform::truncateToInt32(x)) & 0xFFFFU;
     } else if (isSigned() != 0) {
-        raw = static_cast<uint32_t>(platform::truncateToInt32(shownValue_));
+        raw = static_cast<uint32_t>(platform::truncateToInt32(x));
     } else {
-        raw = static_cast<uint32_t>(platform::truncateToInt64(shownValue_));
+        raw = static_cast<uint32_t>(platform::truncateToInt64(x));
     }
-    return markedWhenOutOfRange(shownValue_, leadingZeros != 0 ? platform::formatC("%0*Xh", hexFormatWidth_, raw)
-                                                               : platform::formatC("%*Xh", hexFormatWidth_, raw));
+    return markedWhenOutOfRange(x, leadingZeros != 0 ? platform::formatC("%0*Xh", hexFormatWidth_, raw)
+                                                     : platform::formatC("%*Xh", hexFormatWidth_, raw));
 }
 
 std::string ENum::getLowText() {

@@ -47,7 +47,8 @@ public:
     // 0 current, 1 previous, 2 before previous, 3 last replaced, 4 replaced before it.
     double getHistoryValue(int kind) override;
     void updateShownValue() override;
-    double getShownValue() override { return shownValue_; }
+    // The shown value; no value of the element's type as the one marker that drawing knows.
+    double getShownValue() override;
     double getShownValueClamped() override;
     // 1 normal, 2 above the alarm band, 3 below it, 6 above High, 7 below Low. A shown value that
     // misses a limit by less than one resolution step is pulled onto it first.
@@ -223,6 +224,9 @@ private:
     bool keptWiderThanItsType() const;
     // What a write of "no value" sends: the no-value marker of the width the controller keeps.
     double noValueToWrite() const;
+    // The shown value, before the first refresh the no-value marker of the element's type as it
+    // is typed now (a translation may still retype the element after it was built).
+    double shown() const;
     bool isCalibrated() const;
     // The element's description in the current language as 8-bit text.
     std::string kaliName();
@@ -242,7 +246,8 @@ private:
     double alarm1Max_ = 0.0;
     double alarm2Min_ = 0.0;
     double alarm2Max_ = 0.0;
-    double shownValue_ = 0.0;
+    // Empty until the first refresh or edit: what the source has not sent is shown as no value.
+    std::optional<double> shownValue_;
     double value_ = 0.0;
     double previousValue_ = 0.0;
     double beforePreviousValue_ = 0.0;

@@ -96,6 +96,8 @@ TEST_F(BinaryElements, ConstructionMeasuresTheTemplateAndTakesItsDefault) {
     EXPECT_EQ(e.getElemType(), 2);
     EXPECT_EQ(e.getSizeClass(), 1);
     EXPECT_EQ(e.getNumSel(), 3);
+    // Nothing is shown before the first refresh: neither the first selection nor the default.
+    EXPECT_EQ(e.getShownValueText(0), u"-");
     EXPECT_EQ(e.getAuxName(), "");
     e.setAuxName("Kurve 2");
     EXPECT_EQ(e.getAuxName(), "Kurve 2");
@@ -150,10 +152,13 @@ TEST_F(BinaryElements, CTypesAndNoValueLimitsFollowSizeAndSign) {
         // The limit as 32 bits, as a standard value keeps it.
         EXPECT_EQ(e.isNoValue(static_cast<double>(static_cast<uint32_t>(c.limit))), hasCType) << c.byteSize;
         EXPECT_FALSE(e.isNoValue(1.0));
+        // Before the first refresh the element shows its type's marker, no value.
+        EXPECT_EQ(e.isNoValue(e.getShownState()), hasCType) << c.byteSize << c.isSigned;
     }
     EBin& bits = makeBin(bitsShape(6));
     EXPECT_EQ(bits.getTypeLimit(), 0);
     EXPECT_TRUE(bits.isNoValue(0.0));
+    EXPECT_TRUE(bits.isNoValue(bits.getShownState()));
     EXPECT_FALSE(bits.isNoValue(255.0));
     BinShape counting;
     counting.assignType = 29;
@@ -256,9 +261,11 @@ TEST_F(BinaryElements, PutValueWritesToTheControllerOrSetsALocalValue) {
         shape.elementId = c.elementId;
         shape.format = u"EI=\"Kanal 1\"";
         EBin& e = makeBin(shape);
+        const int shownBefore = e.getShownState();
         e.putValue(1.0);
         EXPECT_EQ(e.getValue(), c.valueAfter) << c.assignType;
-        EXPECT_EQ(e.getShownState(), c.valueAfter) << c.assignType;
+        // Only a local element shows the value at once; any other waits for the controller's.
+        EXPECT_EQ(e.getShownState(), c.assignType == 0 ? 1 : shownBefore) << c.assignType;
         ASSERT_EQ(host.writes.size(), c.written ? 1U : 0U) << c.assignType;
         if (c.written) {
             EXPECT_EQ(host.writes[0].name, "Kanal 1");

@@ -46,7 +46,10 @@ TEST_F(NumericElements, ConstructionTakesTheTemplateAndBuildsItsFormats) {
     shape.defaultValue = 12.5;
     ENum& e = makeNum(shape);
     EXPECT_EQ(e.getValue(), 12.5);
-    EXPECT_EQ(e.getShownValue(), 0.0);
+    // Nothing is shown before the first refresh: the default is the model's, not the source's.
+    EXPECT_EQ(e.getShownValue(), noFloatValue);
+    EXPECT_EQ(e.getShownValueText(0), u"     -");
+    EXPECT_EQ(e.getLimitState(), 1);
     EXPECT_EQ(e.getStdValue(), 12.5);
     EXPECT_EQ(e.getElemType(), 1);
     EXPECT_EQ(e.getSizeClass(), 4);
@@ -157,8 +160,17 @@ TEST_F(NumericElements, NoValueFollowsTheCTypeAndIsNeverClamped) {
         shape.low = 0.0;
         shape.high = 100.0;
         ENum& e = makeNum(shape);
+        // Before the first refresh nothing is shown, whatever the type.
+        EXPECT_EQ(e.getShownValue(), noValue) << c.byteSize << ' ' << c.isSigned << ' ' << c.assignType;
+        EXPECT_EQ(e.getShownValueClamped(), noValue);
         e.setValue(c.value);
         EXPECT_EQ(e.getValue(), c.expected) << c.byteSize << ' ' << c.isSigned << ' ' << c.value;
+        // A refresh that brings the type's marker shows no value, for a bar too, never a limit.
+        e.updateShownValue();
+        if (c.expected == noValue) {
+            EXPECT_EQ(e.getShownValue(), noValue) << c.byteSize << ' ' << c.isSigned << ' ' << c.value;
+            EXPECT_EQ(e.getShownValueClamped(), noValue);
+        }
     }
 
     NumShape shape = textShape();

@@ -96,16 +96,17 @@ TEST(ViewPaths, APrintedModuleIconPrintsItsModulesPrintSurface) {
     EXPECT_EQ(differingPixels(page.bitmap, expected), 0);
 }
 
-// F2 turns the state from "Stop" to "Run": the window then shows what a fresh picture with "Run"
-// shows, without the rest of "Stop" beside it.
+// F3 resets the state to "Stop" (before it the state shows no value, as nothing was sent), F2 sets
+// it to "Run": the window then shows what a fresh picture with "Run" shows, without the rest of
+// "Stop" beside it.
 TEST(ViewPaths, AShorterTextLeavesNothingOfTheLongerOne) {
     const TempFolder project;
     copyDrawingProject(project.path());
     const std::filesystem::path before = project.path() / "before.png";
     const std::filesystem::path after = project.path() / "after.png";
-    const ProgramOutcome viewed = viewOnOwnScreen(project.path(), "wait 300; viewshot " + before.string() +
-                                                                      "; click 250,-130; key F2; wait 300; viewshot " +
-                                                                      after.string());
+    const ProgramOutcome viewed =
+        viewOnOwnScreen(project.path(), "wait 300; click 250,-130; key F3; wait 300; viewshot " + before.string() +
+                                            "; key F2; wait 300; viewshot " + after.string());
     ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
     const platform::Bitmap stopShown = loadPicture(before);
     const platform::Bitmap runShown = loadPicture(after);

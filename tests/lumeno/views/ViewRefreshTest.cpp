@@ -95,7 +95,8 @@ TEST_F(ViewRefresh, AFieldsChangeShowsNoMoreThanTheFieldsRectangle) {
         ASSERT_FALSE(shape.isEmpty());
         const platform::Bitmap before = view->backBufferImage();
         window.invalidated.clear();
-        element->setValue(element->getShownValue() + 7);
+        const double wasShown = element->getShownValue();
+        element->setValue((wasShown == noFloatValue ? 0.0 : wasShown) + 7);
         element->updateShownValue();
         root->updateViews();
         const platform::Bitmap& after = view->backBufferImage();

@@ -119,7 +119,8 @@ TEST(ViewWindow, TheDriverShowsTheStartSurfaceAndWritesTheScreen) {
     const ProgramOutcome viewed = runTool("lumeno-view", {"--project", project.path().string(), "--do",
                                                     "wait 500; shot " + shot.string(), "--print-values"});
     ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
-    EXPECT_EQ(viewed.out, "counter=   0\n");
+    // No source runs beside the driver: the counter has no value to show.
+    EXPECT_EQ(viewed.out, "counter=   -\n");
     const platform::BitmapResult screen = platform::Bitmap::load(shot);
     ASSERT_TRUE(screen.ok()) << screen.error;
     EXPECT_GT(screen.bitmap.width(), 400);
