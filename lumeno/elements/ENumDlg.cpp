@@ -17,11 +17,10 @@ std::string firstLine(const std::u16string& text) {
     return platform::utf16ToWindows1252(text.substr(0, std::min(text.find_first_of(u"\r\n"), text.size())));
 }
 
-// The field's first line as the in-place field checks its entry, and with a digit in it: an empty
-// field or a lone sign or point would be read as 0, a number the operator never typed.
+// The field's first line, checked as the in-place field checks its entry.
 bool holdsNumber(const std::u16string& text) {
     std::string line = firstLine(text);
-    return line.find_first_of("0123456789") != std::string::npos && ElemEdit::isNumber(line);
+    return ElemEdit::holdsDigits(line);
 }
 
 int32_t truncateTo32(double x) {

@@ -205,6 +205,8 @@ TEST_F(ValueEditing, InPlaceNumberStartsFromDashesAndWritesTheSnappedEntry) {
         // 1.27 goes as 1.5, and a message says so.
         {u"5", {5.0}, 0},    {u"1.27", {1.5}, 1}, {u"12", {}, 1},
         {u"abc", {}, 1},     {u" 2 ", {2.0}, 0},
+        // An entry without a digit is refused, not written as 0.
+        {u"", {}, 1},        {u" - ", {}, 1},     {u".", {}, 1},
     };
     for (const Case& c : cases) {
         e.written.clear();
