@@ -296,9 +296,11 @@ void EBin::queueSystemEvent(uint32_t x) {
     settings->eventList.push_back({static_cast<uint8_t>(x == 0 ? 6 : 5), std::move(text)});
 }
 
-// Before the first refresh, the no-value marker of the element's type as the blocks carry it.
+// Before the first refresh, the no-value marker of the element's type as the blocks carry it. A
+// selection's marker of any width is shown as "no selection", which pictures, texts and charts know.
 int32_t EBin::shown() const {
-    return shownValue_ ? *shownValue_ : static_cast<int32_t>(lowBits(static_cast<double>(getTypeLimit())));
+    const int32_t v = shownValue_ ? *shownValue_ : static_cast<int32_t>(lowBits(static_cast<double>(getTypeLimit())));
+    return numSel_ > 0 && isNoValue(static_cast<double>(v)) ? static_cast<int32_t>(noSelection) : v;
 }
 
 // 255 is "no selection" only where the value is a selection: eight bits all set are a value.

@@ -55,7 +55,7 @@ public:
     // The no-value extreme of the element's C type; 0 for a multiselective element, whose no value
     // is the empty set.
     int64_t getTypeLimit() const;
-    // The shown value, before the first refresh the type's no-value marker.
+    // The shown value, before the first refresh no value.
     int32_t shown() const;
     bool isNoValue(double x) const override;
 

@@ -152,8 +152,14 @@ TEST_F(BinaryElements, CTypesAndNoValueLimitsFollowSizeAndSign) {
         // The limit as 32 bits, as a standard value keeps it.
         EXPECT_EQ(e.isNoValue(static_cast<double>(static_cast<uint32_t>(c.limit))), hasCType) << c.byteSize;
         EXPECT_FALSE(e.isNoValue(1.0));
-        // Before the first refresh the element shows its type's marker, no value.
-        EXPECT_EQ(e.isNoValue(e.getShownState()), hasCType) << c.byteSize << c.isSigned;
+        // Before the first refresh, and after one that brings the type's marker, a selection
+        // shows "no selection" whatever its width, never an entry.
+        const int32_t nothing = hasCType ? 255 : static_cast<int32_t>(c.limit);
+        EXPECT_EQ(e.getShownState(), nothing) << c.byteSize << c.isSigned;
+        e.setValue(static_cast<double>(c.limit));
+        e.updateShownValue();
+        EXPECT_EQ(e.getShownState(), nothing) << c.byteSize << c.isSigned;
+        EXPECT_EQ(e.getShownValueText(0), u"-");
     }
     EBin& bits = makeBin(bitsShape(6));
     EXPECT_EQ(bits.getTypeLimit(), 0);

@@ -71,10 +71,12 @@ TEST_F(BinaryTexts, CountingKindsShowTheNumberOrAStarForNoSelection) {
         int16_t assignType;
         int32_t shown;
         std::u16string text;
+        double value;
     };
+    // -1 is the byte's no-value marker: no selection, 255.
     const Case cases[] = {
-        {27, 255, u"*"}, {27, 5, u"  5"}, {30, 1234, u"1234"}, {26, 0, u"  0"},
-        {25, 1, u"On"},  {31, 255, u"-"}, {1, -1, u"-"},
+        {27, 255, u"*", 255.0}, {27, 5, u"  5", 5.0},   {30, 1234, u"1234", 1234.0}, {26, 0, u"  0", 0.0},
+        {25, 1, u"On", 1.0},    {31, 255, u"-", 255.0}, {1, -1, u"-", 255.0},
     };
     for (const Case& c : cases) {
         BinShape shape = offOn();
@@ -82,7 +84,7 @@ TEST_F(BinaryTexts, CountingKindsShowTheNumberOrAStarForNoSelection) {
         EBin& e = makeBin(shape);
         e.setShownValue(c.shown);
         EXPECT_EQ(e.getShownValueText(0), c.text) << c.assignType << " " << c.shown;
-        EXPECT_EQ(e.getShownValue(), static_cast<double>(static_cast<uint32_t>(c.shown)));
+        EXPECT_EQ(e.getShownValue(), c.value) << c.assignType << " " << c.shown;
     }
 }
 
