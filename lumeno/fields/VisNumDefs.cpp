@@ -971,6 +971,10 @@ void VisNumDefRot::drawValue(const DrawContext& ctx, VisElem* field, int) {
     dc.selectBrush(brushOf(VisObj::resolveColor(view, field->bkColor)));
     dc.selectPen(penOf(VisObj::resolveColor(view, field->textColor), 3));
     dc.ellipse(0, 0, w, h);
+    // As a bar draws only its background: a pointer at the range's end would show a limit.
+    if (element->getShownValue() == noValueMarker) {
+        return;
+    }
     const double angle = element->normalize(element->getShownValue()) * std::numbers::pi;
     const double radius = w / 2.0;
     dc.moveTo(w / 2, h / 2);

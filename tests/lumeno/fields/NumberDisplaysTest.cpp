@@ -603,13 +603,14 @@ TEST_F(NumberDisplays, BarOfNoSizeIsWarnedAbout) {
 
 // --- Pointer -------------------------------------------------------------------------------------
 
+// No value draws no pointer, as a bar draws only its background.
 TEST_F(NumberDisplays, PointerRunsFromLeftToRight) {
     struct Case {
         double shown;
         bool left;
         bool right;
     };
-    const Case cases[] = {{0.0, true, false}, {100.0, false, true}};
+    const Case cases[] = {{0.0, true, false}, {100.0, false, true}, {noValue, false, false}};
     VisDef* pointer = findVisDef("VNRotation01");
     ASSERT_NE(pointer, nullptr);
     for (const Case& c : cases) {
