@@ -297,7 +297,7 @@ double ENum::shown() const {
 
 double ENum::getShownValue() {
     const double x = shown();
-    return isNoValue(x) ? noFloatValue : x;
+    return showsNoValue(x) ? noFloatValue : x;
 }
 
 double ENum::getShownValueClamped() {
@@ -490,8 +490,7 @@ std::u16string ENum::formatValue(double x, int withUnit, int leadingZeros, int s
         x = fromControllerUnits(x);
     }
     std::u16string text;
-    // The float marker is no value whatever the element's type: what was never sent.
-    if (isNoValue(x) || x == noFloatValue) {
+    if (showsNoValue(x)) {
         text = dashAtRight(digits_);
     } else {
         std::string narrow = formatNumber(x, leadingZeros != 0);
@@ -517,7 +516,7 @@ std::u16string ENum::getShownValueText(int leadingZeros) {
 
 std::u16string ENum::getShownValueHexText(int leadingZeros) {
     const double x = shown();
-    if (isNoValue(x) || x == noFloatValue) {
+    if (showsNoValue(x)) {
         return dashAtRight(digits_ + (low_ < 0.0 ? 1 : 0));
     }
     uint32_t raw = 0;

@@ -227,6 +227,9 @@ private:
     // The shown value, before the first refresh the no-value marker of the element's type as it
     // is typed now (a translation may still retype the element after it was built).
     double shown() const;
+    // Whether `x` is no value: the marker of the element's type, or the float marker, which stands
+    // for what was never sent whatever the type.
+    bool showsNoValue(double x) const { return x == noFloatValue || isNoValue(x); }
     bool isCalibrated() const;
     // The element's description in the current language as 8-bit text.
     std::string kaliName();

@@ -101,7 +101,7 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
         if (!edit) {
             return;
         }
-        if (value_ == noFloatValue || isNoValue(value_)) {
+        if (showsNoValue(value_)) {
             edit->text = u"-----";
         } else {
             std::u16string text(platform::trimmed(numericEditText(value_, getDecimals(), getForcedType())));
