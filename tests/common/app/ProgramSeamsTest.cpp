@@ -7,6 +7,7 @@
 #include "common/SetupFakes.h"
 #include "support/PlugInRunTest.h"
 #include "support/ProgramRun.h"
+#include "support/WaitWithin.h"
 #include "support/WxSession.h"
 
 #include "common/app/frame/CChildFrame.h"
@@ -42,7 +43,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +67,11 @@ public:
     void quitProgram(int) override {}
     void placePrintPreview(const platform::Rect&) override {}
     bool controllerOnline() override { return false; }
+};
+
+// Where a connection's numbered run-time messages go; none is looked at here.
+struct QuietMessages : RuntimeMessageSink {
+    void raiseMessage(int32_t) override {}
 };
 
 // The program's start of a visualisation over the sample, on a display: its host set as the
@@ -96,21 +101,6 @@ protected:
         delete frame;
         frame = nullptr;
         piSetHost(nullptr);
-    }
-
-    // Lets the toolkit work until `holds` does, for 30 s at most by the clock.
-    static bool eventually(const std::function<bool()>& holds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            wxYield();
-            if (holds()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
     }
 
     WxSession wx;
@@ -155,10 +145,12 @@ TEST_F(ProgramSeams, EveryViewInTheProgramsChildFramesHasEveryHostItsObjectsRead
     }
     ASSERT_FALSE(views.empty());
     // A view sizes its texts as its back buffer draws them, once its window has drawn.
-    ASSERT_TRUE(eventually([&views] {
+    const auto drawn = [&views] {
+        wxYield();
         return std::all_of(views.begin(), views.end(),
                            [](CCustomView* view) { return view->viewState().measureDc != nullptr; });
-    }));
+    };
+    ASSERT_TRUE(holdsWithin(peerAnswersSeconds, drawn, std::chrono::milliseconds(20)));
     const Seam<CCustomView> seams[] = {
         {"the window", [](CCustomView& v) { return dynamic_cast<CustomViewWindow*>(v.window()) != nullptr; }},
         {"the view of the state", [](CCustomView& v) { return v.viewState().shownIn == &v; }},
@@ -178,9 +170,6 @@ TEST_F(ProgramSeams, EveryViewInTheProgramsChildFramesHasEveryHostItsObjectsRead
 // over the plug-in's run.
 class ProgramSerialSeams : public RunTest {
 protected:
-    struct QuietMessages : RuntimeMessageSink {
-        void raiseMessage(int32_t) override {}
-    };
     QuietMessages messages;
 };
 
@@ -216,9 +205,7 @@ private:
 // The program's maker of connections gives a library connection the set-up's answers as its host:
 // the library it cannot load is reported through them (10009), not lost.
 TEST(ProgramLibrarySeams, TheProgramsLibraryConnectionAsksTheSetupsAnswers) {
-    struct QuietMessages : RuntimeMessageSink {
-        void raiseMessage(int32_t) override {}
-    } messages;
+    QuietMessages messages;
     FakeSetupPlugIn plugIn;
     std::vector<int32_t> raised;
     const struct_header head;
