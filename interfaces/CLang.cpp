@@ -51,14 +51,16 @@ void CLang::setMessageBox(MessageBoxFunction box) {
 void CLang::load(const std::filesystem::path& file) {
     const std::optional<std::string> bytes = platform::readFileBytes(file);
     if (!bytes) {
-        messageBox(pathText(file) + u" is missing!");
+        problem_ = pathText(file) + u" is missing!";
+        messageBox(problem_);
         return;
     }
     if (bytes->size() < 2) {
         return;
     }
     if (!platform::startsWithUtf16LeBom(*bytes)) {
-        messageBox(pathText(file) + u"=> the file is not a unicode file");
+        problem_ = pathText(file) + u"=> the file is not a unicode file";
+        messageBox(problem_);
         quitCode_ = 3;
         return;
     }

@@ -47,6 +47,8 @@ public:
 
     // 3 when the file was not a UTF-16 file and the program has to end with that code, else 0.
     int quitCode() const { return quitCode_; }
+    // What was wrong with the file, as the message box told it; empty when the file was read.
+    const std::u16string& problem() const { return problem_; }
     const std::vector<TextKey>& keys() const { return keys_; }
     const std::vector<std::u16string>& texts() const { return texts_; }
 
@@ -62,4 +64,5 @@ private:
     std::vector<TextKey> keys_;
     std::vector<std::u16string> texts_;
     int quitCode_ = 0;
+    std::u16string problem_;
 };

@@ -29,6 +29,7 @@
 class CMainFrame;
 class CommBurstSink;
 class ProtocolChooser;
+struct SerialConnectionOptions;
 class comm_io_channel;
 
 // What the set-up asks of the plug-in library besides; the program answers through the library's
@@ -62,8 +63,11 @@ public:
     virtual double programVersion() = 0;
 };
 
-// The serial connection on the COM port with the project's settings and the image lengths of the
+// The options of the serial connection: the project's settings, the device of each COM port as the
+// port map names it, the run-time messages and texts of the plug-in, and the image lengths of the
 // list's first controller.
+SerialConnectionOptions programSerialOptions(const struct_header& head, RuntimeMessageSink& messages);
+// The serial connection on the COM port with those options.
 std::unique_ptr<CConnection> makeSerialConnection(int comPort, const struct_header& head,
                                                   RuntimeMessageSink& messages);
 

@@ -10,8 +10,7 @@
 #include "platform/SerialPort.h"
 #include "platform/UserFolders.h"
 
-std::unique_ptr<CConnection> makeSerialConnection(int comPort, const struct_header& head,
-                                                  RuntimeMessageSink& messages) {
+SerialConnectionOptions programSerialOptions(const struct_header& head, RuntimeMessageSink& messages) {
     SerialConnectionOptions serial;
     serial.comStyle = piGetComStyle();
     serial.memoryFormat = piGetMemoryFormat();
@@ -34,5 +33,10 @@ std::unique_ptr<CConnection> makeSerialConnection(int comPort, const struct_head
     serial.ioLength = head.ioLen(0);
     serial.flagLength = head.flagLen(0);
     serial.paramLength = head.paramLen(0);
-    return std::make_unique<CSerialConnection>(comPort, std::move(serial));
+    return serial;
+}
+
+std::unique_ptr<CConnection> makeSerialConnection(int comPort, const struct_header& head,
+                                                  RuntimeMessageSink& messages) {
+    return std::make_unique<CSerialConnection>(comPort, programSerialOptions(head, messages));
 }

@@ -217,8 +217,8 @@ bool ModulDef::mergeAllBases() {
 void ModulDef::mergeBase(ModulDef& base) {
     announceDerivation(*this, base);
     ++base.derivedCount;
-    for (ElementDef* def = elementDefs_.get(); def; def = def->next.get()) {
-        ++def->notInBaseCount;
+    if (elementDefs_) {
+        elementDefs_->incNotInBaseCount();
     }
     derivationMember = 1;
     base.derivationMember = 1;
@@ -251,7 +251,7 @@ void ModulDef::mergeBase(ModulDef& base) {
             r->base = q;
             r->inheritedFromBase = 1;
             r->derivationDepth = static_cast<int16_t>(q->derivationDepth + 1);
-            --r->notInBaseCount;
+            r->decNotInBaseCount();
         } else {
             r = std::make_unique<ElementDef>(*q);
             r->inheritedFromBase = 1;

@@ -1,5 +1,6 @@
 #include "lumeno/model/PlugInSystem.h"
 
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 
@@ -216,6 +217,11 @@ int PlugInSystem::beginUpdate() {
     newPoint_ = rebuild_ = redrawScale_ = restarted_ = redrawLabels_ = 0;
     lastRecording_ = recording_;
 
+    // The main program's record panel says whether the run receives or plays back; a run that no
+    // main program hosts (the tools, the export modes) keeps the mode it was given.
+    if (pluginHost()) {
+        hostPanelMode_ = static_cast<int16_t>(getHostPanelMode());
+    }
     runMode_ = hostPanelMode_;
     recording_ = runMode_ == liveMode ? hostRecording_ : 0;
     burst_ = hostBurst_;

@@ -67,6 +67,7 @@ public:
     ctr_engine_handle* getEngineHandle() const { return handle_; }
 
     // The host's flags, written by the main program between cycles and taken over by beginUpdate.
+    // The panel mode of a run that a main program hosts is asked of it at each beginUpdate instead.
     void setHostPanelMode(int16_t mode) { hostPanelMode_ = mode; }
     void setHostRecording(int16_t recording) { hostRecording_ = recording; }
     void setHostBurst(int16_t burst) { hostBurst_ = burst; }

@@ -115,11 +115,7 @@ CCustomView::~CCustomView() {
         return true;
     };
     if (!forget(modul_->views) && !forget(modul_->signalViews)) {
-        for (SurfaceView*& numbered : modul_->numberedViews) {
-            if (numbered == this) {
-                numbered = nullptr;
-            }
-        }
+        modul_->forgetView(this);
     }
     if (modul_->mainView == this) {
         modul_->mainView = nullptr;

@@ -62,6 +62,22 @@ TEST_F(SetupPlugInHost, LateInitHandsTheRunTimeSystemTheSetupsChannelAndHandle) 
     EXPECT_EQ(system->getEngineHandle(), setup->getEngineHandle());
 }
 
+// Each update takes the run mode from the record panel of the program that hosts the run: receiving
+// and playback as the panel shows them, none while the program has no main frame.
+TEST_F(SetupPlugInHost, EachUpdateTakesItsRunModeFromTheHostsRecordPanel) {
+    runModel().system = std::make_unique<PlugInSystem>(u"System");
+    PlugInSystem& system = *runModel().system;
+    setup->setMainFrame(reinterpret_cast<CMainFrame*>(this));
+    for (const int mode : {PlugInSystem::playbackMode, PlugInSystem::liveMode}) {
+        application->panelMode = mode;
+        ASSERT_EQ(system.beginUpdate(), 0);
+        EXPECT_EQ(system.getRunMode(), mode);
+    }
+    setup->setMainFrame(nullptr);
+    ASSERT_EQ(system.beginUpdate(), 0);
+    EXPECT_EQ(system.getRunMode(), 0);
+}
+
 TEST_F(SetupPlugInHost, IdListsOfThePlugInKnowTheSetupsElements) {
     PlugInHost& host = *hostAccess().host;
     gid_vec* ids = host.createGidVec();

@@ -137,9 +137,12 @@ TEST_F(CLangTest, FilesThatAreMissingEmptyOrNotUnicode) {
         EXPECT_EQ(t.quitCode(), c.quitCode) << c.name;
         if (c.message.empty()) {
             EXPECT_TRUE(shown.empty()) << c.name;
+            EXPECT_TRUE(t.problem().empty()) << c.name;
         } else {
             ASSERT_EQ(shown.size(), 1u) << c.name;
             EXPECT_EQ(shown[0], platform::utf8ToUtf16((dir / c.name).string()) + c.message) << c.name;
+            // The program shows the same text once its display is up.
+            EXPECT_EQ(t.problem(), shown[0]) << c.name;
         }
     }
 }

@@ -13,9 +13,11 @@
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/gid_vec.h"
 #include "platform/CrashReporter.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/msgdlg.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,13 +33,29 @@ std::unique_ptr<CLang> table(const char* name) {
     return std::make_unique<CLang>(name, FDgetenv("KSML_SYS"));
 }
 
+// The tables were read before the toolkit ran, so what was wrong with a file went to standard error
+// alone: the operator sees it in a box before the program goes on without the table's texts, or ends.
+void showTableProblems(const CommonAppState& state) {
+    for (const CLang* table : {state.menuTexts.get(), state.mailTexts.get(), state.modemTexts.get()}) {
+        if (!table->problem().empty()) {
+            wxMessageBox(platform::toWxString(table->problem()), "Common", wxOK | wxICON_ERROR);
+        }
+    }
+}
+
+// `tableQuit` is the code a text table that is no UTF-16 file ends the program with, after its box.
 int runWindows(int argc, char** argv, const CommandLine& line, CommonAppState& state, LibraryStartCalls& calls,
-               SingleInstanceGate& gate) {
+               SingleInstanceGate& gate, int tableQuit) {
     auto* app = new CCommonApp(line, state, calls, gate);
     wxApp::SetInstance(app);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "Common: no display\n");
-        return 1;
+        return tableQuit != 0 ? tableQuit : 1;
+    }
+    showTableProblems(state);
+    if (tableQuit != 0) {
+        wxEntryCleanup();
+        return tableQuit;
     }
     if (app->CallOnInit()) {
         app->OnRun();
@@ -117,11 +135,11 @@ int main(int argc, char** argv) {
         const bool windows = (isInteractive(line.startMode()) || line.has("/SHOWVERS")) && !line.refusal();
         const int tableQuit =
             std::max({state.menuTexts->quitCode(), state.mailTexts->quitCode(), state.modemTexts->quitCode()});
-        if (tableQuit != 0) {
+        if (windows) {
+            code = runWindows(argc, argv, line, state, calls, gate, tableQuit);
+        } else if (tableQuit != 0) {
             // A text table that is no UTF-16 file was reported; the program cannot show its texts.
             code = tableQuit;
-        } else if (windows) {
-            code = runWindows(argc, argv, line, state, calls, gate);
         } else {
             // Whoever started a run without windows reads its errors on standard error, beside
             // the lines that a modelling tool reads on standard output.

@@ -207,6 +207,37 @@ void pressKeys(const std::string& window, const std::string& keys) {
     runProgram("/usr/bin/xdotool", {"key", keys});
 }
 
+// A text table missing from the tool folder is named in a box once the program has its display; after
+// OK the program goes on without the table's texts.
+TEST(StartSteps, AMissingTextTableIsNamedInABoxAndTheProgramGoesOn) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    const TempFolder tools;
+    for (const auto& entry : std::filesystem::directory_iterator(VORLANE_DATA_DIR)) {
+        if (entry.path().filename() != "Mail.txt") {
+            std::filesystem::copy(entry.path(), tools.path() / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+        }
+    }
+    const ScopedVariable toolFolder("KSML_SYS", tools.path().c_str());
+    // Started with a tool folder, as the modelling tool starts it, the program takes the model's
+    // picture names from the model's own folder.
+    for (const auto& entry : std::filesystem::directory_iterator(run.project.path() / "bmp")) {
+        std::filesystem::copy_file(entry.path(), run.project.path() / entry.path().filename());
+    }
+    const std::filesystem::path errors = run.project.path() / "errors.txt";
+    Background program(commonProgram, {run.path()}, errors);
+    ASSERT_FALSE(waitForWindow("^Common$", programShowsSeconds).empty()) << "no box";
+    pressKeys(windowId("^Common$", program.pid()), "Return");
+    EXPECT_FALSE(waitForWindow(" V[0-9.]+ - Visuali", programShowsSeconds).empty()) << "no main window";
+    EXPECT_EQ(program.terminate(), 0);
+    std::ifstream in(errors);
+    const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(said.find((tools.path() / "Mail.txt").string() + " is missing!"), std::string::npos) << said;
+}
+
 // The program on a copy of the sample project, its main window shown.
 class MainFrameWindow : public ::testing::Test {
 protected:
