@@ -284,7 +284,7 @@ void CCommonApp::setMainTitle(std::u16string_view title) {
 }
 
 void CCommonApp::createPanels(StartMode mode) {
-    if (!controller_) {
+    if (!controller_ || !mainFrame_) {
         return;
     }
     controller_->createPanels(parts_, mainFrame_);

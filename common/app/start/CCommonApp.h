@@ -61,6 +61,7 @@ public:
     void destroyMessageWindow(bool end) override;
     void showVersionBox() override;
     bool createMainFrame() override;
+    bool mainWindowClosed() override { return mainFrame_ == nullptr; }
     std::unique_ptr<CCreateView> makeViewCreator() override;
     void setMainTitle(std::u16string_view title) override;
     void createPanels(StartMode mode) override;

@@ -209,6 +209,10 @@ bool CommonStart::initInstance() {
         state_.startResult = 0;
         return false;
     }
+    if (windows_.mainWindowClosed()) {
+        state_.startResult = 0;
+        return false;
+    }
     state_.burstButtonOption = calls_.burstButtonOption();
     state_.connectionLibraryName = calls_.comDllName();
     windows_.createSystemSetup(state_.simulated, state_.connectionLibraryName);

@@ -93,6 +93,9 @@ public:
     // The about box in its version form, modal.
     virtual void showVersionBox() = 0;
     virtual bool createMainFrame() = 0;
+    // Whether the main window has gone already: a termination signal cancels a box the start shows
+    // and closes the window while the start still runs.
+    virtual bool mainWindowClosed() = 0;
     // The maker of child windows that the plug-in gets as its view creator.
     virtual std::unique_ptr<CCreateView> makeViewCreator() = 0;
     virtual void setMainTitle(std::u16string_view title) = 0;
@@ -132,6 +135,7 @@ public:
     void destroyMessageWindow(bool) override {}
     void showVersionBox() override {}
     bool createMainFrame() override { return true; }
+    bool mainWindowClosed() override { return false; }
     std::unique_ptr<CCreateView> makeViewCreator() override;
     void setMainTitle(std::u16string_view) override {}
     void createPanels(StartMode) override {}

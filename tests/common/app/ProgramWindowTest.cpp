@@ -201,6 +201,23 @@ TEST(SingleInstance, ASignalWhileAMessageBoxIsOpenEndsTheBoxAndTheProgram) {
     EXPECT_EQ(first.wait(), 1);
 }
 
+// A box of the plug-in's own start (a picture the model names is missing) runs while the start
+// has not finished: a termination signal then ends the box, the main window and the start, and the
+// program leaves by its exit work, not by a crash in the steps that would have come after.
+TEST(SingleInstance, ASignalWhileTheStartsBoxIsOpenEndsTheProgramWithoutACrash) {
+    if (!haveDisplay() || !pluginStarts()) {
+        GTEST_SKIP() << "no X display, or a plug-in library without piInitPlugIn";
+    }
+    SampleRun run;
+    // Started with a tool folder, the program looks for the model's pictures in the project folder
+    // itself, where this copy holds none of them.
+    const ScopedVariable toolFolder("KSML_SYS", VORLANE_DATA_DIR);
+    Background program(commonProgram, {run.path()});
+    ASSERT_FALSE(waitForWindow("10028", programShowsSeconds).empty()) << "no box";
+    ::kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.wait(), 1);
+}
+
 // Presses keys in the window: the window gets the input focus first, as no window manager gives it.
 void pressKeys(const std::string& window, const std::string& keys) {
     runProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window});

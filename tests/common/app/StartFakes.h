@@ -114,6 +114,7 @@ public:
         note("main frame");
         return frameMade;
     }
+    bool mainWindowClosed() override { return frameClosedDuringStart; }
     std::unique_ptr<CCreateView> makeViewCreator() override {
         struct NoViews : CCreateView {
             CCustomView* createView(const char*) override { return nullptr; }
@@ -148,6 +149,8 @@ public:
 
     std::optional<std::pair<int, int>> desktop = std::pair<int, int>{1280, 1024};
     bool frameMade = true;
+    // A termination signal closed the main window while the plug-in's start showed a box.
+    bool frameClosedDuringStart = false;
 
 private:
     void note(std::string line) { calls_.push_back(std::move(line)); }

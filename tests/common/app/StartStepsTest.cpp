@@ -257,6 +257,19 @@ TEST(StartSteps, TheExitCodeSaysWhetherTheStartRanThroughWithoutErrors) {
     }
 }
 
+// A box of the plug-in's start runs its own loop; a termination signal cancels it and closes the
+// main window there. The rest of the start has no window to go to and ends, with the exit work.
+TEST(StartSteps, AMainWindowClosedDuringThePlugInsStartEndsTheStart) {
+    Start run({"/VIS"});
+    run.windows.frameClosedDuringStart = true;
+    EXPECT_FALSE(run.init());
+    EXPECT_TRUE(holds(run.log, "piInitPlugIn with views"));
+    for (const char* later : {"panels", "relabel menu", "timers", "update"}) {
+        EXPECT_FALSE(holds(run.log, later)) << later;
+    }
+    EXPECT_NE(run.end(), 0);
+}
+
 TEST(StartSteps, CustomerVersionKeepsLevel0AndSkipsTheVersionCheck) {
     Start run({"/CUST_VERS"});
     run.calls.toolFolderCleared = false;
