@@ -53,8 +53,8 @@ bool CodeWriter::endGlobalStruct(std::string_view definition) {
         }
         sections_.globalHead += offsetComment(globalHeadOffset_);
         sections_.globalHead += typeText(0);
-        sections_.globalHead += platform::formatC("\t_baseGap[%d];\r\n",
-                                                  static_cast<int>(globalMainStart_ - globalHeadOffset_));
+        sections_.globalHead +=
+            platform::formatC("\t_baseGap[%d];\r\n", static_cast<int>(globalMainStart_ - globalHeadOffset_));
     }
     // The head part is written first: the main part's offsets start behind it.
     sections_.globalMain += "} GLOBAL_" + name + ";\r\n\r\n";

@@ -22,8 +22,9 @@ TEST(CompileProjectIo, TheDisplayLinesFollowTheCalibrationValuesWithAndWithoutAD
         // What stands between the calibration struct's end and the embedded HMI's block.
         std::string between;
     };
-    const std::string display = "<EMB_HMI DID=\"6\" SX=\"128\" SY=\"64\" NX=\"21\" NY=\"8\" CX=\"6\" CY=\"8\" ExpBmp=\"1\" "
-                                "Zoom=\"2\" FontAssigns=\"A=Mono\"/>";
+    const std::string display =
+        "<EMB_HMI DID=\"6\" SX=\"128\" SY=\"64\" NX=\"21\" NY=\"8\" CX=\"6\" CY=\"8\" ExpBmp=\"1\" "
+        "Zoom=\"2\" FontAssigns=\"A=Mono\"/>";
     const std::pair<std::string, std::string> withoutHmi{"LC=GR+UK, EH=1", "LC=GR+UK, EH=0"};
     // The diagnosis runs on the embedded HMI.
     const std::pair<std::string, std::string> noDiagnosis{"KALI_ON DIAG_ON", "KALI_ON"};
@@ -47,10 +48,9 @@ TEST(CompileProjectIo, TheDisplayLinesFollowTheCalibrationValuesWithAndWithoutAD
         ASSERT_NE(end, std::string::npos) << io;
         const std::string expected = c.between + "\r\n#ifndef NO_EMB_HMI\r\n";
         EXPECT_EQ(io.substr(end + calibrationEnd.size(), expected.size()), expected) << io;
-        const Outcome gcc = runTool("/usr/bin/gcc", {"-fsyntax-only", "-std=c99", "-Wall", "-Werror", "-I",
-                                                     project.path().string(), "-I",
-                                                     std::string(FIXTURES_DIR) + "/target-runtime",
-                                                     (project / "source.c").string()});
+        const Outcome gcc = runTool(
+            "/usr/bin/gcc", {"-fsyntax-only", "-std=c99", "-Wall", "-Werror", "-I", project.path().string(), "-I",
+                             std::string(FIXTURES_DIR) + "/target-runtime", (project / "source.c").string()});
         EXPECT_EQ(gcc.exitCode, 0) << gcc.err << gcc.out;
     }
 }
