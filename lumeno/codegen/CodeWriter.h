@@ -358,6 +358,7 @@ public:
     bool setEmitDefinitions(bool on);
     bool getEmitDefinitions() const { return emitDefinitions_; }
     void startGlobalStructOffsets(int32_t main) {
+        globalMainStart_ = main;
         globalMainOffset_ = main;
         globalHeadOffset_ = 0;
     }
@@ -496,8 +497,10 @@ public:
     void setGlobalStructHeadPart(bool on) { globalHeadPart_ = on; }
     void beginGlobalStruct();
     void addSdoMember(std::string_view line);
-    // Writes the definition's GLOBAL_ struct (and SDO_ struct, with SDO members) to source.h.
-    void endGlobalStruct(std::string_view definition);
+    // Writes the definition's GLOBAL_ struct (and SDO_ struct, with SDO members) to source.h. A head
+    // part that holds less than its main part's start is filled up to it; one that holds more would
+    // lie under the main part's members and fails the target (reported). False then.
+    bool endGlobalStruct(std::string_view definition);
     // A further instance's GLOBAL_ struct: the definition's was written already.
     void discardGlobalStruct();
     // What the declarations of one module instance need to know of it.
@@ -745,6 +748,7 @@ private:
     bool emitDefinitions_ = true;
     bool globalStructMode_ = false;
     bool globalHeadPart_ = false;
+    int32_t globalMainStart_ = 0;
     int32_t globalMainOffset_ = 0;
     int32_t globalHeadOffset_ = 0;
     int32_t elementIndex_ = 0;

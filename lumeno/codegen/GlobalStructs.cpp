@@ -4,6 +4,7 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 
+#include "lumeno/run/FatalError.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -28,11 +29,33 @@ void CodeWriter::addSdoMember(std::string_view line) {
     sections_.globalSdo += line;
 }
 
-void CodeWriter::endGlobalStruct(std::string_view definition) {
+bool CodeWriter::endGlobalStruct(std::string_view definition) {
     if (isVirtualModul()) {
-        return;
+        return true;
     }
     const std::string name(definition);
+    // The main part's offsets were handed out from its start, which counts what the head part was to
+    // hold; the head part holds only what was declared (an unused member of an independent module is
+    // not), so it is filled up to the start, and the main part stays where its offsets say.
+    if (globalMainOffset_ > globalMainStart_ && globalHeadOffset_ != globalMainStart_) {
+        if (globalHeadOffset_ > globalMainStart_) {
+            if (!imageOverflow_) {
+                imageOverflow_ = true;
+                reportFatalError(-100,
+                                 platform::formatC("Memory image GLOBAL_%s: the members taken over from its base "
+                                                   "need %d bytes, %d are kept for them",
+                                                   name.c_str(), static_cast<int>(globalHeadOffset_),
+                                                   static_cast<int>(globalMainStart_)),
+                                 modulPath_, false);
+            }
+            discardGlobalStruct();
+            return false;
+        }
+        sections_.globalHead += offsetComment(globalHeadOffset_);
+        sections_.globalHead += typeText(0);
+        sections_.globalHead +=
+            platform::formatC("\t_baseGap[%d];\r\n", static_cast<int>(globalMainStart_ - globalHeadOffset_));
+    }
     // The head part is written first: the main part's offsets start behind it.
     sections_.globalMain += "} GLOBAL_" + name + ";\r\n\r\n";
     writeSourceH(sections_.globalHead);
@@ -43,6 +66,7 @@ void CodeWriter::endGlobalStruct(std::string_view definition) {
     sections_.globalHead.clear();
     sections_.globalMain.clear();
     sections_.globalSdo.clear();
+    return true;
 }
 
 void CodeWriter::writeRamData(std::string_view text, int32_t bytes) {

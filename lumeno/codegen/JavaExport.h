@@ -72,7 +72,10 @@ public:
     virtual std::string getObjectChain() const { return "null"; }
     virtual void setObjectChain(std::string_view /*name*/) {}
     virtual std::string getPartChain() const { return "null"; }
+    // What the next picture entry names as its image: the picture of an image list exported before
+    // it, "null" outside an image list.
     virtual void setImageText(std::string_view /*text*/) {}
+    virtual std::string getImageText() const { return "null"; }
     // The Java expression of the object exported last; "null" clears it.
     virtual void setLastObject(std::string_view expression) = 0;
     virtual std::string getLastObject() const = 0;

@@ -46,6 +46,7 @@ public:
     void setObjectChain(std::string_view name) override { objectChain_ = name; }
     std::string getPartChain() const override { return partChain_; }
     void setImageText(std::string_view text) override { imageText_ = text; }
+    std::string getImageText() const override { return imageText_; }
     void setLastObject(std::string_view expression) override { lastObject_ = expression; }
     std::string getLastObject() const override { return lastObject_; }
 

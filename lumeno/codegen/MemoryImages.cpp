@@ -299,46 +299,48 @@ int32_t CodeWriter::placeMember(Image image, std::string_view name, std::string_
         offset = alignGlobalStructOffset(size);
         break;
     }
-    std::string line = offsetComment(offset);
-    line += type;
-    line += '\t';
-    line += name;
-    if (count > 1) {
-        line += "[" + std::to_string(count) + "]";
-    }
-    line += ";\r\n";
+    // The offset comment leads the line; the image's array appender writes the rest of it, so that
+    // a member line has one form wherever it is written.
+    const std::string comment = offsetComment(offset);
     const int32_t bytes = count * size;
     declaredInImage_ = false;
     switch (image) {
     case Image::param:
-        declaredInImage_ = addParamMember(line);
+        declaredInImage_ = addParamMember(comment);
+        addParamArray(type, name, count);
         addParamSize(bytes);
         break;
     case Image::proc:
-        declaredInImage_ = addProcMember(line);
+        declaredInImage_ = addProcMember(comment);
+        addProcArray(type, name, count);
         addProcSize(bytes);
         break;
     case Image::procPlain:
-        declaredInImage_ = addProcMemberPlain(line);
+        declaredInImage_ = addProcMemberPlain(comment);
+        addProcArrayPlain(type, name, count);
         addProcSize(bytes);
         break;
     case Image::system:
-        declaredInImage_ = addSystemMember(line);
+        declaredInImage_ = addSystemMember(comment);
+        addSystemArray(type, name, count);
         addSystemSize(bytes);
         break;
     case Image::flag:
-        declaredInImage_ = addFlagMember(line);
+        declaredInImage_ = addFlagMember(comment);
+        addFlagArray(type, name, count);
         if (declaredInImage_) {
             lastFlagMember_.emplace(name, offset);
         }
         addFlagSize(bytes);
         break;
     case Image::localFlag:
-        addLocalFlagMember(line);
+        addLocalFlagMember(comment);
+        addLocalFlagArray(type, name, count);
         addGlobalStructSize(bytes);
         break;
     case Image::io:
-        addGlobalStructMember(line);
+        addGlobalStructMember(comment);
+        addGlobalStructArray(type, name, count);
         addGlobalStructSize(bytes);
         break;
     }

@@ -4,6 +4,7 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ElementUse.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/run/SystemSettings.h"
@@ -54,6 +55,10 @@ void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::Dec
     declared.summary = element.getSummary();
     declared.used = isElementUsed(writer.getCurrentModul(), declared.name);
     writer.setElement(&declared);
+    // In a global struct's head part the members a derived definition takes over from its base
+    // come first, from offset 0, as they stand in the base; the definition's own follow them.
+    const ElementDef* definition = element.getDefinition();
+    writer.setElementPlacement(definition ? definition->notInBaseCount : int16_t{0});
     writer.setCurElement(&element);
 }
 

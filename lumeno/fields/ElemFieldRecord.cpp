@@ -212,7 +212,7 @@ bool expandDollarTildeReference(CodeWriter& writer, std::string& name) {
     std::string subPath;
     Element* element = current->findElementPath(name, &subPath);
     if (element) {
-        const std::string base = writer.getModulPath() == "Root" ? std::string() : writer.getModulPath();
+        const std::string base = writer.isRootModul() ? std::string() : writer.getModulPath();
         path = base.empty() || subPath.empty() ? base + subPath : base + "_" + subPath;
     } else {
         element = current->findElementOutward(name, &path);

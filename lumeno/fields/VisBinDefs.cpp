@@ -330,12 +330,17 @@ int32_t VisBinDefIcon::emitC(CodeWriter* writer) {
 
 void VisBinDefIcon::emitJava(JavaExport* java, VisElem* field) {
     Element* element = field->getElement();
+    // The list's pictures are chained, each naming the one exported before it as its image, so
+    // that the first state picture leads through all of them; pictures outside the list name none.
+    java->setImageText("null");
     const auto exported = [java](VisPict* picture) -> std::string {
         if (!picture) {
             return "null";
         }
         picture->emitJava(java);
-        return java->getLastObject();
+        const std::string expression = java->getLastObject();
+        java->setImageText(expression);
+        return expression;
     };
     const std::string background = exported(bkImage);
     const std::string deletion = exported(delImage);
@@ -346,6 +351,7 @@ void VisBinDefIcon::emitJava(JavaExport* java, VisElem* field) {
             firstState = expression;
         }
     }
+    java->setImageText("null");
     const std::string key = "v_" + std::to_string(java->nextObjectNumber()) + ", e_" +
                             std::to_string(element ? element->getVisNumber() : 0);
     std::optional<std::u16string> description;

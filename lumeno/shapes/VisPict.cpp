@@ -279,14 +279,18 @@ void VisPict::emitJava(JavaExport* writer) {
     // on afterwards.
     const std::string outerObjects = writer->getObjectChain();
     const std::string outerParts = writer->getPartChain();
+    // The image this picture links to belongs to its own entry, not to the pictures placed in it.
+    const std::string image = writer->getImageText();
     writer->resetObjectChain();
     writer->setPartChain("null");
+    writer->setImageText("null");
     writer->setLastObject("null");
     for (VisObj* object = chain_.get(); object; object = object->getNext()) {
         object->emitJava(writer);
     }
     const std::string placedInside = writer->getObjectChain();
     writer->setObjectChain(outerObjects);
+    writer->setImageText(image);
     // The writer names the picture's entry itself.
     writer->addPicture("", placedInside);
     writer->setPartChain(outerParts);

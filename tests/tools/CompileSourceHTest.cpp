@@ -59,4 +59,34 @@ TEST(LumenoDumpCompile, TheSamplesImagesStandInOrderAtTheCompilersOffsets) {
     }
 }
 
+// A flag of several values is declared with its count in the flag image, at the compiler's offsets.
+TEST(LumenoDumpCompile, AFlagArrayStandsWithItsCountInTheFlagImage) {
+    const TempFolder sample;
+    copySample(sample);
+    const std::string anchor = "<ELEMENT DID=\"26\" Name=\"level\"";
+    editModel(sample, anchor,
+              "<ELEMENT DID=\"9720\" Name=\"flagRow\" ID=\"TLevel\" AssignType=\"FLAG\" AssignString=\"1\" "
+              "Array=\"3\" CF=\"V1\" Desc=\"Zeile\"/>\n      " +
+                  anchor);
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string sourceH = out.read("source.h");
+    const std::size_t flags = sourceH.find("// All flags\r\ntypedef struct {\r\n");
+    const std::size_t local = sourceH.find("    /* From here on flags that are not communicated */\r\n", flags);
+    ASSERT_NE(local, std::string::npos) << sourceH;
+    const std::string communicated = sourceH.substr(flags, local - flags);
+    EXPECT_NE(communicated.find(" */ short         \tflagRow[3];\r\n"), std::string::npos) << communicated;
+    std::vector<structoffsets::Member> members;
+    for (const structoffsets::Member& member : structoffsets::commentedMembers(sourceH)) {
+        if (member.structName == "FLAG") {
+            members.push_back(member);
+        }
+    }
+    const structoffsets::Outcome check =
+        structoffsets::checkOffsets(out.path(), 2, std::string(FIXTURES_DIR) + "/target-runtime", members);
+    EXPECT_TRUE(check.built) << check.output;
+    EXPECT_EQ(check.exitCode, 0) << check.output << sourceH;
+}
+
 } // namespace

@@ -107,11 +107,15 @@ const char* const walker = R"(public class Walk {
 		for (Object o : all) {
 			if (o instanceof visdata.PlacedPicture p) {
 				line(indent, "placed picture");
+				if (p.picture instanceof visdata.Picture q && q.image != null) {
+					line(indent, "  linked to an image: " + q.image);
+				}
 				picture(p.picture, indent + "  ");
 			} else if (o instanceof visdata.NumberText n) {
 				line(indent, "number " + n.element);
 			} else if (o instanceof visdata.ImageListField f) {
 				line(indent, "image list " + f.element);
+				imageList(f, indent + "  ");
 			} else if (o instanceof visdata.ModuleIcon m) {
 				line(indent, "module icon");
 				line(indent + "  ", "icon:");
@@ -124,12 +128,46 @@ const char* const walker = R"(public class Walk {
 		}
 	}
 
+	// An image list's pictures from its first state picture on, each leading to the one before it.
+	static void imageList(visdata.ImageListField f, String indent) {
+		Object image = f.firstState;
+		while (image instanceof visdata.Picture p) {
+			String role = image == f.background ? "background" : image == f.deletion ? "deletion" : "state";
+			if (p.parts instanceof visdata.RectPart r) {
+				role += " " + Integer.toHexString(r.colour);
+			}
+			line(indent, role);
+			picture(p, indent + "  ");
+			image = p.image;
+		}
+		if (image != null) {
+			line(indent, "no picture: " + image);
+		}
+	}
+
 	public static void main(String[] arguments) {
 		objects(new visdata().last, "");
 		System.out.print(out);
 	}
 }
 )";
+
+// The project's exported files compiled by javac with the walker, and what the walker prints; empty,
+// and a failure, when they do not compile or the walk fails.
+std::string walkExport(const TempFolder& project) {
+    project.write("Walk.java", walker);
+    const Outcome javac =
+        runTool("/usr/bin/javac",
+                {"-encoding", "windows-1252", "-d", (project / "classes").string(), (project / "visdata.java").string(),
+                 (project / "comdata.java").string(), (project / "Walk.java").string()});
+    EXPECT_EQ(javac.exitCode, 0) << javac.err << javac.out << project.read("visdata.java");
+    if (javac.exitCode != 0) {
+        return {};
+    }
+    const Outcome walk = runTool("/usr/bin/java", {"-cp", (project / "classes").string(), "Walk"});
+    EXPECT_EQ(walk.exitCode, 0) << walk.err;
+    return walk.exitCode == 0 ? walk.out : std::string();
+}
 
 // The sample's main surface: an action icon (no Java entry), the counter shown as a number, its
 // own rectangle and circle, the picture Schema (a rectangle, a circle, an arc and the placed
@@ -145,34 +183,76 @@ TEST(DocTruth, TheJavaExportHoldsTheMainSurfaceAsTheModelHasIt) {
     // No object is named by a number that no field has.
     EXPECT_EQ(visdata.find("v_-"), std::string::npos) << visdata;
 
-    project.write("Walk.java", walker);
-    const Outcome javac =
-        runTool("/usr/bin/javac",
-                {"-encoding", "windows-1252", "-d", (project / "classes").string(), (project / "visdata.java").string(),
-                 (project / "comdata.java").string(), (project / "Walk.java").string()});
-    ASSERT_EQ(javac.exitCode, 0) << javac.err << javac.out << visdata;
-    const Outcome walk = runTool("/usr/bin/java", {"-cp", (project / "classes").string(), "Walk"});
-    ASSERT_EQ(walk.exitCode, 0) << walk.err;
-    EXPECT_EQ(walk.out, "number e_1\n"
-                        "placed picture\n"
-                        "  rect 40x40 fill 1\n"
-                        "placed picture\n"
-                        "  circle 20x20\n"
-                        "placed picture\n"
-                        "  rect 30x20 fill 3\n"
-                        "  circle 10x10\n"
-                        "  arc 10x10 0..180\n"
-                        "  placed picture\n"
-                        "    rect 40x20 fill 1\n"
-                        "placed picture\n"
-                        "  bitmap jpg\\blue24.jpg\n"
-                        "module icon\n"
-                        "  icon:\n"
-                        "    placed picture\n"
-                        "      rect 30x40 fill 0\n"
-                        "  window:\n"
-                        "    placed picture\n"
-                        "      rect 30x40 fill 1\n")
+    const std::string objects = walkExport(project);
+    EXPECT_EQ(objects, "number e_1\n"
+                       "placed picture\n"
+                       "  rect 40x40 fill 1\n"
+                       "placed picture\n"
+                       "  circle 20x20\n"
+                       "placed picture\n"
+                       "  rect 30x20 fill 3\n"
+                       "  circle 10x10\n"
+                       "  arc 10x10 0..180\n"
+                       "  placed picture\n"
+                       "    rect 40x20 fill 1\n"
+                       "placed picture\n"
+                       "  bitmap jpg\\blue24.jpg\n"
+                       "module icon\n"
+                       "  icon:\n"
+                       "    placed picture\n"
+                       "      rect 30x40 fill 0\n"
+                       "  window:\n"
+                       "    placed picture\n"
+                       "      rect 30x40 fill 1\n")
+        << visdata;
+}
+
+// Image-list fields on the main surface: each field leads from its first state picture through the
+// other state pictures to its deletion and its background picture; a picture placed inside one of
+// them stays outside that list.
+TEST(DocTruth, TheJavaExportLeadsFromAnImageListsFirstStateThroughAllItsPictures) {
+    const HeadlessProgram program;
+    const TempFolder project;
+    copySampleProject(project.path());
+    const std::string lastVisual = "<VISBINICON DID=\"103\" ID=\"PumpLamp\"";
+    editModel(project, lastVisual,
+              "<VISBINICON DID=\"9710\" ID=\"SchemaLamp\" BKImg=\"Leer\" DelImg=\"Schema\" count=\"1\" "
+              "ImgList=\"Gruen\"/>\n    " +
+                  lastVisual);
+    const std::string icon = "<ICON DID=\"9703\"";
+    editModel(project, icon,
+              "<ELEM DID=\"9711\" Name=\"pump\" Darstellungsart=\"PumpLamp\" xpos=\"150\" ypos=\"-200\"/>\n"
+              "        <ELEM DID=\"9712\" Name=\"pump\" Darstellungsart=\"SchemaLamp\" xpos=\"250\" ypos=\"-200\"/>\n"
+              "        " +
+                  icon);
+
+    const ProgramOutcome exported = program.run(project, {"/EXPJAVA", "/NO_BREAK"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const std::string visdata = project.read("visdata.java");
+    const std::string objects = walkExport(project);
+    const std::size_t lists = objects.find("image list ");
+    const std::size_t icons = objects.find("module icon\n", lists);
+    ASSERT_NE(icons, std::string::npos) << objects;
+    EXPECT_EQ(objects.substr(lists, icons - lists), "image list e_2\n"
+                                                    "  state ff0000\n"
+                                                    "    rect 20x20 fill 1\n"
+                                                    "  state ff00\n"
+                                                    "    rect 20x20 fill 1\n"
+                                                    "  deletion ffffff\n"
+                                                    "    rect 20x20 fill 1\n"
+                                                    "  background ffffff\n"
+                                                    "    rect 20x20 fill 1\n"
+                                                    "image list e_2\n"
+                                                    "  state ff00\n"
+                                                    "    rect 20x20 fill 1\n"
+                                                    "  deletion\n"
+                                                    "    rect 30x20 fill 3\n"
+                                                    "    circle 10x10\n"
+                                                    "    arc 10x10 0..180\n"
+                                                    "    placed picture\n"
+                                                    "      rect 40x20 fill 1\n"
+                                                    "  background ffffff\n"
+                                                    "    rect 20x20 fill 1\n")
         << visdata;
 }
 

@@ -2,6 +2,7 @@
 // in module.h, descriptors in source.c, getModul functions of arrays, module pointers' arrays and
 // the NodeIDs; what lumeno-dump --compile writes compiles against the run-time stand-ins.
 
+#include "support/StructOffsets.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 
@@ -310,6 +311,32 @@ TEST_F(ModuleTables, DatabaseRowsAndInstanceTablesFollowTheModulePointers) {
         }
         compiles(out, "source.c");
     }
+}
+
+// A global-data module of a derived definition: the members its definition takes over from the base
+// head its GLOBAL_ struct from offset 0, its own follow, though its own are declared first; the
+// offsets are the controller compiler's.
+TEST_F(ModuleTables, ADerivedGlobalStructHoldsTheBasesMembersFirst) {
+    compileEdited({{"<MODUL DID=\"90\" ID=\"StoreDef\" Info=\"Store\">",
+                    "<MODUL DID=\"95\" ID=\"StockBase\" Info=\"Stock base\">\n"
+                    "      <ELEMENT DID=\"96\" Name=\"Reserve\" ID=\"TLevel\" AssignType=\"PAR\"/>\n"
+                    "    </MODUL>\n"
+                    "    <MODUL DID=\"90\" ID=\"StoreDef\" Info=\"Store\" BASEMODULES=\"StockBase\">"}});
+    const std::string structs = out.read("source.h");
+    std::vector<structoffsets::Member> members;
+    std::string order;
+    for (const structoffsets::Member& member : structoffsets::commentedMembers(structs)) {
+        if (member.structName == "GLOBAL_StoreDef") {
+            members.push_back(member);
+            order += member.member + " " + std::to_string(member.offset) + "\n";
+        }
+    }
+    EXPECT_EQ(order, "Node_Reserve 0\nNode_Stock 2\n") << structs;
+    const structoffsets::Outcome check =
+        structoffsets::checkOffsets(out.path(), 2, std::string(FIXTURES_DIR) + "/target-runtime", members);
+    EXPECT_TRUE(check.built) << check.output;
+    EXPECT_EQ(check.exitCode, 0) << check.output << structs;
+    compiles(out, "source.c");
 }
 
 } // namespace

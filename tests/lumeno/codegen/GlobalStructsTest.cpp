@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -159,7 +160,8 @@ TEST_F(GlobalStructs, ARamSectionSizeBracketsTheArrays) {
 }
 
 // With the head part on, the members of elements with placement 0 come first, from offset 0, and
-// the others behind them from the start given, whatever the order they came in.
+// the others behind them from the start given, whatever the order they came in; a head part that
+// ends before that start is filled up to it, so that the main part lies at its offsets.
 TEST_F(GlobalStructs, TheHeadPartComesFirst) {
     {
         const auto writer = openWriter(CodeWriter::Format{});
@@ -188,10 +190,37 @@ TEST_F(GlobalStructs, TheHeadPartComesFirst) {
     }
     const std::string type = "short         \t";
     const std::string expected = "typedef struct {\r\n" + CodeWriter::offsetComment(0) + type + "Head1;\r\n" +
-                                 CodeWriter::offsetComment(2) + type + "Head2;\r\n" + CodeWriter::offsetComment(6) +
-                                 type + "Main1;\r\n" + CodeWriter::offsetComment(8) + type + "Main2;\r\n" +
+                                 CodeWriter::offsetComment(2) + type + "Head2;\r\n" + CodeWriter::offsetComment(4) +
+                                 "char          \t_baseGap[2];\r\n" + CodeWriter::offsetComment(6) + type +
+                                 "Main1;\r\n" + CodeWriter::offsetComment(8) + type + "Main2;\r\n" +
                                  CodeWriter::offsetComment(10) + "IMG_long      \tMain3;\r\n} GLOBAL_PumpDef;\r\n\r\n";
     EXPECT_NE(file("source.h").find(expected), std::string::npos) << file("source.h");
+}
+
+// A head part that grows past the start its main part's offsets were given would lie under them:
+// the target fails with a message naming the struct, and no struct is written.
+TEST_F(GlobalStructs, AHeadPartBeyondTheMainPartsStartFailsTheTarget) {
+    {
+        const auto writer = openWriter(CodeWriter::Format{});
+        writer->setGlobalStructName("Pump");
+        writer->setGlobalStructMode(true);
+        writer->beginGlobalStruct();
+        writer->startGlobalStructOffsets(2);
+        writer->setGlobalStructHeadPart(true);
+        writer->setElementPlacement(1);
+        writer->declareProc("Pump_Own", 2, 1);
+        writer->setElementPlacement(0);
+        writer->declareProc("Pump_Taken", 4, 1);
+        writer->setGlobalStructHeadPart(false);
+        writer->setGlobalStructMode(false);
+        EXPECT_FALSE(writer->endGlobalStruct("PumpDef"));
+        EXPECT_FALSE(writer->finishTargetFiles());
+    }
+    EXPECT_TRUE(std::any_of(lineSink->toolLines.begin(), lineSink->toolLines.end(), [](const std::string& line) {
+        return line.find("Memory image GLOBAL_PumpDef: the members taken over from its base need 4 bytes, 2 are "
+                         "kept for them") != std::string::npos;
+    })) << ::testing::PrintToString(lineSink->toolLines);
+    EXPECT_TRUE(targetfiles::filesIn(dir.path()).empty());
 }
 
 TEST_F(GlobalStructs, AVirtualModuleWritesNoStructAndNoInstances) {
