@@ -168,10 +168,21 @@ protected:
         dir.write("statmach.txt", "###1 template\r\n");
         setModeFlag(MODE_IMPORT_XML);
     }
+
+    // Imports `model` and builds its tree as a run does; CreateSystem's answer.
+    int buildModel(const std::string& model) {
+        dir.write("modul.xml", model);
+        ImportXml importer;
+        EXPECT_EQ(importer.readFile("modul.xml"), 0);
+        factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        return factory->CreateSystem(u"Title");
+    }
+
+    std::unique_ptr<Factory> factory;
 };
 
 TEST_F(ModulCheckBuild, AssignedElementsOfGlobalDataModulesAreFlaggedUsed) {
-    dir.write("modul.xml", R"(<?xml version="1.0"?>
+    ASSERT_EQ(buildModel(R"(<?xml version="1.0"?>
 <MODEL>
   <DEVICEDEF>
     <ENUM DID="1" ID="TLevel" Dez="1" Digits="5" Low="0" High="100" Alarm1="0 100" Alarm2="0 100"/>
@@ -189,11 +200,8 @@ TEST_F(ModulCheckBuild, AssignedElementsOfGlobalDataModulesAreFlaggedUsed) {
     </MODUL>
   </MODULDEF>
 </MODEL>
-)");
-    ImportXml importer;
-    ASSERT_EQ(importer.readFile("modul.xml"), 0);
-    Factory factory(std::make_unique<ConsoleProgress>(true));
-    ASSERT_EQ(factory.CreateSystem(u"Title"), 0);
+)"),
+              0);
 
     Modul* root = runModel().root.get();
     ASSERT_NE(root, nullptr);
@@ -282,15 +290,10 @@ protected:
         errHandler().setSystemLanguage(1);
         listsAsked = 0;
         setModeFlag(MODE_EXPORT_HTML | MODE_IMPORT_XML);
-        dir.write("modul.xml", documentedModel(rootList, subList));
-        ImportXml importer;
-        EXPECT_EQ(importer.readFile("modul.xml"), 0);
-        factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
-        return factory->CreateSystem(u"Title");
+        return buildModel(documentedModel(rootList, subList));
     }
 
     std::vector<std::string> tables;
-    std::unique_ptr<Factory> factory;
 };
 
 // Each module's tables are checked against that module's elements once the tree is built; every
@@ -344,7 +347,7 @@ TEST_F(ModulDisplayCheck, TheControllerExportAsksForNoList) {
 // with a marker ("#", "*", ">") as a code reference, and, when the element is exchanged as an
 // event (its E mask), as one the controller's code reads.
 TEST_F(ModulCheckBuild, CodeReferencesFlagTheElementsTheyName) {
-    dir.write("modul.xml", R"xml(<?xml version="1.0"?>
+    ASSERT_EQ(buildModel(R"xml(<?xml version="1.0"?>
 <MODEL>
   <DEVICEDEF>
     <ENUM DID="1" ID="TLevel" Dez="1" Digits="5" Low="0" High="100" Alarm1="0 100" Alarm2="0 100"/>
@@ -370,11 +373,8 @@ TEST_F(ModulCheckBuild, CodeReferencesFlagTheElementsTheyName) {
     </MODUL>
   </MODULDEF>
 </MODEL>
-)xml");
-    ImportXml importer;
-    ASSERT_EQ(importer.readFile("modul.xml"), 0);
-    Factory factory(std::make_unique<ConsoleProgress>(true));
-    ASSERT_EQ(factory.CreateSystem(u"Title"), 0);
+)xml"),
+              0);
 
     struct Case {
         const char* element;
