@@ -29,7 +29,7 @@ public:
     int usesModuleName() override;
     int usesSurfaceName() override;
     void check() override;
-    int16_t maxEditSelLength(int modul) override { return largerEditLength(modul); }
+    int16_t maxEditSelLength(Modul* modul) override { return largerEditLength(modul); }
     int16_t getType() const override { return VisType::AMenu; }
 
     int32_t posX = 0;

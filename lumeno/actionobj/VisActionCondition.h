@@ -26,7 +26,7 @@ public:
     void registerElementUse(Modul* modul) override;
     void check() override;
     void checkCondition() override;
-    int16_t maxEditSelLength(int modul) override { return largerEditLength(modul); }
+    int16_t maxEditSelLength(Modul* modul) override { return largerEditLength(modul); }
     int16_t getType() const override { return VisType::ActionCondition; }
     void checkSurfaceKind(Surface* surface) override;
 

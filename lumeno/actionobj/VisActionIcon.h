@@ -41,7 +41,7 @@ public:
     void emitC(CodeWriter* writer) override;
     void drawStatic(const DrawContext& ctx) override;
     void check() override;
-    int16_t maxEditSelLength(int modul) override { return largerEditLength(modul); }
+    int16_t maxEditSelLength(Modul* modul) override { return largerEditLength(modul); }
     int16_t getType() const override { return VisType::ActionIcon; }
     platform::Rect getRect(const ViewState& view) override;
     int isOperable() override { return isIcon() ? 1 : 0; }

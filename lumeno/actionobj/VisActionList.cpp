@@ -62,8 +62,8 @@ TargetRecord VisActionList::beginRecord(CodeWriter* writer, std::size_t shortSiz
     return linkedRecord(writer, actionRef, shortSize, longSize);
 }
 
-int16_t VisActionList::largerEditLength(int modul) {
-    const int16_t own = actions ? actions->getEditBufferSize(nullptr) : int16_t{0};
+int16_t VisActionList::largerEditLength(Modul* modul) {
+    const int16_t own = actions ? actions->getEditBufferSize(modul) : int16_t{0};
     const int16_t rest = VisObj::maxEditSelLength(modul);
     return own > rest ? own : rest;
 }

@@ -35,7 +35,7 @@ protected:
     // Lets the rest of the chain emit, then the actions, and starts the linked record.
     TargetRecord beginRecord(CodeWriter* writer, std::size_t shortSize, std::size_t longSize);
     // The larger of the chain's edit buffer and the rest of the surface's.
-    int16_t largerEditLength(int modul);
+    int16_t largerEditLength(Modul* modul);
     // The record with the index of the text in the documentation text table in place of the
     // target's, in the PC's byte order.
     void emitWithDocText(CodeWriter* writer, TargetRecord& record, const CLines& lines, std::size_t textIndexAt,

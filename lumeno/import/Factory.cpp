@@ -426,6 +426,9 @@ int Factory::CreateSystem(const std::u16string& title) {
     }
     root->checkSurfaceConditions();
     root->registerElementUses();
+    // The documentation tables went to the simulation library while the model was read; their
+    // element lists are checked once the tree can answer for the names.
+    root->checkDisplayElements();
     root->assignEmbDisplay();
     root->bindIconDisplays();
 

@@ -41,6 +41,8 @@ constexpr std::string_view checkArgument = "Elementdef";
 constexpr std::string_view assignArgument = "AssignString";
 constexpr int16_t assignEva = 3;
 constexpr int16_t assignRtc = 31;
+constexpr std::string_view canOpenArgument = "CANOpen";
+constexpr int messageCanOpenKind = 194;
 
 enum DeviceKind : int16_t { numericKind = 1, binaryKind = 2, stringKind = 3, timeKind = 4, dateKind = 5 };
 
@@ -572,33 +574,42 @@ std::unique_ptr<Assign> ElementDef::createAssign(int16_t type, const std::string
     assign->setRawAssignString(assignString);
     const std::string context = definition ? definition->contextPath : std::string();
     constexpr std::string_view canOpen = "CANOPEN";
-    constexpr std::string_view canOpenArgument = "CANOpen";
     if (contains(replaced, canOpen)) {
-        // An object-dictionary entry is reachable over the bus, so it belongs to the exchanged image.
-        if (!assign->isCommunicated()) {
-            assign->setCommunicated(true);
-        }
-        if (isOneOf(type, {1, 16, 17, 18, 19, 20, 24, 31})) {
-            auto entry = std::make_unique<CanOpenEntry>();
+        if (CanOpenEntry* entry = takeCanOpenEntry(*assign, type, context)) {
             entry->parseIndex(replaced, context);
             entry->parseComType(assignString, context);
-            // An object without PDO mapping is reached by SDO only: its definition, and the same
-            // definitions of the bases, get the SDO index members.
             if (!entry->isPdo && definition) {
-                definition->pointerMark = 1;
-                if (ModulDef* owner = modul ? modul->getDefinition() : nullptr) {
-                    owner->markElementInBases(*definition);
-                }
+                definition->markSdoOnly(modul);
             }
-            assign->setCanOpenEntry(std::move(entry));
-        } else {
-            reportAt(context, canOpenArgument, 194);
         }
     }
     if (contains(assignString, canOpen)) {
-        reportAt(context, canOpenArgument, 194);
+        reportAt(context, canOpenArgument, messageCanOpenKind);
     }
     return assign;
+}
+
+CanOpenEntry* ElementDef::takeCanOpenEntry(Assign& assign, int16_t type, const std::string& context) {
+    // An object-dictionary entry is reachable over the bus, so it belongs to the exchanged image.
+    if (!assign.isCommunicated()) {
+        assign.setCommunicated(true);
+    }
+    if (CanOpenEntry* entry = assign.getCanOpenEntry()) {
+        return entry;
+    }
+    if (!isOneOf(type, {1, 16, 17, 18, 19, 20, 24, 31})) {
+        reportAt(context, canOpenArgument, messageCanOpenKind);
+        return nullptr;
+    }
+    assign.setCanOpenEntry(std::make_unique<CanOpenEntry>());
+    return assign.getCanOpenEntry();
+}
+
+void ElementDef::markSdoOnly(Modul* modul) {
+    pointerMark = 1;
+    if (ModulDef* owner = modul ? modul->getDefinition() : nullptr) {
+        owner->markElementInBases(*this);
+    }
 }
 
 // --- The element of a module ---------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string_view>
 
 class Assign;
+class CanOpenEntry;
 class Device;
 class Element;
 class Modul;
@@ -72,6 +73,13 @@ public:
     static std::unique_ptr<Assign> createAssign(int16_t type, const std::string& assignString,
                                                 const std::string& simText, const std::string& replaced, Modul* modul,
                                                 ElementDef* definition);
+    // The CANopen entry of `assign`, whose kind is `type`: the one it has, else a new one for flags,
+    // parameters, system and process data. Other kinds get message 194 at `context` and no entry
+    // (null). Either way the assign is communicated from then on.
+    static CanOpenEntry* takeCanOpenEntry(Assign& assign, int16_t type, const std::string& context);
+    // An object reached by SDO only: this definition, and the same-named ones of the bases of
+    // `modul`'s definition, get the SDO index members.
+    void markSdoOnly(Modul* modul);
 
     // --- The element of a module -----------------------------------------------------------------
 

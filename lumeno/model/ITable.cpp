@@ -1,6 +1,7 @@
 #include "lumeno/model/ITable.h"
 
 #include "lumeno/elements/Assign.h"
+#include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/model/ElementDef.h"
@@ -19,6 +20,8 @@ constexpr int messageMissingNodeType = 68;
 constexpr int messageMissingControllerId = 69;
 constexpr int messageMissingDirectory = 70;
 constexpr std::string_view moduleEntryArgument = "ITableSM";
+// The element has an object in the controller's CANopen dictionary.
+constexpr uint16_t canOpenUse = 0x100;
 
 // Assign types whose communicated flag is the number at the start of the assign string: flags
 // and the process-data kinds.
@@ -167,6 +170,9 @@ void ITableElem::applyEntry(Modul* root) {
         if (element->getDefinition() && (hasComType || hasAssignString)) {
             applyComType(*element);
         }
+        if (assign && assignString.find("CANOPEN") != std::string::npos) {
+            applyCanOpen(*element);
+        }
     } else {
         errHandler().sendMessage(elementName, contextPath, messageElementNotFound);
     }
@@ -215,6 +221,25 @@ void ITableElem::applyComType(Element& element) const {
         } else {
             elementAssign->setCommunicated(true);
         }
+    }
+}
+
+void ITableElem::applyCanOpen(Element& element) const {
+    const bool hadEntry = assign->getCanOpenEntry() != nullptr;
+    CanOpenEntry* entry = ElementDef::takeCanOpenEntry(*assign, assign->getType(), contextPath);
+    if (!entry) {
+        return;
+    }
+    if (!hadEntry) {
+        element.addUseFlags(canOpenUse);
+    }
+    entry->parseIndex(assignString, contextPath);
+    if (!comType.empty()) {
+        entry->parseComType(comType, contextPath);
+    }
+    ElementDef* definition = element.getDefinition();
+    if (!entry->isPdo && definition) {
+        definition->markSdoOnly(modul);
     }
 }
 

@@ -77,6 +77,9 @@ public:
 private:
     void applyEntry(Modul* root) override;
     void applyComType(Element& element) const;
+    // Gives the element's assign the CANopen object that the entry's assign string names, or
+    // refuses it for an assign kind that has none.
+    void applyCanOpen(Element& element) const;
 };
 
 class ITableSM : public ModPath {

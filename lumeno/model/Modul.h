@@ -383,9 +383,12 @@ public:
     // The element table number of this module, else of the first instance of its definition that
     // has one; 255 when none has.
     int16_t getElemTableNr() const;
-    // Reports the names that the documentation tables of the module's own surfaces list and the
-    // module lacks (ModulDisplayCheck.cpp); nothing in the controller export.
+    // Reports the names that the documentation tables of the surfaces list and their module lacks,
+    // for this module, its sub-tree and the following siblings with theirs (ModulDisplayCheck.cpp);
+    // nothing in the controller export, whose run reads no tables.
     void checkDisplayElements();
+    // The same for the module's own surfaces alone.
+    void checkOwnDisplayElements();
     // The member declaration of a pointer to this module, named `name` or "p" + the short C name.
     std::string getSubModulDecl(std::string_view name);
 

@@ -1,5 +1,6 @@
 // The element names that the documentation tables of a module's surfaces list are checked against
-// the module while its element tables are written.
+// the module: over the tree once it is built, and by each module while its element tables are
+// written.
 
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -11,12 +12,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr int messageElementNotFound = 3;
 
-// The names of a table's element list, split at commas; a list of one blank names none.
+// The names of a table's element list, split at commas; a list of one blank names none. A table
+// without the attribute gives an empty list, and a doubled comma an empty piece: neither names an
+// element that could be missing.
 void checkNames(Modul& module, std::string_view list, const std::string& context) {
     if (list == " ") {
         return;
@@ -26,7 +30,7 @@ void checkNames(Modul& module, std::string_view list, const std::string& context
         const std::size_t comma = list.find(',', start);
         const std::string_view name =
             list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (!module.findElementRef(name)) {
+        if (!name.empty() && !module.findElementRef(name)) {
             errHandler().sendMessage(name, context, messageElementNotFound);
         }
         if (comma == std::string_view::npos) {
@@ -38,10 +42,24 @@ void checkNames(Modul& module, std::string_view list, const std::string& context
 
 } // namespace
 
-// The element tables visit every module of the target once, each checking only its own surfaces:
-// a walk over the subtree and the following siblings from every module would check each surface
-// again for every module before it.
 void Modul::checkDisplayElements() {
+    // Depth first, each module before its sub-modules and those before the following siblings,
+    // without a call level per tree level.
+    std::vector<Modul*> pending{this};
+    while (!pending.empty()) {
+        Modul* m = pending.back();
+        pending.pop_back();
+        m->checkOwnDisplayElements();
+        if (Modul* next = m->getNext()) {
+            pending.push_back(next);
+        }
+        if (Modul* child = m->getFirstChild()) {
+            pending.push_back(child);
+        }
+    }
+}
+
+void Modul::checkOwnDisplayElements() {
     // The tables' lists live in the simulation library, which the controller export does not use.
     if (hasMode(MODE_EXPORT_CTR)) {
         return;

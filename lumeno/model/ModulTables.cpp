@@ -205,7 +205,8 @@ void Modul::writeElementTables(ModulTablePass& pass) {
         writer.addElementPtrTable("#define\tUNBESTIMMT_" + cName + "\t" + std::to_string(number) + "\r\n");
         elementTableNumber = number;
     }
-    checkDisplayElements();
+    // The tables visit every module of the target, each checking its own surfaces.
+    checkOwnDisplayElements();
 }
 
 int16_t Modul::getElemTableNr() const {

@@ -36,7 +36,7 @@ template <typename Count> int16_t largestOverTree(Modul* first, Count count) {
     int16_t largest = 0;
     for (Modul* m = first; m; m = m->getNext()) {
         if (Surface* surfaces = m->getFirstSurface()) {
-            largest = std::max(largest, count(*surfaces));
+            largest = std::max(largest, count(*m, *surfaces));
         }
         if (Modul* child = m->getFirstChild()) {
             largest = std::max(largest, largestOverTree(child, count));
@@ -143,18 +143,18 @@ void Modul::normalizeSmTypes() {
 }
 
 int16_t Modul::maxCtrObjectCount() {
-    return largestOverTree(this, [](Surface& s) { return s.maxCtrObjectCount(); });
+    return largestOverTree(this, [](Modul&, Surface& s) { return s.maxCtrObjectCount(); });
 }
 
 int16_t Modul::maxBarFieldCount() {
-    return largestOverTree(this, [](Surface& s) { return s.maxBarFieldCount(); });
+    return largestOverTree(this, [](Modul&, Surface& s) { return s.maxBarFieldCount(); });
 }
 
 int16_t Modul::maxMenuItemCount() {
-    return largestOverTree(this, [](Surface& s) { return s.maxMenuItemCount(); });
+    return largestOverTree(this, [](Modul&, Surface& s) { return s.maxMenuItemCount(); });
 }
 
 int16_t Modul::maxEditSelLength() {
-    // The objects answer from their actions' edit buffers alone; none reads the argument.
-    return largestOverTree(this, [](Surface& s) { return s.maxEditSelLength(0); });
+    // An edit action names its element relative to the module whose surface holds it.
+    return largestOverTree(this, [](Modul& m, Surface& s) { return s.maxEditSelLength(&m); });
 }

@@ -474,7 +474,7 @@ int16_t Surface::countBarFields() {
     return firstObject_->countBarFields();
 }
 
-int16_t Surface::maxEditSelLength(int modul) {
+int16_t Surface::maxEditSelLength(Modul* modul) {
     return largestOverCtrSurfaces(this, [modul](VisObj& first) { return first.maxEditSelLength(modul); });
 }
 

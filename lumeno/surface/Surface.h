@@ -208,7 +208,7 @@ public:
     int16_t maxBarFieldCount();
     // This surface's bar fields; 0 for other kinds than the controller's.
     int16_t countBarFields();
-    int16_t maxEditSelLength(int modul);
+    int16_t maxEditSelLength(Modul* modul);
     int16_t maxMenuItemCount();
     // The variable-pool bytes of this one surface, aligned as the target aligns its data; with
     // `elementFieldsOnly` only the element fields count.

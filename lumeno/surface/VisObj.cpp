@@ -231,7 +231,7 @@ int16_t VisObj::countMenuItems(int16_t inMenu) {
     return next_ ? static_cast<int16_t>(inMenu + next_->countMenuItems(inMenu)) : inMenu;
 }
 
-int16_t VisObj::maxEditSelLength(int modul) {
+int16_t VisObj::maxEditSelLength(Modul* modul) {
     return next_ ? next_->maxEditSelLength(modul) : int16_t{0};
 }
 

@@ -140,7 +140,8 @@ public:
     virtual int16_t countObjects();
     virtual int16_t countBarFields();
     virtual int16_t countMenuItems(int16_t inMenu);
-    virtual int16_t maxEditSelLength(int modul);
+    // The largest edit buffer that the actions of the chain need for their elements in `modul`.
+    virtual int16_t maxEditSelLength(Modul* modul);
     virtual void emitSignalFlow(SignalCode* code, std::string& text);
     virtual VisObj* findIconDisplay();
     virtual int16_t getType() const;

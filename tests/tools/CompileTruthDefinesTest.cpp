@@ -276,6 +276,27 @@ TEST(CompileTruth, TheGammaAndGlobalKeyDefinesAreThoseOfTheirRows) {
     EXPECT_EQ(gcc.exitCode, 0) << gcc.err << gcc.out;
 }
 
+// The edit buffer of the controller's display holds the selection texts of the element that an
+// AEDIT edits, each as wide as the input mask and ended by a zero; a number has no texts.
+TEST(CompileTruth, TheEditBufferHoldsTheSelectionTextsOfTheEditedElement) {
+    struct Case {
+        const char* element;
+        long size;
+    };
+    // "Aus", "Ein": 2 x (3 + 1); "Aus", "Hand", "Auto": 3 x (4 + 1).
+    for (const Case& c : {Case{"mode", 0}, Case{"pump", 8}, Case{"Pump[1].Mode", 15}}) {
+        SCOPED_TRACE(c.element);
+        const TempFolder project;
+        copySample(project);
+        editModel(project, "<AEDIT DID=\"11203\" ID=\"mode\"/>",
+                  std::string("<AEDIT DID=\"11203\" ID=\"") + c.element + "\"/>");
+        const TempFolder out;
+        const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err << ::testing::PrintToString(run.toolLines);
+        EXPECT_EQ(numberOf(macrosOf(out.path(), "project.io"), "MAXLEN_EDIT_EBIN_SEL"), std::optional<long>(c.size));
+    }
+}
+
 // The sample with two targets, the root and the independent doser on controller 2, compiled as the
 // modelling tool starts the compilation; each target's copy batch keeps its files in turn0, turn1.
 struct TwoTargetProject {

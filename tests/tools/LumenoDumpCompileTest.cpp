@@ -357,4 +357,44 @@ TEST(LumenoDumpCompile, TheSampleWritesItsObjectDictionaryAndDistributionTables)
     }
 }
 
+// A settings-table entry with a CANOPEN assign string gives a root parameter its object in the
+// dictionary, reached by SDO; on an analog input it is refused by name and the run fails.
+TEST(LumenoDumpCompile, ACanOpenSettingsEntryReachesTheDictionaryOrIsRefused) {
+    struct Case {
+        const char* element;
+        int exitCode;
+        bool hasObject;
+    };
+    const std::string refused = "CANOpen only allowed for FLAG, PROC, PAR and SYS elements";
+    for (const Case& c : {Case{"mode", 0, true}, Case{"Pump,Motor,Temp", 1, false}}) {
+        SCOPED_TRACE(c.element);
+        const TempFolder sample;
+        copySample(sample);
+        editModel(sample, "  <ITABLE>\n",
+                  std::string("  <ITABLE>\n    <INSTANCE DID=\"90\" Name=\"") + c.element +
+                      "\" AssignString=\"CANOPEN:0x2002,1,CO_READ_PERM\"/>\n");
+        const TempFolder out;
+        const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err << ::testing::PrintToString(run.toolLines);
+        const bool reported = std::any_of(run.toolLines.begin(), run.toolLines.end(), [&](const std::string& line) {
+            return line.find("ITABLE/INSTANCE/DID 90/") != std::string::npos && line.ends_with(refused);
+        });
+        EXPECT_EQ(reported, !c.hasObject) << ::testing::PrintToString(run.toolLines);
+        if (!c.hasObject) {
+            continue;
+        }
+        const std::string dictionary = out.read("vL_OBD_APP.c");
+        const std::size_t table =
+            dictionary.find("t_general_od  QL_CONST\tQL_MIO\tUSR_as_ManufacturerSpecificObj[] = {\r\n");
+        const std::size_t sdo = dictionary.find("E_CO_OBJ\tQL_CONST\tQL_MIO\ttab_SDO[] =\r\n{");
+        ASSERT_NE(table, std::string::npos) << dictionary;
+        ASSERT_NE(sdo, std::string::npos) << dictionary;
+        const std::size_t row = dictionary.find("\t{ 0x2002, 1, CO_READ_PERM, ", table);
+        EXPECT_LT(row, sdo) << dictionary;
+        EXPECT_NE(dictionary.find("\r\n\t{ 0x2002, 1, CO_READ_PERM, ", sdo), std::string::npos) << dictionary;
+        EXPECT_NE(out.read("vL_OBD_APP.h").find("#define NUMSDO      2 \r\n"), std::string::npos);
+        compiles(out, "vL_OBD_APP.c");
+    }
+}
+
 } // namespace

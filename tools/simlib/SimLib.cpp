@@ -30,6 +30,12 @@
 
 namespace {
 
+struct DocTable {
+    std::string definition;
+    int32_t surface = 0;
+    std::string elements;
+};
+
 // What the library keeps between calls; one per loaded library, ended when it is unloaded.
 struct Simulation {
     std::mutex traceMutex;
@@ -44,6 +50,9 @@ struct Simulation {
     // The linearisation tables that SimSetKaliData stored, by element name.
     std::mutex kaliMutex;
     std::map<std::string, std::vector<uint8_t>> kali;
+    // The documentation tables that AddDokTabLine made, in the order of their first lines.
+    std::mutex docMutex;
+    std::vector<DocTable> docTables;
 
     ~Simulation() { joinStep(); }
 
@@ -253,11 +262,21 @@ SIMLIB_API void setSimRTC(int32_t time, int32_t date) {
     trace("setSimRTC", time, date);
 }
 
-// The handle of a surface's table is the surface's number plus one, so that it is never 0.
+// One table per surface of a definition, its handle its place in the list plus one, so that it is
+// never 0; the table keeps the element list of its first line.
 SIMLIB_API int32_t AddDokTabLine(const char* definition, int32_t surface, uint16_t page, uint16_t html,
                                  const char16_t* heading, const int16_t* numbers, const char* elements) {
     trace("AddDokTabLine", definition, surface, page, html, heading, numbers, elements);
-    return surface + 1;
+    const std::lock_guard lock(simulation.docMutex);
+    auto& tables = simulation.docTables;
+    const auto found = std::find_if(tables.begin(), tables.end(), [&](const DocTable& table) {
+        return table.definition == text(definition) && table.surface == surface;
+    });
+    if (found != tables.end()) {
+        return static_cast<int32_t>(found - tables.begin()) + 1;
+    }
+    tables.push_back({text(definition), surface, elements ? elements : ""});
+    return static_cast<int32_t>(tables.size());
 }
 
 SIMLIB_API void setPasswort(uint16_t level) {
@@ -265,9 +284,14 @@ SIMLIB_API void setPasswort(uint16_t level) {
     trace("setPasswort", level);
 }
 
+// A table's element list as its first line gave it; a handle of no table names none (one blank).
 SIMLIB_API void SIM_GetDtElements(void* table, char* out, int32_t capacity) {
     trace("SIM_GetDtElements", table, capacity);
-    writeName(out, capacity, "elements");
+    const std::lock_guard lock(simulation.docMutex);
+    const auto& tables = simulation.docTables;
+    const auto handle = reinterpret_cast<intptr_t>(table);
+    const bool known = handle >= 1 && static_cast<std::size_t>(handle) <= tables.size();
+    writeName(out, capacity, known ? tables[static_cast<std::size_t>(handle) - 1].elements : std::string(" "));
 }
 
 SIMLIB_API void SimSetDokuLang(uint16_t language) {

@@ -1,9 +1,11 @@
 #include "lumeno/model/ITable.h"
 #include "lumeno/elements/Assign.h"
+#include "lumeno/elements/CanOpenEntry.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
+#include "lumeno/model/ElementDef.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -20,8 +22,7 @@
 
 namespace {
 
-// Root with MyPar and Unit; Unit with three motors, each with Speed, and Gain whose assign string
-// names a settings entry.
+// Root with MyPar, the analog input Temp and Unit; Unit with three motors, each with Speed.
 std::string model(const std::string& itable) {
     return R"(<?xml version="1.0"?>
 <MODEL>
@@ -34,6 +35,7 @@ std::string model(const std::string& itable) {
   <MODULDEF>
     <MODUL DID="10" ID="System" Info="Plant">
       <ELEMENT DID="11" Name="MyPar" ID="TLevel" AssignType="PAR"/>
+      <ELEMENT DID="13" Name="Temp" ID="TLevel" AssignType="AI" AssignString="CTR3,0,1,2,10.5,20" Cali="0"/>
       <SUBMODUL DID="12" Name="Unit" ID="Unit" SmType="0"/>
     </MODUL>
     <MODUL DID="20" ID="Unit">
@@ -159,6 +161,69 @@ TEST_F(ITableTest, OnlyTheAttributesAnEntryCarriesChangeTheCommunication) {
                   c.x != 0 ? 1 : 0);
         // The other instances keep their definition's masks.
         EXPECT_EQ(speed("Motor2")->getComTypeE(), 1);
+    }
+}
+
+// A CANOPEN assign string gives a flag, parameter, system or process element an object of the
+// controller's dictionary; other kinds are refused, and keep none.
+TEST_F(ITableTest, ACanOpenAssignStringMakesTheElementsObject) {
+    struct Case {
+        const char* name;
+        std::string attributes;
+        const char* element;
+        bool hasObject;
+        uint16_t index, subIndex;
+        uint8_t isPdo;
+        // The definition then carries the SDO index members.
+        uint8_t sdoOnly;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a parameter by SDO",
+         R"(Name="MyPar" AssignString="CANOPEN:0x2002,1,CO_READ_PERM")",
+         "MyPar",
+         true,
+         0x2002,
+         1,
+         0,
+         1,
+         {}},
+        {"a parameter mapped into a transmit PDO",
+         R"(Name="MyPar" AssignString="CANOPEN:0x2100,2,CO_READ_PERM" CF="C1w.0")",
+         "MyPar",
+         true,
+         0x2100,
+         2,
+         1,
+         0,
+         {}},
+        {"an analog input",
+         R"(Name="Temp" AssignString="CANOPEN:0x2002,1,CO_READ_PERM")",
+         "Temp",
+         false,
+         0,
+         0,
+         0,
+         0,
+         {"CANOpen only allowed for FLAG, PROC, PAR and SYS elements"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Built built(*this, R"(<INSTANCE DID="90" )" + c.attributes + "/>");
+        ASSERT_EQ(built.result, 0);
+        const Element& element = *runModel().root->findOwnElement(c.element);
+        ASSERT_NE(element.getAssign(), nullptr);
+        EXPECT_TRUE(element.getAssign()->isCommunicated());
+        const CanOpenEntry* object = element.getAssign()->getCanOpenEntry();
+        ASSERT_EQ(object != nullptr, c.hasObject);
+        EXPECT_EQ((element.getUseFlags() & 0x100) != 0, c.hasObject);
+        if (object) {
+            EXPECT_EQ(object->index, c.index);
+            EXPECT_EQ(object->subIndex, c.subIndex);
+            EXPECT_EQ(object->isPdo, c.isPdo);
+        }
+        EXPECT_EQ(element.getDefinition()->pointerMark, c.sdoOnly);
+        EXPECT_EQ(tableMessages(), c.messages);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisObj.h"
 #include "support/PlugInRunTest.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,10 +168,21 @@ protected:
         dir.write("statmach.txt", "###1 template\r\n");
         setModeFlag(MODE_IMPORT_XML);
     }
+
+    // Imports `model` and builds its tree as a run does; CreateSystem's answer.
+    int buildModel(const std::string& model) {
+        dir.write("modul.xml", model);
+        ImportXml importer;
+        EXPECT_EQ(importer.readFile("modul.xml"), 0);
+        factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
+        return factory->CreateSystem(u"Title");
+    }
+
+    std::unique_ptr<Factory> factory;
 };
 
 TEST_F(ModulCheckBuild, AssignedElementsOfGlobalDataModulesAreFlaggedUsed) {
-    dir.write("modul.xml", R"(<?xml version="1.0"?>
+    ASSERT_EQ(buildModel(R"(<?xml version="1.0"?>
 <MODEL>
   <DEVICEDEF>
     <ENUM DID="1" ID="TLevel" Dez="1" Digits="5" Low="0" High="100" Alarm1="0 100" Alarm2="0 100"/>
@@ -187,11 +200,8 @@ TEST_F(ModulCheckBuild, AssignedElementsOfGlobalDataModulesAreFlaggedUsed) {
     </MODUL>
   </MODULDEF>
 </MODEL>
-)");
-    ImportXml importer;
-    ASSERT_EQ(importer.readFile("modul.xml"), 0);
-    Factory factory(std::make_unique<ConsoleProgress>(true));
-    ASSERT_EQ(factory.CreateSystem(u"Title"), 0);
+)"),
+              0);
 
     Modul* root = runModel().root.get();
     ASSERT_NE(root, nullptr);
@@ -214,6 +224,169 @@ TEST_F(ModulCheckBuild, AssignedElementsOfGlobalDataModulesAreFlaggedUsed) {
         const Element* e = m->findOwnElement(c.element);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ((e->getUseFlags() & 0x1) != 0, c.flagged) << e->getAssignType();
+    }
+}
+
+// Root and its sub-module, each with one element and a controller surface whose documentation
+// table lists the names given.
+std::string documentedModel(const std::string& rootList, const std::string& subList) {
+    return R"(<?xml version="1.0"?>
+<MODEL>
+  <DEVICEDEF>
+    <ENUM DID="1" ID="TLevel" Dez="1" Digits="5" Low="0" High="100" Alarm1="0 100" Alarm2="0 100"/>
+  </DEVICEDEF>
+  <MODULDEF>
+    <MODUL DID="10" ID="System">
+      <SUBMODUL DID="11" Name="Sub" ID="Data" SmType="0"/>
+      <ELEMENT DID="12" Name="Par" ID="TLevel" AssignType="PAR"/>
+      <SURFACE_CTR DID="13" Nr="1"><DOCTAB DID="14" elems=")" +
+           rootList + R"("><DT_ENTRY line="1"/></DOCTAB></SURFACE_CTR>
+    </MODUL>
+    <MODUL DID="20" ID="Data">
+      <ELEMENT DID="21" Name="Level" ID="TLevel" AssignType="PAR"/>
+      <SURFACE_CTR DID="22" Nr="1"><DOCTAB DID="23" elems=")" +
+           subList + R"("><DT_ENTRY line="1"/></DOCTAB></SURFACE_CTR>
+    </MODUL>
+  </MODULDEF>
+</MODEL>
+)";
+}
+
+// The documentation tables as a simulation library keeps them: the element list of each table's
+// first line, the handle its place plus one.
+std::vector<std::string>* docTables = nullptr;
+int listsAsked = 0;
+
+int32_t keepTable(const char*, int32_t, uint16_t, uint16_t, const char16_t*, const int16_t*, const char* elements) {
+    docTables->push_back(elements);
+    return static_cast<int32_t>(docTables->size());
+}
+
+void answerList(void* table, char* text, int32_t capacity) {
+    ++listsAsked;
+    const std::string& list = docTables->at(static_cast<std::size_t>(reinterpret_cast<intptr_t>(table)) - 1);
+    const std::size_t length = std::min(list.size(), static_cast<std::size_t>(capacity));
+    list.copy(text, length);
+    text[length] = '\0';
+}
+
+class ModulDisplayCheck : public ModulCheckBuild {
+protected:
+    void SetUp() override {
+        ModulCheckBuild::SetUp();
+        docTables = &tables;
+        listsAsked = 0;
+        simLibrary().entries.AddDokTabLine = &keepTable;
+        simLibrary().entries.SIM_GetDtElements = &answerList;
+    }
+    void TearDown() override {
+        simLibrary().entries.AddDokTabLine = nullptr;
+        simLibrary().entries.SIM_GetDtElements = nullptr;
+        docTables = nullptr;
+    }
+
+    // Builds the model as the documentation export does, which reads the tables.
+    int build(const std::string& rootList, const std::string& subList) {
+        errHandler().setSystemLanguage(1);
+        listsAsked = 0;
+        setModeFlag(MODE_EXPORT_HTML | MODE_IMPORT_XML);
+        return buildModel(documentedModel(rootList, subList));
+    }
+
+    std::vector<std::string> tables;
+};
+
+// Each module's tables are checked against that module's elements once the tree is built; every
+// name that is missing is reported at its table and the check goes on.
+TEST_F(ModulDisplayCheck, TheTreeReportsTheNamesItsModulesLack) {
+    struct Case {
+        const char* rootList;
+        const char* subList;
+        std::vector<std::string> messages;
+    };
+    const std::string rootTable = "SURFACE_CTR/DID 13/DOCTAB/DID 14/|";
+    const std::string subTable = "SURFACE_CTR/DID 22/DOCTAB/DID 23/|";
+    const Case cases[] = {
+        {"Par", "Level", {}},
+        // One blank names none; so do a table without a list and an empty piece.
+        {" ", "", {}},
+        {"Par,,Sub.Level", "Level", {}},
+        {"Par,Level",
+         "Nope,Level,Par",
+         {rootTable + "Element Level not found", subTable + "Element Nope not found",
+          subTable + "Element Par not found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rootList) + " / " + c.subList);
+        tables.clear();
+        ASSERT_EQ(build(c.rootList, c.subList), 0);
+        EXPECT_EQ(listsAsked, 2);
+        std::vector<std::string> messages;
+        for (const std::string& line : sentMessages()) {
+            const std::size_t table = line.find("SURFACE_CTR/");
+            if (line.find("not found") != std::string::npos && table != std::string::npos) {
+                messages.push_back(line.substr(table));
+            }
+        }
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
+// The controller export keeps no tables of its own: the walk asks the library for none.
+TEST_F(ModulDisplayCheck, TheControllerExportAsksForNoList) {
+    ASSERT_EQ(build("Nope", "Nope"), 0);
+    const std::size_t reported = sentMessages().size();
+    listsAsked = 0;
+    setModeFlag(MODE_EXPORT_CTR | MODE_IMPORT_XML);
+    runModel().root->checkDisplayElements();
+    EXPECT_EQ(listsAsked, 0);
+    EXPECT_EQ(sentMessages().size(), reported);
+}
+
+// The code of a definition's functions flags each element named after a "$" outside a comment:
+// with a marker ("#", "*", ">") as a code reference, and, when the element is exchanged as an
+// event (its E mask), as one the controller's code reads.
+TEST_F(ModulCheckBuild, CodeReferencesFlagTheElementsTheyName) {
+    ASSERT_EQ(buildModel(R"xml(<?xml version="1.0"?>
+<MODEL>
+  <DEVICEDEF>
+    <ENUM DID="1" ID="TLevel" Dez="1" Digits="5" Low="0" High="100" Alarm1="0 100" Alarm2="0 100"/>
+  </DEVICEDEF>
+  <MODULDEF>
+    <MODUL DID="10" ID="System">
+      <ELEMENT DID="11" Name="Hashed" ID="TLevel" AssignType="PAR" CF="E1"/>
+      <ELEMENT DID="12" Name="Starred" ID="TLevel" AssignType="PAR"/>
+      <ELEMENT DID="13" Name="Arrowed" ID="TLevel" AssignType="PAR" CF="E1"/>
+      <ELEMENT DID="14" Name="Plain" ID="TLevel" AssignType="PAR" CF="E1"/>
+      <ELEMENT DID="15" Name="Quiet" ID="TLevel" AssignType="PAR"/>
+      <ELEMENT DID="16" Name="Closed" ID="TLevel" AssignType="PAR" CF="E1"/>
+      <ELEMENT DID="17" Name="Open" ID="TLevel" AssignType="PAR" CF="E1"/>
+      <ELEMENT DID="18" Name="Unnamed" ID="TLevel" AssignType="PAR" CF="E1"/>
+      <FUNCTION DID="30" LANG="C">
+        <PROC DID="31" NAME="Run" RET="void" ARGS="(void)"><![CDATA[{
+	/* $#Closed is only mentioned */
+	short a = $#Hashed + $*Starred + $>Arrowed;
+	short b = $Plain + $Quiet;
+	/* $#Open stands in a comment that is never closed
+}]]></PROC>
+      </FUNCTION>
+    </MODUL>
+  </MODULDEF>
+</MODEL>
+)xml"),
+              0);
+
+    struct Case {
+        const char* element;
+        uint16_t flags; // of 0x10 (marked) and 0x800 (read by the code, E mask set)
+    };
+    const Case cases[] = {{"Hashed", 0x810}, {"Starred", 0x10}, {"Arrowed", 0x810}, {"Plain", 0x800},
+                          {"Quiet", 0},      {"Closed", 0},     {"Open", 0},        {"Unnamed", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        const Element* e = runModel().root->findOwnElement(c.element);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->getUseFlags() & 0x810, c.flags);
     }
 }
 

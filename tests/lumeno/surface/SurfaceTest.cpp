@@ -82,7 +82,7 @@ public:
     int16_t countMenuItems(int16_t inMenu) override {
         return static_cast<int16_t>(menuItems + VisObj::countMenuItems(inMenu));
     }
-    int16_t maxEditSelLength(int modul) override { return std::max(editSelLength, VisObj::maxEditSelLength(modul)); }
+    int16_t maxEditSelLength(Modul* modul) override { return std::max(editSelLength, VisObj::maxEditSelLength(modul)); }
 
     int checks = 0;
     Surface* kindCheckedOn = nullptr;

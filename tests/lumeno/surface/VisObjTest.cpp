@@ -224,7 +224,7 @@ public:
     int usesSurfaceName() override { return 7; }
     int hasNoElemField() override { return 7; }
     int16_t countBarFields() override { return 7; }
-    int16_t maxEditSelLength(int) override { return 7; }
+    int16_t maxEditSelLength(Modul*) override { return 7; }
     int onInput(const DrawContext&, int32_t, int32_t, int32_t) override { return 7; }
     int getTempIndex() override { return 7; }
     int allowsEdit() override { return 7; }

@@ -1,0 +1,53 @@
+// The documentation export checks the element lists of the model's documentation tables, which
+// the project's simulation library holds, against the module tree it builds: a name that the
+// module lacks is reported at its table and the export fails.
+
+#include "support/ProgramRun.h"
+#include "support/ScopedVariable.h"
+#include "support/SimTrace.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+TEST(DocTableCheckProgram, AnUnknownNameOfATableFailsTheExport) {
+    struct Case {
+        const char* list;
+        int exitCode;
+        bool reported;
+    };
+    const TempFolder runtime;
+    const ScopedVariable display("DISPLAY", nullptr);
+    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path().c_str());
+    const ScopedVariable toolFolder("KSML_SYS", nullptr);
+    for (const Case& c : {Case{"level,mode", 0, false}, Case{"level,nope", 1, true}}) {
+        SCOPED_TRACE(c.list);
+        const TempFolder root;
+        const std::filesystem::path project = root.path() / "demo";
+        std::filesystem::create_directory(project);
+        copySampleProject(project);
+        placeSimulationLibrary(project, "sim");
+        const std::string sampleList = "elems=\"level,mode\"";
+        std::string model = root.read("demo/modul.xml");
+        const std::size_t at = model.find(sampleList);
+        ASSERT_NE(at, std::string::npos);
+        root.write("demo/modul.xml", model.replace(at, sampleList.size(), "elems=\"" + std::string(c.list) + "\""));
+        const SimTrace trace;
+
+        const ProgramOutcome run =
+            runProgram(std::string(TEST_BIN_DIR) + "/common", {"/EXPQHTML=UK", "/NO_BREAK", "/P=" + project.string()});
+
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        // The sample's one table, on the root's controller surface 111.
+        EXPECT_EQ(trace.count("SIM_GetDtElements"), 1U);
+        EXPECT_EQ(run.err.find("Element nope not found (") != std::string::npos, c.reported) << run.err;
+        EXPECT_EQ(run.err.find("DOCTAB/DID 1111/") != std::string::npos, c.reported) << run.err;
+    }
+}
+
+} // namespace
