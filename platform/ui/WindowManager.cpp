@@ -3,6 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#ifdef __WXGTK__
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#endif
+
 namespace platform {
 
 bool windowManagerRuns() {
@@ -39,6 +44,24 @@ wxSize insideSize(const wxTopLevelWindow& window) {
 #else
     return window.GetSize();
 #endif
+}
+
+void stackAtBottom(wxTopLevelWindow& window) {
+    wxWindow* owner = window.GetParent() ? wxGetTopLevelParent(window.GetParent()) : nullptr;
+#ifdef __WXGTK__
+    GdkWindow* own = gtk_widget_get_window(window.GetHandle());
+    GdkWindow* above = owner && owner->IsShown() ? gtk_widget_get_window(owner->GetHandle()) : nullptr;
+    if (own && above) {
+        // The window manager is asked to restack, which it does also for a window that belongs to
+        // the other: a plain lowering would take the whole family down, or without a manager hide
+        // the window beneath its owner.
+        gdk_window_restack(own, above, TRUE);
+        return;
+    }
+#endif
+    if (!owner || !owner->IsShown()) {
+        window.Lower();
+    }
 }
 
 } // namespace platform
