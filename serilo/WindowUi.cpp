@@ -2,12 +2,14 @@
 
 #include "platform/Codec.h"
 
+#include <wx/msgdlg.h>
+// After the base above.
+#include <wx/generic/msgdlgg.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
-#include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -116,8 +118,9 @@ private:
         auto* box = new wxStaticBoxSizer(new wxStaticBox(this, group.group, textOf(group.group)), wxVERTICAL);
         auto* grid = new wxGridSizer(group.columns, wxSize(8, 2));
         for (int control = group.firstButton; control < group.firstButton + group.buttons; ++control) {
-            auto* button = new wxRadioButton(box->GetStaticBox(), control, textOf(control), wxDefaultPosition,
-                                             wxDefaultSize, control == group.firstButton ? wxRB_GROUP : 0);
+            // Children of the dialog rather than of the box, so that the keys reach them in turn.
+            auto* button = new wxRadioButton(this, control, textOf(control), wxDefaultPosition, wxDefaultSize,
+                                             control == group.firstButton ? wxRB_GROUP : 0);
             button->SetValue(content_.checked.count(control) != 0);
             radios_[control] = button;
             grid->Add(button);

@@ -46,22 +46,51 @@ wxSize insideSize(const wxTopLevelWindow& window) {
 #endif
 }
 
-void stackAtBottom(wxTopLevelWindow& window) {
-    wxWindow* owner = window.GetParent() ? wxGetTopLevelParent(window.GetParent()) : nullptr;
 #ifdef __WXGTK__
-    GdkWindow* own = gtk_widget_get_window(window.GetHandle());
-    GdkWindow* above = owner && owner->IsShown() ? gtk_widget_get_window(owner->GetHandle()) : nullptr;
-    if (own && above) {
-        // The window manager is asked to restack, which it does also for a window that belongs to
-        // the other: a plain lowering would take the whole family down, or without a manager hide
-        // the window beneath its owner.
-        gdk_window_restack(own, above, TRUE);
+namespace {
+
+// Right above the window's owner (the window it is transient for), else at the very bottom. The
+// window manager is asked to restack, which it does also for a window that belongs to another: a
+// plain lowering would take the whole family down, or without a manager hide the window beneath
+// its owner.
+void restack(GtkWidget* widget) {
+    GdkWindow* own = gtk_widget_get_window(widget);
+    if (!own) {
         return;
     }
-#endif
-    if (!owner || !owner->IsShown()) {
-        window.Lower();
+    GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(widget));
+    GdkWindow* above =
+        owner && gtk_widget_get_visible(GTK_WIDGET(owner)) ? gtk_widget_get_window(GTK_WIDGET(owner)) : nullptr;
+    if (above) {
+        gdk_window_restack(own, above, TRUE);
+    } else {
+        gdk_window_lower(own);
     }
+}
+
+// A window just shown is stacked by the window manager once it has taken it on: a request before
+// then goes unheard.
+gboolean restackWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(restackWhenMapped), nullptr);
+    restack(widget);
+    return FALSE;
+}
+
+} // namespace
+#endif
+
+void stackAtBottom(wxTopLevelWindow& window) {
+#ifdef __WXGTK__
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* own = gtk_widget_get_window(widget);
+    if (own && (gdk_window_get_state(own) & GDK_WINDOW_STATE_WITHDRAWN)) {
+        g_signal_connect(widget, "map-event", G_CALLBACK(restackWhenMapped), nullptr);
+        return;
+    }
+    restack(widget);
+#else
+    window.Lower();
+#endif
 }
 
 } // namespace platform

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/msgdlg.h>
+// After the base above.
+#include <wx/generic/msgdlgg.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
-#include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/radiobut.h>
 #include <wx/timer.h>
 
