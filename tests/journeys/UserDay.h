@@ -216,6 +216,8 @@ private:
     std::optional<ScopedVariable> cacheVariable_;
     // Maps the project's port (by number from 0 for COM1 in its settings) to `device`.
     void mapProjectPort(const std::string& device);
+    // Starts ctrsim with the switches as the controller; the terminal it names, empty when none.
+    std::string startSimulator(const std::vector<std::string>& switches);
     std::unique_ptr<OwnWindowManager> windowManager_;
     // The simulation panel's tool button stands only in a simulation run, before the structure button.
     bool simulating_ = false;

@@ -80,13 +80,22 @@ void pressOk(wxDialog& dialog) {
     ok->ProcessWindowEvent(click);
 }
 
-TEST(PortDialogWindow, TheLibraryOfTheProgramAsksWhichBridgeAndOpensTheOneChosen) {
-    const WxSession wx;
-    if (!wx.ok()) {
-        GTEST_SKIP() << "no display can be opened";
+// The toolkit started on the display that xvfb-run provides, and the library's files and the
+// host's log in a folder of the test's own.
+class PortDialogWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!wx.ok()) {
+            GTEST_SKIP() << "no display can be opened";
+        }
+        FDsetProjectFolder(folder.path());
     }
+
+    const WxSession wx;
     const TempFolder folder;
-    FDsetProjectFolder(folder.path());
+};
+
+TEST_F(PortDialogWindow, TheLibraryOfTheProgramAsksWhichBridgeAndOpensTheOneChosen) {
     folder.write("user/cclSerial.ini", "[General]\r\nPort=7\r\n");
     ctrsim::Controller unpicked([](const ctrsim::Request&) { return Bytes{}; });
     ctrsim::Controller picked(ctrsim::standardController(Bytes(300, 7)));
@@ -120,13 +129,7 @@ TEST(PortDialogWindow, TheLibraryOfTheProgramAsksWhichBridgeAndOpensTheOneChosen
     EXPECT_EQ(unpicked.requestCount(), 0u);
 }
 
-TEST(PortDialogWindow, TheFullDialogStoresWhatItsButtonsShow) {
-    const WxSession wx;
-    if (!wx.ok()) {
-        GTEST_SKIP() << "no display can be opened";
-    }
-    const TempFolder folder;
-    FDsetProjectFolder(folder.path());
+TEST_F(PortDialogWindow, TheFullDialogStoresWhatItsButtonsShow) {
     folder.write("user/cclSerial.ini", "[General]\r\nPort=3\r\nBaudrate=9600\r\nParity=2\r\n");
     serilo::ConnectionLibrary library(programOptions(folder));
     std::vector<int> checked;
@@ -164,13 +167,7 @@ TEST(PortDialogWindow, TheFullDialogStoresWhatItsButtonsShow) {
               std::string::npos);
 }
 
-TEST(PortDialogWindow, FromAnotherThreadNothingIsShownAndNothingChanges) {
-    const WxSession wx;
-    if (!wx.ok()) {
-        GTEST_SKIP() << "no display can be opened";
-    }
-    const TempFolder folder;
-    FDsetProjectFolder(folder.path());
+TEST_F(PortDialogWindow, FromAnotherThreadNothingIsShownAndNothingChanges) {
     folder.write("user/cclSerial.ini", "[General]\r\nPort=2\r\n");
     serilo::ConnectionLibrary library(programOptions(folder));
     int result = 0;
