@@ -19,8 +19,9 @@ packages=(
     libnetcdf-dev netcdf-bin
     # drawing, fonts and picture files
     libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-liberation2 fonts-dejavu-core
-    # windows and dialogs
-    libwxgtk3.2-dev
+    # windows and dialogs; the toolkit's own window layer for what it leaves out (a window stacked
+    # directly above another)
+    libwxgtk3.2-dev libgtk-3-dev
     # serial ports and the USB-serial bridge's device list
     libserialport-dev
     # mail of the event notifier

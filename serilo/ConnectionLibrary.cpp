@@ -5,6 +5,7 @@
 #include "platform/Codec.h"
 #include "platform/Environment.h"
 #include "platform/Numbers.h"
+#include "serilo/WindowUi.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +41,7 @@ LibraryOptions defaultLibraryOptions() {
     options.toolSettingsFile = defaultToolSettingsFile();
     options.textFile = std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS"))) / "cclSerial.txt";
     options.bridge = std::make_shared<platform::SerialDeviceBridge>();
+    options.ui = std::make_shared<WindowUi>();
     options.traceToStandardError = platform::environmentVariable("SERILO_TRACE").has_value();
     return options;
 }
@@ -126,6 +128,12 @@ int ConnectionLibrary::configureConnection() {
     const ConfigDialogContent content = openConfigDialog(kind, settings_, texts_);
     ConfigDialogChoice choice;
     const int result = ui_->showConfigDialog(content, choice);
+    if (result != dialogOk && result != dialogCancel) {
+        // Nobody chose anything: the file stays as it was, and the caller learns that the dialog
+        // did not come rather than to restart for settings that are not new.
+        ui_->showMessage(texts_.getText("NoDialog").substr(0, 199), texts_.getText("Title").substr(0, 199));
+        return -1;
+    }
     if (result == dialogOk) {
         acceptConfigDialog(kind, choice, settings_);
     }
@@ -136,7 +144,7 @@ int ConnectionLibrary::configureConnection() {
         file_.writeInt("Stopbits", settings_.stopBits);
     }
     file_.writeInt("Port", settings_.port);
-    if (result != dialogCancel) {
+    if (result == dialogOk) {
         ui_->showMessage(texts_.getText("RestartApp").substr(0, 199), texts_.getText("Title").substr(0, 199));
     }
     return 0;

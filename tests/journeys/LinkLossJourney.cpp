@@ -23,7 +23,7 @@ const ScreenArea tankIcon{300, 120, 30, 40};
 const std::string tankDebug = "Root.Tank/debug:0";
 const ScreenArea tankFields{144, 22, 75, 40};
 // The record panel's Rec button in its Receiving row, from its inside's upper left corner.
-const ScreenArea recordButton{92, 178, 76, 30};
+const ScreenArea recordButton{48, 178, 30, 30};
 // The record panel's count of the records taken.
 const ScreenArea receivedCount{8, 216, 100, 22};
 

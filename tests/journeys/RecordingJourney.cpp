@@ -18,14 +18,14 @@
 namespace {
 
 // The record panel's controls, from the upper left corner of its inside.
-const ScreenArea playButton{8, 25, 76, 30};
-const ScreenArea stepBackButton{172, 25, 14, 30};
-const ScreenArea stepForwardButton{212, 25, 14, 30};
-const ScreenArea toEndButton{296, 25, 16, 30};
-const ScreenArea positionTime{124, 60, 100, 22};
+const ScreenArea playButton{8, 25, 30, 30};
+const ScreenArea stepBackButton{162, 25, 30, 30};
+const ScreenArea stepForwardButton{238, 25, 30, 30};
+const ScreenArea toEndButton{352, 25, 30, 30};
+const ScreenArea positionTime{124, 62, 100, 22};
 const ScreenArea startTime{94, 94, 100, 22};
 const ScreenArea endTime{94, 122, 100, 22};
-const ScreenArea recordButton{92, 178, 76, 30};
+const ScreenArea recordButton{48, 178, 30, 30};
 const ScreenArea receivedCount{8, 216, 100, 22};
 
 std::set<std::string> namesIn(const std::filesystem::path& folder) {

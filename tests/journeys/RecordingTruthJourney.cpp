@@ -15,9 +15,9 @@
 namespace {
 
 // The record panel's controls, from the upper left corner of its inside.
-const ScreenArea playButton{8, 25, 76, 30};
-const ScreenArea toEndButton{296, 25, 16, 30};
-const ScreenArea recordButton{92, 178, 76, 30};
+const ScreenArea playButton{8, 25, 30, 30};
+const ScreenArea toEndButton{352, 25, 30, 30};
+const ScreenArea recordButton{48, 178, 30, 30};
 const ScreenArea receivedCount{8, 216, 100, 22};
 
 // The start surface of the sample project: its counter field, and the green square beside it that

@@ -8,7 +8,7 @@
 namespace {
 
 // The record panel's record button and its count of records received, from its inside's corner.
-const ScreenArea recordButton{92, 178, 76, 30};
+const ScreenArea recordButton{48, 178, 30, 30};
 const ScreenArea receivedCount{8, 216, 100, 22};
 
 } // namespace

@@ -261,17 +261,21 @@ void UserDay::startController(const std::vector<std::string>& values) {
     for (const std::string& fault : controllerFaults) {
         switches.insert(switches.end(), {"--fault", fault});
     }
-    controller_ = std::make_unique<Background>(binaries + "/ctrsim", switches, logs_ / "ctrsim.err",
-                                               logs_ / "ctrsim.out");
-    std::string device;
-    ASSERT_TRUE(within(30,
-                       [&] {
-                           const std::string said = controllerSays();
-                           device = said.substr(0, said.find('\n'));
-                           return said.find('\n') != std::string::npos;
-                       }))
-        << "the controller names no terminal: " << fileText(logs_ / "ctrsim.err");
+    const std::string device = startSimulator(switches);
+    ASSERT_FALSE(device.empty()) << "the controller names no terminal: " << fileText(logs_ / "ctrsim.err");
     mapProjectPort(device);
+}
+
+std::string UserDay::startSimulator(const std::vector<std::string>& switches) {
+    controller_ =
+        std::make_unique<Background>(binaries + "/ctrsim", switches, logs_ / "ctrsim.err", logs_ / "ctrsim.out");
+    std::string device;
+    within(30, [&] {
+        const std::string said = controllerSays();
+        device = said.substr(0, said.find('\n'));
+        return said.find('\n') != std::string::npos;
+    });
+    return device;
 }
 
 void UserDay::mapProjectPort(const std::string& device) {
@@ -281,6 +285,26 @@ void UserDay::mapProjectPort(const std::string& device) {
     const int number = port == std::string::npos ? 1 : std::atoi(settings.c_str() + port + 6) + 1;
     std::filesystem::create_directories(config_ / "vorlane");
     std::ofstream(config_ / "vorlane" / "cclSerial.ini") << "[Devices]\nCOM" << number << "=" << device << "\n";
+}
+
+void UserDay::startBus(const std::string& general) {
+    step("the bus starts");
+    const std::filesystem::path model = project / "modul.xml";
+    std::string text = fileText(model);
+    const std::size_t desk = text.find("Desk=\"");
+    ASSERT_NE(desk, std::string::npos) << "the sample has no Desk settings";
+    text.insert(desk + 6, "CD=1, ");
+    std::ofstream(model, std::ios::binary | std::ios::trunc) << text;
+    const std::string device = startSimulator({"--bus"});
+    ASSERT_FALSE(device.empty()) << "the bus names no terminal: " << fileText(logs_ / "ctrsim.err");
+    std::filesystem::create_directories(config_ / "vorlane");
+    std::ofstream(config_ / "vorlane" / "cclSerial.ini", std::ios::binary)
+        << "[General]\r\n"
+        << general << "[Devices]\r\nCOM1=" << device << "\r\n";
+}
+
+std::string UserDay::librarySettings() const {
+    return fileText(config_ / "vorlane" / "cclSerial.ini");
 }
 
 std::string UserDay::controllerSays() const {

@@ -86,6 +86,12 @@ protected:
     // Maps the project's port to the adapter's device before a controller made it, as for a
     // program started before its device is plugged in.
     void mapPortToAdapter();
+    // Puts the project on the connection library (its Desk setting CD=1) and starts the simulated
+    // bus as its controllers; port 1 of the library's settings file leads to it, and `general`
+    // ("Key=value" lines with CR LF) is the file's section General.
+    void startBus(const std::string& general);
+    // The library's settings file as it stands.
+    std::string librarySettings() const;
 
     // --- the program -----------------------------------------------------------------------------
 
@@ -210,6 +216,8 @@ private:
     std::optional<ScopedVariable> cacheVariable_;
     // Maps the project's port (by number from 0 for COM1 in its settings) to `device`.
     void mapProjectPort(const std::string& device);
+    // Starts ctrsim with the switches as the controller; the terminal it names, empty when none.
+    std::string startSimulator(const std::vector<std::string>& switches);
     std::unique_ptr<OwnWindowManager> windowManager_;
     // The simulation panel's tool button stands only in a simulation run, before the structure button.
     bool simulating_ = false;

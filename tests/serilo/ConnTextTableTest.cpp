@@ -102,6 +102,8 @@ TEST(ConnTextTable, TheSuppliedTableHasEveryTextTheLibraryShowsInGermanAndEnglis
         {"Datenformat_falsch", "Das Datenformat konnte nicht eingestellt werden.", "The data format could not be set."},
         {"Flusskontrolle_falsch", "Die Flusskontrolle konnte nicht eingestellt werden.",
          "The flow control could not be set."},
+        {"NoDialog", "Der Dialog konnte nicht gezeigt werden; die Einstellungen bleiben, wie sie waren.",
+         "The dialog could not be shown; the settings stay as they were."},
     };
     for (const Case& c : cases) {
         table.setLanguage(0);

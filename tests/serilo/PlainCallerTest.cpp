@@ -23,10 +23,12 @@ TEST(PlainCaller, TalksToTheBusWithoutAnyCallBeforeItsOwn) {
     const ProgramOutcome run = runProgram(TEST_BIN_DIR "/ccl_caller", {TEST_BIN_DIR "/libserilo.so"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    // With no window for the port dialog, port 1 is taken and kept, and the library's message
-    // about it reaches the caller's standard error: the caller keeps no log.
-    EXPECT_NE(config.read("vorlane/cclSerial.ini").find("Port=1"), std::string::npos);
-    EXPECT_NE(run.err.find("Configure serial port: The new settings take effect when the program is started again.\n"),
+    // With no window for the port dialog nothing is chosen: the settings file stays without a
+    // port, the opening takes port 1 for this run, and the library's message that the dialog did
+    // not come, not one about new settings, reaches the caller's standard error: it keeps no log.
+    EXPECT_EQ(config.read("vorlane/cclSerial.ini").find("Port="), std::string::npos);
+    EXPECT_EQ(run.err.find("The new settings"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Configure serial port: The dialog could not be shown; the settings stay as they were.\n"),
               std::string::npos)
         << run.err;
 }

@@ -256,12 +256,15 @@ TEST(ConfigureConnection, CancelStillWritesTheValuesAsRead) {
     EXPECT_TRUE(rig.ui->messages.empty());
 }
 
-TEST(ConfigureConnection, ADialogThatCannotBeShownStillAsksForARestart) {
+// Nothing was chosen, so nothing is new: the file stays byte for byte, no restart is asked for,
+// and the caller hears of the failure.
+TEST(ConfigureConnection, ADialogThatCannotBeShownChangesNothingAndSaysSo) {
     Rig rig(ctrsim::standardController(), "Port=2\r\n");
+    const std::string before = rig.folder.read("user/cclSerial.ini");
     rig.ui->result = -1;
-    rig.library->configureConnection();
-    EXPECT_EQ(rig.library->settingsFile().readInt("Port", 0), 2);
-    EXPECT_EQ(rig.ui->messages.size(), 1u);
+    EXPECT_EQ(rig.library->configureConnection(), -1);
+    EXPECT_EQ(rig.folder.read("user/cclSerial.ini"), before);
+    EXPECT_EQ(rig.ui->messages, (std::vector<std::pair<std::string, std::string>>{{"NoDialog", "Title"}}));
 }
 
 TEST(ConfigureConnection, TheLightVariantShowsTheUsbDialogAndKeepsTheSerialValues) {

@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -185,6 +187,33 @@ inline WindowPlace placeOf(const std::string& window) {
         return found == facts.end() ? 0 : std::atoi(found->second.c_str());
     };
     return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
+}
+
+// The windows of the screen from the bottom up, as the window manager stacks them.
+inline std::vector<unsigned long> stacking() {
+    const ProgramOutcome list = runProgram("/usr/bin/xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    std::vector<unsigned long> windows;
+    for (std::size_t at = list.out.find("0x"); at != std::string::npos; at = list.out.find("0x", at + 2)) {
+        windows.push_back(std::strtoul(list.out.c_str() + at, nullptr, 16));
+    }
+    return windows;
+}
+
+// Whether the window manager stacks the windows (ids as xdotool gives them) in this order from the
+// bottom up, each somewhere above the one before.
+inline bool stackedInOrder(const std::vector<std::string>& bottomUp) {
+    const std::vector<unsigned long> order = stacking();
+    auto from = order.begin();
+    for (const std::string& window : bottomUp) {
+        if (window.empty()) {
+            return false;
+        }
+        from = std::find(from, order.end(), std::stoul(window));
+        if (from == order.end()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whether a window is one the window manager looks after, as a dialog is; a menu's drop-down, a

@@ -1,12 +1,16 @@
 #include "common/app/dialogs/CConPanelWindow.h"
 
 #include "common/app/dialogs/CGrafikdata.h"
+#include "common/app/dialogs/RecordPanelIcons.h"
 #include "common/app/dialogs/WxMessageBox.h"
 #include "interfaces/CLang.h"
 #include "interfaces/HostInterfaces.h"
 #include "platform/Codec.h"
+#include "platform/ui/WindowManager.h"
+#include "platform/ui/WxBitmap.h"
 #include "platform/ui/WxText.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -22,23 +26,10 @@ using namespace conpanel;
 
 namespace {
 
-// The icon buttons show a short sign in place of their icon.
-struct ButtonFace {
-    int id;
-    const char* face;
-};
-constexpr std::array<ButtonFace, 12> navigationFaces = {{{firstButton, "|<"},
-                                                         {backButton, "<<<"},
-                                                         {back2Button, "<<"},
-                                                         {slowBackButton, "<"},
-                                                         {stopButton, "[]"},
-                                                         {slowForwardButton, ">"},
-                                                         {forward2Button, ">>"},
-                                                         {forwardButton, ">>>"},
-                                                         {lastButton, ">|"},
-                                                         {runBackButton, "<-"},
-                                                         {runForwardButton, "->"},
-                                                         {cursorModeButton, "+"}}};
+// The icon buttons of the playback row, left to right.
+constexpr std::array<int, 12> navigationButtons = {firstButton, backButton,        back2Button,      slowBackButton,
+                                                   stopButton,  slowForwardButton, forward2Button,   forwardButton,
+                                                   lastButton,  runBackButton,     runForwardButton, cursorModeButton};
 constexpr std::array<int, 4> chartFieldIds = {startTimeField, startDateField, endTimeField, endDateField};
 constexpr std::array<int, 3> recordFieldIds = {currentNumberField, currentTimeField, currentDateField};
 
@@ -150,13 +141,9 @@ void CConPanelWindow::createControls() {
     groups_[playbackGroup] = playbackBox;
     auto* playback = new wxStaticBoxSizer(playbackBox, wxVERTICAL);
     auto* navigation = new wxBoxSizer(wxHORIZONTAL);
-    navigation->Add(new wxToggleButton(this, playbackButton, "Play"), 0, wxRIGHT, 4);
-    for (const ButtonFace& face : navigationFaces) {
-        wxWindow* button = face.id == cursorModeButton
-                               ? static_cast<wxWindow*>(new wxToggleButton(this, face.id, face.face,
-                                                                           wxDefaultPosition, wxSize(36, -1)))
-                               : new wxButton(this, face.id, face.face, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-        navigation->Add(button, 0, wxRIGHT, 2);
+    navigation->Add(iconButton(playbackButton, true), 0, wxRIGHT, 4);
+    for (int id : navigationButtons) {
+        navigation->Add(iconButton(id, id == cursorModeButton), 0, wxRIGHT, 2);
     }
     playback->Add(navigation, 0, wxALL, 2);
     auto* record = new wxBoxSizer(wxHORIZONTAL);
@@ -184,11 +171,11 @@ void CConPanelWindow::createControls() {
     groups_[receivingGroup] = receivingBox;
     auto* receiving = new wxStaticBoxSizer(receivingBox, wxVERTICAL);
     auto* switches = new wxBoxSizer(wxHORIZONTAL);
-    switches->Add(new wxToggleButton(this, receiveButton, "Live"), 0, wxRIGHT, 4);
-    switches->Add(new wxToggleButton(this, recordButton, "Rec"), 0, wxRIGHT, 4);
+    switches->Add(iconButton(receiveButton, true), 0, wxRIGHT, 4);
+    switches->Add(iconButton(recordButton, true), 0, wxRIGHT, 4);
     switches->Add(new wxButton(this, clearButton, "Clear"), 0, wxRIGHT, 4);
     switches->Add(new wxButton(this, singleButton, "1x"), 0, wxRIGHT, 4);
-    switches->Add(new wxToggleButton(this, burstButton, "Burst"), 0, wxRIGHT, 4);
+    switches->Add(iconButton(burstButton, true), 0, wxRIGHT, 4);
     receiving->Add(switches, 0, wxALL, 2);
     auto* newest = new wxBoxSizer(wxHORIZONTAL);
     for (int id : {countField, newestTimeField, newestDateField}) {
@@ -209,6 +196,16 @@ void CConPanelWindow::createControls() {
     }
 }
 
+wxWindow* CConPanelWindow::iconButton(int id, bool pushLike) {
+    const int icon = panel_->control(id).icon;
+    shownIcons_[id] = icon;
+    const wxBitmap picture = platform::toWxBitmap(recordpanel::icon(icon));
+    if (pushLike) {
+        return new wxBitmapToggleButton(this, id, picture);
+    }
+    return new wxBitmapButton(this, id, picture);
+}
+
 void CConPanelWindow::showControls() {
     SetTitle(platform::toWxString(panel_->title()));
     for (const auto& [id, shown] : panel_->controls()) {
@@ -221,6 +218,13 @@ void CConPanelWindow::showControls() {
         control->Enable(shown.enabled);
         if (!shown.tip.empty()) {
             control->SetToolTip(platform::toWxString(shown.tip));
+        }
+        if (const auto icon = shownIcons_.find(id); icon != shownIcons_.end() && icon->second != shown.icon) {
+            // The chart cursor mode's picture follows the mode.
+            if (auto* button = dynamic_cast<wxAnyButton*>(control)) {
+                button->SetBitmap(platform::toWxBitmap(recordpanel::icon(shown.icon)));
+                icon->second = shown.icon;
+            }
         }
         if (auto* toggle = dynamic_cast<wxToggleButton*>(control)) {
             toggle->SetValue(shown.checked);
@@ -332,9 +336,11 @@ void CConPanelWindow::showWindow(bool visible) {
         }
     }
     Move(at);
-    // The panel belongs to the main window and stays above it, as a dialog of a window does; lowered
-    // on the desktop it went beneath the main window it serves, its tool-bar button showing it on.
     Show();
+    // Beneath the program's other windows, as far down as a window of the main window goes: right
+    // above the main window. Lowered further it went beneath the main window it serves and hid
+    // there, its tool-bar button showing it on.
+    platform::stackAtBottom(*this);
 }
 
 void CConPanelWindow::receiveIfIdle(int onlineState) {

@@ -92,6 +92,8 @@ private:
     class Host;
 
     void createControls();
+    // A button that shows the picture of the control's icon; a push-like check box when `pushLike`.
+    wxWindow* iconButton(int id, bool pushLike);
     // Shows the logic's control table.
     void showControls();
     void onButton(int id);
@@ -105,6 +107,8 @@ private:
     std::unique_ptr<CConPanelImp> imp_;
     std::unique_ptr<CConPanel> panel_;
     std::map<int, wxWindow*> groups_;
+    // The icon each icon button shows, by control.
+    std::map<int, int> shownIcons_;
     int lastOnline_ = 0;
     bool dialogPending_ = false;
 };

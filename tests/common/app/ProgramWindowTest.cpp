@@ -643,16 +643,6 @@ std::string activeWindow() {
     return id.substr(0, id.find('\n'));
 }
 
-// The windows of the screen from the bottom up, as the window manager stacks them.
-std::vector<unsigned long> stacking() {
-    const ProgramOutcome list = runProgram("/usr/bin/xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-    std::vector<unsigned long> windows;
-    for (std::size_t at = list.out.find("0x"); at != std::string::npos; at = list.out.find("0x", at + 2)) {
-        windows.push_back(std::strtoul(list.out.c_str() + at, nullptr, 16));
-    }
-    return windows;
-}
-
 // The record panel opens with the program when the last run left it open.
 class ManagedWindowWithRecordPanel : public ManagedMainFrameWindow {
 protected:
@@ -673,12 +663,7 @@ TEST_F(ManagedWindowWithRecordPanel, TheRecordPanelOpensAboveTheMainWindow) {
         return !panel.empty();
     });
     ASSERT_FALSE(panel.empty()) << "no record panel";
-    const auto panelAbove = [&] {
-        const std::vector<unsigned long> order = stacking();
-        const auto panelAt = std::find(order.begin(), order.end(), std::stoul(panel));
-        const auto frameAt = std::find(order.begin(), order.end(), std::stoul(frame));
-        return panelAt != order.end() && frameAt != order.end() && panelAt > frameAt;
-    };
+    const auto panelAbove = [&] { return stackedInOrder({frame, panel}); };
     // The window manager stacks a window a moment after it shows.
     EXPECT_TRUE(holdsWithin(30, panelAbove)) << "at the start";
 
