@@ -82,6 +82,11 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& swit
     return outcomeOf(runProgram(program, switches));
 }
 
+Outcome runToolIn(const std::filesystem::path& folder, const std::string& program,
+                  const std::vector<std::string>& switches) {
+    return outcomeOf(runProgram(program, switches, std::nullopt, 240, folder));
+}
+
 Outcome compileGrownModel(const std::filesystem::path& project, const std::filesystem::path& out) {
     const Outcome made = runTool(TEST_BIN_DIR "/modelgen", {"--scale", "100", "--out", project.string()});
     if (made.exitCode != 0) {
