@@ -79,7 +79,7 @@ Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector
 }
 
 Outcome runTool(const std::string& program, const std::vector<std::string>& switches) {
-    return outcomeOf(runProgram(program, switches));
+    return runToolIn({}, program, switches);
 }
 
 Outcome runToolIn(const std::filesystem::path& folder, const std::string& program,
