@@ -15,7 +15,15 @@
 #include "interfaces/Export.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+
+// Folder codes of the library's documentation and font files.
+namespace docfolder {
+constexpr int16_t doc = 0;
+constexpr int16_t doc2 = 2;
+constexpr int16_t base = 1; // any other value than 0 and 2
+} // namespace docfolder
 
 extern "C" {
 // --- Settings, also before an export -----------------------------------------------------------
@@ -86,3 +94,8 @@ PAGORA_API void html_closepage(std::string& tag);
 PAGORA_API double html_getTimeText(std::string& out);
 PAGORA_API void html_getDateText(std::string& out);
 PAGORA_API std::u16string html_steuerzeichen2html(std::u16string text);
+
+// The folder in which the writer opens the files of a folder code: the documentation export makes
+// doc and doc2 there before the set starts, and writes its own pages and pictures beside the
+// writer's, so that both follow environ.def alike. Empty without a library run.
+PAGORA_API std::filesystem::path pagoraDocumentationFolder(int16_t folder);

@@ -3,7 +3,7 @@
 
 #include "lumeno/docexport/DocExport.h"
 
-#include "fundel/Fundel.h"
+#include "interfaces/PagoraHtml.h"
 #include "lumeno/docexport/DocuParams.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/export/DocOutput.h"
@@ -74,17 +74,21 @@ void writeTablesHeading(DocPageWriter& writer, int text) {
     writer.write(u"</h2>\r\n\r\n");
 }
 
-// The documentation folders beside the project and their picture folders; the pages of a folder
-// that cannot be made fail, and the export says so.
+// The documentation folders and their picture folders, where the display library's writer opens
+// its pages; the pages of a folder that cannot be made fail, and the export says so.
 void makeDocumentationFolders() {
-    const std::filesystem::path base = FDgetProjectFolder().parent_path();
-    for (const char* folder : {"doc", "doc2"}) {
+    for (const int16_t code : {docfolder::doc, docfolder::doc2}) {
+        const std::filesystem::path folder = pagoraDocumentationFolder(code);
+        if (folder.empty()) {
+            continue;
+        }
+        const std::filesystem::path pictures = folder / "jpg";
         std::error_code error;
-        std::filesystem::create_directories(base / folder / "jpg", error);
+        std::filesystem::create_directories(pictures, error);
         if (error) {
             errHandler().send(ErrHandler::Severity::Warning,
                               {ErrHandler::freeText, "Doku-Export: folder " +
-                                                         platform::utf8ToWindows1252((base / folder / "jpg").string()) +
+                                                         platform::utf8ToWindows1252(pictures.string()) +
                                                          " cannot be made: " + error.message()});
         }
     }

@@ -24,7 +24,8 @@ struct DocExportContext {
 // the writer reports files that failed. The writer is always ended.
 int16_t generateDocumentation(DocPageWriter& writer, DiagramDocDrawer* diagrams);
 // The run's export through the display library's writer and the diagram library, with the
-// documentation folders beside the project made first; the hook that the plug-in's start calls.
+// documentation folders made first where that writer opens its pages; the hook that the plug-in's
+// start calls.
 int runHtmlDocumentation();
 
 // The module pages of every definition that is not virtual and has an instance; -1 at the first

@@ -1,5 +1,6 @@
 #include "lumeno/elements/Element.h"
 
+#include "interfaces/PagoraHtml.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/elements/CanOpenEntry.h"
@@ -355,32 +356,8 @@ std::u16string escapeHtml(std::u16string_view text) {
 }
 
 std::u16string toHtmlText(std::u16string_view text) {
-    const std::u16string escaped = escapeHtml(text);
-    std::u16string out;
-    out.reserve(escaped.size());
-    bool italic = false;
-    for (std::size_t i = 0; i < escaped.size(); ++i) {
-        const char16_t c = escaped[i];
-        const char16_t following = i + 1 < escaped.size() ? escaped[i + 1] : u'\0';
-        if (c == u'\\' && following == u'n') {
-            out += u' ';
-            ++i;
-        } else if (c == u'\\' && following == u'i') {
-            out += italic ? u"</i>" : u"<i>";
-            italic = !italic;
-            ++i;
-        } else if (c == u'\n') {
-            out += u"<br>";
-        } else if (c == u'\t') {
-            out += u' ';
-        } else if (c != u'\r') {
-            out += c;
-        }
-    }
-    if (italic) {
-        out += u"</i>";
-    }
-    return out;
+    // Markup first: the display library's conversion adds tags of its own, which must stay tags.
+    return html_steuerzeichen2html(escapeHtml(text));
 }
 
 // --- Checks ------------------------------------------------------------------------------------

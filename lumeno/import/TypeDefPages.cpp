@@ -1,14 +1,17 @@
 #include "lumeno/import/TypeDefPages.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/PagoraHtml.h"
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/fields/VisDef.h"
 #include "lumeno/run/DocLanguage.h"
 #include "lumeno/shapes/VisPict.h"
 #include "platform/Codec.h"
+#include "platform/Paths.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,12 +26,19 @@ std::u16string nameRow(const std::string& name) {
     return u"\r\n<tr> <td>" + escapeHtml(platform::windows1252ToUtf16(name)) + u"\r\n </td> </tr>";
 }
 
+// Beside the display library's pages, which link to these.
 void writePage(const char* name, std::u16string_view text) {
-    // The export file logs a page it cannot create or write; the other pages do not depend on it.
-    if (ExportFile* file = newExportFile(name)) {
-        FDaddToFile(file, platform::encodeUtf16Le(text, true));
-        deleteExportFile(file);
+    const std::filesystem::path folder = pagoraDocumentationFolder(docfolder::doc);
+    if (folder.empty()) {
+        FDaddToLogFile(std::string(name) + ": no documentation folder without the display library's run\r\n");
+        return;
     }
+    std::filesystem::path path = platform::resolveIn(folder, name, true).path;
+    if (path.empty()) {
+        path = folder / name;
+    }
+    // A page that cannot be written is logged; the other pages do not depend on it.
+    FDwriteOutputFileAt(path, platform::encodeUtf16Le(text, true));
 }
 
 // The template kinds in the order of their tables, by the number each template answers.
@@ -101,19 +111,19 @@ std::u16string namesPage(std::u16string_view heading, const std::u16string& rows
 } // namespace
 
 void writeTypeDefsPages() {
-    writePage("..\\doc\\typedefs.htm", typedefsPage());
-    writePage("..\\doc\\typedefsFr.htm", framesetPage());
-    writePage("..\\doc\\typedefs_verweise.htm", navigationPage());
+    writePage("typedefs.htm", typedefsPage());
+    writePage("typedefsFr.htm", framesetPage());
+    writePage("typedefs_verweise.htm", navigationPage());
 
     std::u16string pictureRows;
     for (const VisPict* picture = visPictures().head(); picture; picture = picture->getNextPict()) {
         pictureRows += nameRow(picture->getName());
     }
-    writePage("..\\doc\\pictdefs.htm", namesPage(u"\r\n<H1>PictDefs </H1>", pictureRows));
+    writePage("pictdefs.htm", namesPage(u"\r\n<H1>PictDefs </H1>", pictureRows));
 
     std::u16string displayRows;
     for (const VisDef* definition = visDefList().head(); definition; definition = definition->next) {
         displayRows += nameRow(definition->name);
     }
-    writePage("..\\doc\\visualdefs.htm", namesPage(u"\r\n<H1>VisualDefs </H1>", displayRows));
+    writePage("visualdefs.htm", namesPage(u"\r\n<H1>VisualDefs </H1>", displayRows));
 }

@@ -1,6 +1,6 @@
 #include "lumeno/model/SurfacePicture.h"
 
-#include "fundel/Fundel.h"
+#include "interfaces/PagoraHtml.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/SurfaceDescription.h"
@@ -59,7 +59,8 @@ platform::Rect surfaceObjectBox(const Surface& surface, const ViewState& view) {
 }
 
 std::filesystem::path surfacePictureFolder() {
-    return FDgetProjectFolder().parent_path() / "doc" / "jpg";
+    const std::filesystem::path pages = pagoraDocumentationFolder(docfolder::doc);
+    return pages.empty() ? pages : pages / "jpg";
 }
 
 platform::Rect drawSurfacePicture(platform::Dc& dc, Modul& modul, ViewState& view, std::string_view surfaceNumber,
@@ -152,6 +153,10 @@ std::optional<std::u16string> saveSurfacePicture(Modul& modul, std::string_view 
     const std::string fileName = std::string(name) + "png";
     if (!isPlainFileName(name)) {
         failed(fileName, "no file name");
+        return std::nullopt;
+    }
+    if (folder.empty()) {
+        failed(fileName, "no documentation folder");
         return std::nullopt;
     }
     ViewState view;

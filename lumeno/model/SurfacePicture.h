@@ -26,7 +26,8 @@ class Dc;
 // Empty for a surface without objects.
 platform::Rect surfaceObjectBox(const Surface& surface, const ViewState& view);
 
-// The folder of the documentation's pictures: "doc/jpg" beside the project folder.
+// The folder of the documentation's pictures: "jpg" in the folder of the display library's pages;
+// empty without its run.
 std::filesystem::path surfacePictureFolder();
 
 // Draws the module's surface (number text, type) as its views draw it: on `background` (by default

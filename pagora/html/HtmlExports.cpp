@@ -229,6 +229,10 @@ void html_ErrorExit(int16_t number) {
 
 } // extern "C"
 
+std::filesystem::path pagoraDocumentationFolder(int16_t folder) {
+    return guarded<std::filesystem::path>([&](PagoraLibrary& library) { return library.files.folderOf(folder); });
+}
+
 void html_write(std::u16string text) {
     onWriter([&](HtmlWriter& writer) { writer.writeDokuText(text); });
 }

@@ -67,7 +67,9 @@ std::string pathText(const std::filesystem::path& path) {
 }
 
 std::string environBaseLine(std::string_view bytes) {
-    std::string line(bytes.substr(0, bytes.find('\n')));
+    // The system ends a name at a zero byte: what follows one is not part of the folder, and a path
+    // built on the text after it would name another place than the one opened.
+    std::string line(bytes.substr(0, bytes.find_first_of(std::string_view("\n\0", 2))));
     // A file written by an editor ends its line with CR LF; neither belongs to the folder's name.
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
         line.pop_back();
@@ -79,18 +81,31 @@ const std::string& LibraryFiles::readEnvironBase() {
     if (!environBase_.empty()) {
         return environBase_;
     }
-    // Only read: a read-only installation must not lose its base folder.
-    std::ifstream file("environ.def", std::ios::binary);
-    if (!file) {
-        if (!environMissingLogged_) {
-            environMissingLogged_ = true;
+    std::error_code ignored;
+    if (!std::filesystem::exists("environ.def", ignored)) {
+        if (!environReported_) {
+            environReported_ = true;
             FDaddToLogFile("environ.def not found: fonts from the tool folder, documentation beside the project "
                            "folder\r\n");
         }
         return environBase_;
     }
+    // Only read: a read-only installation must not lose its base folder.
+    std::ifstream file("environ.def", std::ios::binary);
     char head[4096];
-    file.read(head, sizeof head);
+    if (file) {
+        file.read(head, sizeof head);
+    }
+    if (!file && !file.eof()) {
+        // The file is meant to name the base: the user is told, not left to find the pages elsewhere.
+        if (!environReported_) {
+            environReported_ = true;
+            const std::string body = "environ.def : read/write error";
+            sink_->show(messText(pagoramsg::error), body);
+            FDaddToLogFile(body + ": fonts from the tool folder, documentation beside the project folder\r\n");
+        }
+        return environBase_;
+    }
     const std::string line = environBaseLine(std::string_view(head, static_cast<std::size_t>(file.gcount())));
     environBase_ = line;
     return environBase_;

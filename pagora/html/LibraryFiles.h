@@ -5,6 +5,8 @@
 // problem. Reports go to the run's message sink: headless they are written to standard error, the
 // program's windows show them in a topmost box.
 
+#include "interfaces/PagoraHtml.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -36,13 +38,6 @@ constexpr int missing = 12;
 // Message `n` (0 to 12) in language 1 German, any other English; "Text fehlt" for other numbers.
 std::string_view getMessText(int n, int16_t language);
 
-// Folder codes of openDocFile.
-namespace docfolder {
-constexpr int16_t doc = 0;
-constexpr int16_t doc2 = 2;
-constexpr int16_t base = 1; // any other value than 0 and 2
-} // namespace docfolder
-
 class LibraryFiles {
 public:
     explicit LibraryFiles(PagoraMessageSink& sink) : sink_(&sink) {}
@@ -54,7 +49,8 @@ public:
     std::string_view messText(int n) const { return getMessText(n, visLang); }
 
     // The base folder that environ.def in the current folder names on its first line (its line end
-    // stripped); empty when there is no such file or it is empty. Read until a read finds a name.
+    // stripped); empty when there is no such file, it is empty or cannot be read (reported once).
+    // Read until a read finds a name.
     const std::string& readEnvironBase();
 
     // The folder that a folder code names: with environ.def its base, the base's "..\doc" and
@@ -86,10 +82,11 @@ private:
 
     PagoraMessageSink* sink_;
     std::string environBase_;
-    bool environMissingLogged_ = false;
+    bool environReported_ = false;
 };
 
-// The base folder that the first bytes of environ.def name: their first line without its line end.
+// The base folder that the first bytes of environ.def name: their first line without its line end,
+// ended as well by a zero byte.
 std::string environBaseLine(std::string_view bytes);
 
 // A path as Windows-1252 text for a message.

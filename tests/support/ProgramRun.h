@@ -68,9 +68,11 @@ inline std::vector<char*> spawnArguments(std::vector<std::string>& arguments) {
 }
 
 // `input`, when given, is the program's standard input; otherwise it inherits the test's. A program
-// still running after `seconds` is killed and reported as not ended by itself.
+// still running after `seconds` is killed and reported as not ended by itself. `workingFolder`, when
+// given, is the program's current folder; otherwise it inherits the test's.
 inline ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& switches,
-                                 const std::optional<std::string>& input = std::nullopt, int seconds = 240) {
+                                 const std::optional<std::string>& input = std::nullopt, int seconds = 240,
+                                 const std::filesystem::path& workingFolder = {}) {
     const TempFolder outputs;
     const std::string outFile = (outputs / "out").string();
     const std::string errFile = (outputs / "err").string();
@@ -85,6 +87,9 @@ inline ProgramOutcome runProgram(const std::string& program, const std::vector<s
     if (input) {
         outputs.write("in", *input);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inFile.c_str(), O_RDONLY, 0);
+    }
+    if (!workingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -35,8 +36,15 @@ const std::set<std::string> providedByInstallation{"ql_styles.css"};
 // with no display to open.
 class Documentation {
 public:
-    // `edit` may change the copy's model file first.
-    explicit Documentation(const std::function<void(std::string&)>& edit = {}) {
+    // `edit` may change the copy's model file first. `environBase`, when given, is the line of an
+    // environ.def in the folder the program starts in; otherwise there is none.
+    explicit Documentation(const std::function<void(std::string&)>& edit = {},
+                           const std::optional<std::string>& environBase = std::nullopt)
+        : docParent_(root_.path()) {
+        if (environBase) {
+            std::ofstream(root_.path() / "environ.def", std::ios::binary) << *environBase;
+            docParent_ = (root_.path() / *environBase).parent_path();
+        }
         const std::filesystem::path project = root_.path() / "demo";
         std::filesystem::create_directory(project);
         copySampleProject(project);
@@ -50,11 +58,12 @@ public:
         const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
         const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime_.path().c_str());
         const ScopedVariable toolFolder("KSML_SYS", nullptr);
-        run = runTool(program, {"/EXPHTML", "/NO_BREAK", "/P=" + project.string()});
+        run = runToolIn(root_.path(), program, {"/EXPHTML", "/NO_BREAK", "/P=" + project.string()});
     }
 
-    std::filesystem::path doc() const { return root_.path() / "doc"; }
-    std::filesystem::path doc2() const { return root_.path() / "doc2"; }
+    std::filesystem::path root() const { return root_.path(); }
+    std::filesystem::path doc() const { return docParent_ / "doc"; }
+    std::filesystem::path doc2() const { return docParent_ / "doc2"; }
 
     // Every page of both folders.
     std::vector<std::filesystem::path> pages() const {
@@ -74,6 +83,7 @@ public:
 private:
     TempFolder runtime_;
     TempFolder root_;
+    std::filesystem::path docParent_;
 };
 
 // What xmllint reports as an error of the page read as HTML. It exits 0 whatever it finds, so
@@ -143,9 +153,8 @@ TEST(DocTruth, EveryPageIsValidHtml) {
     expectValidPages(documentation);
 }
 
-TEST(DocTruth, EveryLinkAndPictureOfEveryPageExists) {
-    const Documentation documentation;
-    ASSERT_EQ(documentation.run.exitCode, 0) << documentation.run.out << documentation.run.err;
+// Every local link and picture of every page leads to a file that exists.
+void expectLinksLeadToFiles(const Documentation& documentation) {
     const std::regex reference(R"re((?:href|src)\s*=\s*"([^"]*)")re", std::regex::icase);
     std::size_t pictures = 0;
     for (const std::filesystem::path& page : documentation.pages()) {
@@ -161,6 +170,30 @@ TEST(DocTruth, EveryLinkAndPictureOfEveryPageExists) {
     }
     // The machine, activity and signal pictures of the sample at least.
     EXPECT_GE(pictures, 3u);
+}
+
+TEST(DocTruth, EveryLinkAndPictureOfEveryPageExists) {
+    const Documentation documentation;
+    ASSERT_EQ(documentation.run.exitCode, 0) << documentation.run.out << documentation.run.err;
+    expectLinksLeadToFiles(documentation);
+}
+
+TEST(DocTruth, WithEnvironDefTheWholeSetGoesBesideTheBaseFolderItNames) {
+    // The base folder need not exist: only its siblings doc and doc2 are written.
+    const Documentation documentation({}, "alt2/win");
+    ASSERT_EQ(documentation.run.exitCode, 0) << documentation.run.out << documentation.run.err;
+    EXPECT_EQ(documentation.run.err.find("missing"), std::string::npos) << documentation.run.err;
+    EXPECT_EQ(documentation.doc(), documentation.root() / "alt2" / "doc");
+    for (const std::filesystem::path& written :
+         {documentation.doc() / "printall.htm", documentation.doc() / "Tab_Par.htm",
+          documentation.doc() / "typedefs.htm", documentation.doc() / "elemente.txt",
+          documentation.doc2() / "Modul_PumpDef.htm", documentation.doc2() / "jpg" / "PumpDef_Run.png"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(written)) << written;
+    }
+    EXPECT_FALSE(std::filesystem::exists(documentation.root() / "doc"));
+    EXPECT_FALSE(std::filesystem::exists(documentation.root() / "doc2"));
+    expectValidPages(documentation);
+    expectLinksLeadToFiles(documentation);
 }
 
 TEST(DocTruth, ModelTextsWithMarkupLeaveEveryPageValid) {

@@ -79,7 +79,12 @@ Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector
 }
 
 Outcome runTool(const std::string& program, const std::vector<std::string>& switches) {
-    return outcomeOf(runProgram(program, switches));
+    return runToolIn({}, program, switches);
+}
+
+Outcome runToolIn(const std::filesystem::path& folder, const std::string& program,
+                  const std::vector<std::string>& switches) {
+    return outcomeOf(runProgram(program, switches, std::nullopt, 240, folder));
 }
 
 Outcome compileGrownModel(const std::filesystem::path& project, const std::filesystem::path& out) {

@@ -31,6 +31,9 @@ Outcome runDumpWithInput(const std::filesystem::path& project, const std::vector
                          const std::string& input);
 // Runs `program`, a full path, the same way, with `switches` as its arguments.
 Outcome runTool(const std::string& program, const std::vector<std::string>& switches);
+// The same with `folder` as the program's current folder.
+Outcome runToolIn(const std::filesystem::path& folder, const std::string& program,
+                  const std::vector<std::string>& switches);
 
 // The value of an XPath expression over the file, as xmllint gives it, without a final line feed.
 std::string xpathValue(const std::filesystem::path& file, const std::string& expression);

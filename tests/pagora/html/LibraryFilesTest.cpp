@@ -46,6 +46,25 @@ TEST_F(LibraryFiles, TheBaseLineOfEnvironDefLosesItsCrLfAndNamesTheFontFolder) {
     EXPECT_TRUE(sink.shown.empty());
 }
 
+TEST(EnvironBaseLine, TheFirstLineNamesTheBaseUpToItsLineEndOrAZeroByte) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view bytes;
+        std::string_view base;
+    } const cases[] = {
+        {"alt2/win", "alt2/win"},
+        {"alt2/win\r\nsecond", "alt2/win"},
+        {"alt2/win\n", "alt2/win"},
+        // What follows a zero byte would lead elsewhere than the folder the system opens.
+        {"alt2/win\0/../../etc\n"sv, "alt2/win"},
+        {"\r\nalt2/win", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(environBaseLine(c.bytes), c.base) << c.bytes;
+    }
+}
+
 TEST_F(LibraryFiles, FolderCodesNameTheBaseAndItsDocSiblingsResolvedOnTheText) {
     write("environ.def", "win\\fonts");
     // "win" itself need not exist: "..\doc" is taken off the text.
@@ -64,6 +83,16 @@ TEST_F(LibraryFiles, WithoutEnvironDefFontsComeFromTheToolFolderAndPagesGoBeside
     const std::string log = logText();
     EXPECT_NE(log.find("environ.def not found"), std::string::npos) << log;
     EXPECT_EQ(log.find("environ.def not found"), log.rfind("environ.def not found")) << log;
+}
+
+TEST_F(LibraryFiles, AnEnvironDefThatCannotBeReadIsReportedOnceAndTheDefaultsServe) {
+    // A folder of that name opens but gives no bytes.
+    std::filesystem::create_directory(folder / "environ.def");
+    EXPECT_EQ(library().files.readEnvironBase(), "");
+    EXPECT_EQ(library().files.folderOf(docfolder::doc), folder.parent_path() / "doc");
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0], std::make_pair(std::string("Fehler"), std::string("environ.def : read/write error")));
+    EXPECT_NE(logText().find("environ.def : read/write error"), std::string::npos);
 }
 
 TEST_F(LibraryFiles, AMissingDocFolderReportsMinus35AndThePageItsOwnMinus30) {
