@@ -57,6 +57,10 @@ public:
     // Asks the child frame that holds the view to close. The request is posted, not carried out at
     // once: the view may be the one whose action chain is still running.
     virtual void closeView(CCustomView* view) = 0;
+    // In the midst of drawing a surface while a protocol runs: handles the first of the program's
+    // pending messages when it may run there (one that only moves a download's progress), so that a
+    // long drawing does not hold the progress up. Nothing when none is pending.
+    virtual void handlePendingMessage() = 0;
     // Redraws the whole window of a surface.
     virtual void invalidateSurface(Surface* surface) = 0;
     // Places the print preview's window at `place` (left, top, right, bottom in pixels of the
@@ -85,8 +89,6 @@ public:
     virtual bool isOnline() = 0;
     // The simulation library's diagnosis mode; 0 for none.
     virtual int16_t diagnosisMode() = 0;
-    // The value of the model's first element "Diag"; none without such an element.
-    virtual std::optional<double> diagnosisValue() = 0;
     // Hands a new access level to the simulation library.
     virtual void passLevelToSimulation(int16_t level) = 0;
     // The value of an equation, 2^63 when it has no value; none when it cannot be evaluated at all.

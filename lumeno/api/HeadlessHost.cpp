@@ -90,10 +90,6 @@ int16_t HeadlessHost::diagnosisMode() {
     return 0;
 }
 
-std::optional<double> HeadlessHost::diagnosisValue() {
-    return std::nullopt;
-}
-
 void HeadlessHost::passLevelToSimulation(int16_t /*level*/) {
     if (isSimulationMode()) {
         reportOnce(levelReported_, "No main program: the access level was not passed to the simulation");

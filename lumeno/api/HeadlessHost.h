@@ -25,6 +25,8 @@ public:
     std::string startProgram(const std::vector<std::string>& argv) override;
     void sendViewMessage(CCustomView* view, uint32_t message) override;
     void closeView(CCustomView* view) override;
+    // A run without a main program has no queue of messages: nothing waits.
+    void handlePendingMessage() override {}
     void invalidateSurface(Surface* surface) override;
     void placePrintPreview(const platform::Rect& place) override;
     // Nothing to do: the request stays in the run (requestedQuitCode), and the tool, the export or
@@ -44,8 +46,6 @@ public:
     bool isOnline() override;
     // No diagnosis mode.
     int16_t diagnosisMode() override;
-    // None.
-    std::optional<double> diagnosisValue() override;
     // Reported only while the run simulates.
     void passLevelToSimulation(int16_t level) override;
     // The equation's own formula; none without one.

@@ -1,5 +1,6 @@
 #include "lumeno/elements/AssignKinds.h"
 
+#include "lumeno/elements/Element.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -151,8 +152,14 @@ bool outputWritable(bool needsConnection) {
     if (needsConnection && !host.isOnline()) {
         return false;
     }
-    const std::optional<double> diag = host.diagnosisValue();
-    return diag && *diag > 0.0;
+    // The model's own element: a "Diag" that holds no value (the controller has not sent it yet)
+    // opens nothing; the elements answer no value with one of the two markers.
+    Element* diag = elementState().diagElement;
+    if (!diag) {
+        return false;
+    }
+    const double value = diag->getValue();
+    return value != noFloatValue && value != noUnsignedValue && value > 0.0;
 }
 
 } // namespace

@@ -20,7 +20,15 @@ int ActualClockElement::checkChanged() {
     const int answer = stamp != clockStamp_ || changed_ != 0 ? 1 : 0;
     clockStamp_ = stamp;
     changed_ = 0;
+    changes_ += answer;
     return answer;
+}
+
+void EActModName::setModuleName(std::u16string name) {
+    if (name != moduleName_) {
+        moduleName_ = std::move(name);
+        ++changes_;
+    }
 }
 
 std::u16string EActTime::getValueText(int) {

@@ -27,14 +27,18 @@ protected:
     explicit ActualValueElement(ElementDef* definition);
 };
 
-// The PC's time or date, read from the clock at every request. A view that shows it asks
-// checkChanged once per refresh, so that it redraws when the second changes.
+// The PC's time or date, read from the clock at every request. Its shown value never changes, so
+// a field that shows it asks checkChanged on every refresh and compares the count of changes with
+// the count it drew last: every field of the clock then redraws once per second, not only the
+// first that asked.
 class ActualClockElement : public ActualValueElement {
 public:
     // The next checkChanged answers 1. Answers 1.
     int markChanged();
     // 1 when the clock's second is not the one of the last call, or after markChanged; else 0.
     int checkChanged();
+    // How often checkChanged has answered 1.
+    int64_t changeCount() const { return changes_; }
 
 protected:
     using ActualValueElement::ActualValueElement;
@@ -43,6 +47,7 @@ private:
     // The second of the last checkChanged; 0 before the first.
     int64_t clockStamp_ = 0;
     int16_t changed_ = 1;
+    int64_t changes_ = 0;
 };
 
 class EActTime : public ActualClockElement {
@@ -70,7 +75,10 @@ class EActModName : public ActualValueElement {
 public:
     explicit EActModName(ElementDef* definition) : ActualValueElement(definition) {}
 
-    void setModuleName(std::u16string name) { moduleName_ = std::move(name); }
+    void setModuleName(std::u16string name);
+    // How often the name changed: a field that shows it redraws when the count moves, as its
+    // shown value never does.
+    int64_t changeCount() const { return changes_; }
 
     std::string getInputMask() override { return "ABC"; }
     std::u16string getValueText(int /*mode*/) override { return moduleName_; }
@@ -78,6 +86,7 @@ public:
 
 private:
     std::u16string moduleName_;
+    int64_t changes_ = 0;
 };
 
 // Stand-ins for the current data file: the element answers fixed texts.

@@ -515,7 +515,10 @@ std::u16string ENum::getShownValueText(int leadingZeros) {
 }
 
 std::u16string ENum::getShownValueHexText(int leadingZeros) {
-    const double x = shown();
+    return formatHex(shown(), leadingZeros);
+}
+
+std::u16string ENum::formatHex(double x, int leadingZeros) {
     if (showsNoValue(x)) {
         return dashAtRight(digits_ + (low_ < 0.0 ? 1 : 0));
     }

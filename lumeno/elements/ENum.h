@@ -101,6 +101,8 @@ public:
     std::u16string getValueText(int withUnit) override;
     std::u16string getShownValueText(int leadingZeros) override;
     std::u16string getShownValueHexText(int leadingZeros) override;
+    // The hexadecimal text of x, as wide as the hex mask.
+    std::u16string formatHex(double x, int leadingZeros);
     std::string getLowText() override;
     std::string getHighText() override;
     std::string getRangeText(int withUnit) override;

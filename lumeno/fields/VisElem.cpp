@@ -3,6 +3,7 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/CKaliDlg.h"
+#include "lumeno/elements/EAct.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/EDat.h"
 #include "lumeno/elements/ENum.h"
@@ -206,6 +207,11 @@ void VisElem::bind(Modul* modul) {
         const std::string& modulName = modul->getName();
         if (!element_ && (modulName == "AboutBox_" || modulName == "VDMBox_") && modul->getOuter()) {
             element_ = modul->getOuter()->findElementRefIndexed(targetName_, &owner, getOrigin());
+        }
+        // The PC's clock, date, module name and files are the run's own elements, which a field
+        // names as an equation does.
+        if (PlugInSystem* system = plugInSystem(); !element_ && system) {
+            element_ = system->findSystemElement(targetName_);
         }
         const ErrHandler::PlaceScope place(errHandler(), getOrigin());
         if (element_ && owner && surface_ && (owner->hasGlobalData() || owner->isUnderModulPointer())) {
@@ -429,7 +435,14 @@ int VisElem::hasValueChanged() {
     int32_t state = 0;
     if (element_) {
         state = element_->getState();
-        value = element_->getShownValue();
+        if (auto* clock = dynamic_cast<ActualClockElement*>(element_)) {
+            clock->checkChanged();
+            value = static_cast<double>(clock->changeCount());
+        } else if (auto* modulName = dynamic_cast<EActModName*>(element_)) {
+            value = static_cast<double>(modulName->changeCount());
+        } else {
+            value = shownValue();
+        }
     } else if (targetName_ == "PC_SYSTIME") {
         const platform::LocalTime now = platform::clock().localTime();
         value = now.hour * 3600.0 + now.minute * 60.0 + now.second;
@@ -448,6 +461,52 @@ int VisElem::hasValueChanged() {
         return 1;
     }
     return 0;
+}
+
+ENum* VisElem::selectedNumber() const {
+    return selector_ != value ? dynamic_cast<ENum*>(element_) : nullptr;
+}
+
+double VisElem::shownValue() {
+    if (ENum* number = selectedNumber()) {
+        switch (selector_) {
+        case setup:
+            return number->getStdValue();
+        case minRange:
+            return number->getLow();
+        default:
+            return number->getHigh();
+        }
+    }
+    return element_ ? element_->getShownValue() : 0.0;
+}
+
+double VisElem::shownValueClamped() {
+    if (ENum* number = selectedNumber()) {
+        const double x = shownValue();
+        const double low = number->getLow();
+        return number->isNoValue(x) ? x : std::clamp(x, low, std::max(low, number->getHigh()));
+    }
+    return element_ ? element_->getShownValueClamped() : 0.0;
+}
+
+int VisElem::limitState() {
+    // A limit or the standard value is what the element is judged by, never an alarm itself.
+    if (!element_ || selectedNumber()) {
+        return 1;
+    }
+    return element_->getLimitState();
+}
+
+std::u16string VisElem::shownValueText(int leadingZeros) {
+    if (ENum* number = selectedNumber()) {
+        const double x = shownValue();
+        return hexadecimal != 0 ? number->formatHex(x, leadingZeros) : number->formatValue(x, 0, leadingZeros, 0);
+    }
+    if (!element_) {
+        return {};
+    }
+    return hexadecimal != 0 ? element_->getShownValueHexText(leadingZeros) : element_->getShownValueText(leadingZeros);
 }
 
 platform::Rect VisElem::getRect(const ViewState& view) {
@@ -493,6 +552,7 @@ int VisElem::isOperable() {
         return 0;
     }
     const bool byLevel = level >= accessLevel;
+    const Assign& assign = *element_->getAssign();
     switch (type) {
     case 0:
     case 1:
@@ -508,14 +568,17 @@ int VisElem::isOperable() {
         return 1;
     case 6:
     case 8:
+        return runMode == MODE_SIMULATE && assign.getEquationKind() == 0 && assign.isWritable() ? 1 : 0;
     case 10:
-        return runMode == MODE_SIMULATE && element_->getAssign()->getEquationKind() == 0 ? 1 : 0;
+        return runMode == MODE_SIMULATE && assign.getEquationKind() == 0 ? 1 : 0;
     case 7:
     case 9:
-        if (runMode == MODE_VISUALIZE) {
-            return hostOnline() && forceModeOn() ? 1 : 0;
+        // Forcing an output needs the force mode, and the output's own leave: the diagnosis element
+        // or the simulation's diagnosis mode.
+        if (runMode == MODE_VISUALIZE && !hostOnline()) {
+            return 0;
         }
-        return forceModeOn() ? 1 : 0;
+        return forceModeOn() && assign.isWritable() ? 1 : 0;
     case 17:
         return byLevel || level >= 10 ? 1 : 0;
     case 29:

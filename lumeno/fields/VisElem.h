@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+class ENum;
 class Element;
 class VisDef;
 class VisElemDef;
@@ -105,6 +106,14 @@ public:
     // Compares the element's (or the PC's) value and state and the operability with what was drawn
     // last, keeps what changed and answers 1 when the field must be drawn again.
     int hasValueChanged();
+
+    // What the display definitions draw. A numeric field whose name carries a selector shows the
+    // value it names (the standard value, Low or High) instead of the element's shown value; every
+    // other field shows the element's. The text is hexadecimal when HD is set.
+    double shownValue();
+    double shownValueClamped();
+    int limitState();
+    std::u16string shownValueText(int leadingZeros);
     // Before a value is drawn without a background, with the context mapped to the field: puts
     // back what lay under the texts drawn before, so that no pixel of an old text stays, and keeps
     // what lies under the new one. Works on a picture only (a window or page cannot be read back).
@@ -174,6 +183,9 @@ private:
     // draws.
     void resolveAtRuntime(const ViewState& view);
     VisElemDef* elemDef() const;
+    // The numeric element whose standard value or limit the selector names; null for a field that
+    // shows the value.
+    ENum* selectedNumber() const;
     bool isNumericWithSpin() const;
     void placeSpinControl(const ViewState& view);
 

@@ -259,10 +259,10 @@ platform::Font valueFont(const VisElem* field, int32_t height) {
 }
 
 // The value as the field shows it, before SM cuts it.
-std::u16string valueText(const VisElem* field) {
+std::u16string valueText(VisElem* field) {
     std::u16string text;
     if (Element* element = field->getElement()) {
-        text = element->getShownValueText(field->modeBits & modeTextFormat);
+        text = field->shownValueText(field->modeBits & modeTextFormat);
         if (element->getElemType() == 2) {
             text = replaceAll(std::move(text), u"\\n", u" ");
         }
@@ -695,8 +695,7 @@ void VisNumDefText::drawValue(const DrawContext& ctx, VisElem* field, int operab
     ColourLoan loan;
     lendTextColours(view, loan, *this, field);
     DcState state(dc);
-    Element* element = field->getElement();
-    const int limitState = element ? element->getLimitState() : 1;
+    const int limitState = field->limitState();
     dc.selectFont(valueFont(field, valueFontHeight(field, fontSize)));
     const bool framed = (field->modeBits & modeFrame) != 0 && !isBigMode(field);
     if (framed) {
@@ -901,7 +900,7 @@ void VisNumDefBar::drawValue(const DrawContext& ctx, VisElem* field, int) {
     ColourLoan loan;
     lendBarColours(view, loan, *this, field);
     DcState state(dc);
-    const bool inside = element->getLimitState() == 1;
+    const bool inside = field->limitState() == 1;
     const int32_t background = inside ? bkColor : alarmBkColor;
     const int32_t bar = inside ? barColor : alarmBarColor;
     const int32_t w = field->sizeWidth;
@@ -909,10 +908,10 @@ void VisNumDefBar::drawValue(const DrawContext& ctx, VisElem* field, int) {
     dc.selectPen(penOf(background, 1));
     dc.selectBrush(brushOf(background));
     dc.rectangle(0, h, w, 0);
-    if (element->getShownValue() == noValueMarker) {
+    if (field->shownValue() == noValueMarker) {
         return;
     }
-    const double fraction = element->normalize(element->getShownValueClamped());
+    const double fraction = element->normalize(field->shownValueClamped());
     dc.selectPen(penOf(bar, 1));
     dc.selectBrush(brushOf(bar));
     if (field->direction == 1) {
@@ -972,10 +971,10 @@ void VisNumDefRot::drawValue(const DrawContext& ctx, VisElem* field, int) {
     dc.selectPen(penOf(VisObj::resolveColor(view, field->textColor), 3));
     dc.ellipse(0, 0, w, h);
     // As a bar draws only its background: a pointer at the range's end would show a limit.
-    if (element->getShownValue() == noValueMarker) {
+    if (field->shownValue() == noValueMarker) {
         return;
     }
-    const double angle = element->normalize(element->getShownValue()) * std::numbers::pi;
+    const double angle = element->normalize(field->shownValue()) * std::numbers::pi;
     const double radius = w / 2.0;
     dc.moveTo(w / 2, h / 2);
     dc.lineTo(static_cast<int32_t>(w / 2 - std::cos(angle) * radius),

@@ -5,6 +5,8 @@
 
 #include "lumeno/model/BoxModules.h"
 #include "lumeno/model/ModulWindows.h"
+#include "lumeno/model/PlugInSystem.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/SurfaceView.h"
@@ -138,7 +140,13 @@ void Modul::drawSurface(const DrawContext& ctx, std::string_view name, int16_t t
     }
     // The HTML documentation shows an emulated display as a picture of its own.
     const bool skipDisplayObjects = skipDisplays != 0 && hasMode(MODE_EXPORT_HTML | MODE_EXPORT_QHTML);
+    const PlugInSystem* system = plugInSystem();
     for (VisObj* object = first; object; object = object->nextVisible()) {
+        // A protocol download goes on while a large surface is drawn; its progress is let through
+        // between two objects.
+        if (system && system->getProtocolState() == 1) {
+            lumenoHost().handlePendingMessage();
+        }
         if (!object->getVisible() || (skipDisplayObjects && object->getType() == VisType::Display)) {
             continue;
         }

@@ -71,7 +71,7 @@ void usage(std::ostream& out) {
                  "                  wait MS, shot FILE (the screen as PNG), viewshot FILE (the client area\n"
                  "                  of the view opened last, as the screen shows it), level N (the access level),\n"
                  "                  command N (a menu command for the view opened last, as if chosen)\n"
-                 "  --print-values  at the end, prints <reference>=<shown text> for each field of the views\n"
+                 "  --print-values  at the end, prints <reference>=<drawn text> for each field of the views\n"
                  "  --print-views   at the end, prints X,Y,W,H TITLE for each view, oldest first: its client\n"
                  "                  area on the screen and its frame's title\n"
                  "  --print-tips    at the end, prints TITLE<TAB>TEXT for each tool tip of each view, oldest\n"
@@ -465,10 +465,11 @@ private:
         for (SurfaceView* view : views) {
             view->redraw();
             for (const VisObjOfSurface& entry : view->objectList()) {
-                const auto* field = dynamic_cast<const VisElem*>(entry.object);
+                auto* field = dynamic_cast<VisElem*>(entry.object);
                 if (field && field->getElement()) {
+                    // The text the field draws: in hexadecimal with HD, the limit its selector names.
                     std::cout << field->getNameText() << '='
-                              << platform::utf16ToUtf8(field->getElement()->getShownValueText(0)) << '\n';
+                              << platform::utf16ToUtf8(field->shownValueText(field->modeBits & 0x8)) << '\n';
                 }
             }
         }

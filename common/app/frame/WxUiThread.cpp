@@ -73,7 +73,20 @@ void WxUiThread::close() {
 }
 
 void WxFrameMessages::post(FrameMessage message) {
-    ui_.post([this, message = std::move(message)] { handle_(message); });
+    pending_.push(std::move(message));
+    // One turn of the main loop per message: a message handled ahead of its turn leaves a turn
+    // that finds the next one, or none.
+    ui_.post([this] {
+        if (std::optional<FrameMessage> first = pending_.takeFirst()) {
+            handle_(*first);
+        }
+    });
+}
+
+void WxFrameMessages::handleProgressAhead() {
+    if (std::optional<FrameMessage> first = pending_.takeFirstProgress()) {
+        handle_(*first);
+    }
 }
 
 void WxFrameMessages::send(FrameMessage message) {

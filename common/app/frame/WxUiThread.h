@@ -7,6 +7,7 @@
 
 #include "common/app/frame/CommandDispatcher.h"
 #include "common/app/frame/FrameMessages.h"
+#include "common/app/frame/PendingFrameMessages.h"
 
 #include <atomic>
 #include <functional>
@@ -42,8 +43,12 @@ public:
     WxFrameMessages(WxUiThread& ui, Handler handle) : ui_(ui), handle_(std::move(handle)) {}
     void post(FrameMessage message) override;
     void send(FrameMessage message) override;
+    // On the UI thread, in the midst of a drawing: handles the first posted message now when it
+    // only moves a download's progress.
+    void handleProgressAhead();
 
 private:
     WxUiThread& ui_;
     Handler handle_;
+    PendingFrameMessages pending_;
 };

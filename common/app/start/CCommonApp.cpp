@@ -163,6 +163,12 @@ bool CCommonApp::controllerOnline() {
     return systemSetup_ && systemSetup_->isOnline() != 0;
 }
 
+void CCommonApp::handleProgressAhead() {
+    if (messages_) {
+        messages_->handleProgressAhead();
+    }
+}
+
 bool CCommonApp::cancelModalDialogs() {
     // Only the innermost: ending a dialog quits the innermost loop, so an outer dialog ended while
     // an inner one runs would leave the inner one open and the outer one never returning. The

@@ -87,6 +87,7 @@ public:
     void quitProgram(int exitCode) override;
     void placePrintPreview(const platform::Rect& place) override;
     bool controllerOnline() override;
+    void handleProgressAhead() override;
 
     // SetupWindowsOwner
     void openTemporaryRecording() override;

@@ -11,3 +11,7 @@ void ProgramHost::placePrintPreview(const platform::Rect& place) {
 bool ProgramHost::isOnline() {
     return program_.controllerOnline();
 }
+
+void ProgramHost::handlePendingMessage() {
+    program_.handleProgressAhead();
+}

@@ -15,6 +15,9 @@ public:
     virtual void quitProgram(int exitCode) = 0;
     virtual void placePrintPreview(const platform::Rect& place) = 0;
     virtual bool controllerOnline() = 0;
+    // On the UI thread, in the midst of a drawing: handles the first posted message of the main
+    // frame now when it only moves a download's progress.
+    virtual void handleProgressAhead() = 0;
 };
 
 class ProgramHost : public WindowHost {
@@ -24,6 +27,7 @@ public:
     void requestQuit(int exitCode) override;
     void placePrintPreview(const platform::Rect& place) override;
     bool isOnline() override;
+    void handlePendingMessage() override;
 
 private:
     HostingProgram& program_;

@@ -119,7 +119,6 @@ TEST_F(HeadlessHostTest, WhatAHeadlessRunHasIsAnsweredWithoutAReport) {
     LumenoHost& host = lumenoHost();
     EXPECT_FALSE(host.isOnline());
     EXPECT_EQ(host.diagnosisMode(), 0);
-    EXPECT_EQ(host.diagnosisValue(), std::nullopt);
 
     AssignEquation equation;
     equation.text = "2+3";

@@ -1,5 +1,6 @@
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/AssignKinds.h"
+#include "lumeno/elements/Element.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ModeFlags.h"
@@ -131,7 +132,9 @@ TEST_F(Assigns, DescriptionsOfEveryKindComeInTheLanguageAskedFor) {
     }
 }
 
-// The host's answers that decide whether an output may be written by hand.
+// What decides whether an output may be written by hand: the mode, the value of the model's
+// element "Diag" (none: the model has no such element), the connection and the simulation's
+// diagnosis mode.
 struct HostState {
     uint16_t mode;
     std::optional<double> diag;
@@ -145,10 +148,19 @@ public:
     explicit StateHost(const HostState& state) : state_(state) {}
     bool isOnline() override { return state_.online; }
     int16_t diagnosisMode() override { return state_.diagModus; }
-    std::optional<double> diagnosisValue() override { return state_.diag; }
 
 private:
     const HostState& state_;
+};
+
+// An element of the model that holds a fixed value.
+class FixedValueElement : public Element {
+public:
+    FixedValueElement(ElementDef* definition, double value) : Element(definition, nullptr), value_(value) {}
+    double getValue() override { return value_; }
+
+private:
+    double value_;
 };
 
 // Gives each equation the value of its text in a table.
@@ -180,11 +192,19 @@ TEST_F(Assigns, WritabilityFollowsModeDiagElementAndConnection) {
         {{MODE_NOEMB | MODE_VISUALIZE, 1.0, true, 0}, "111000000110"},
         {{MODE_NOEMB | MODE_VISUALIZE, 1.0, true, -1}, "111001010110"},
         {{MODE_EXPORT_CTR, 1.0, true, 1}, "111000000110"},
+        // A "Diag" the controller has not sent opens nothing.
+        {{MODE_VISUALIZE, noFloatValue, true, 0}, "111000000110"},
     };
     for (const Case& c : cases) {
         CaseRun caseRun(lineSink);
         setModeFlag(c.host.mode);
         const StateHost host(c.host);
+        ElementDef diagDefinition;
+        diagDefinition.name = "Diag";
+        std::optional<FixedValueElement> diag;
+        if (c.host.diag) {
+            diag.emplace(&diagDefinition, *c.host.diag);
+        }
         std::string got;
         for (int16_t type : types) {
             got += ElementDef::createAssign(type, "", "", "", nullptr, nullptr)->isWritable() ? '1' : '0';

@@ -35,7 +35,7 @@ using visobjtest::Canvas;
 class FakeElement : public Element {
 public:
     FakeElement(std::string name, int16_t assignType)
-        : Element(std::move(name), 4, std::make_unique<Assign>(assignType)) {}
+        : Element(std::move(name), 4, ElementDef::createAssign(assignType, "", "", "", nullptr, nullptr)) {}
 
     double getShownValue() override { return shown; }
     int getState() override { return state; }
@@ -446,9 +446,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ElementFieldOperability,
                              OperabilityCase{10, sim, "", 0, 0, 1}, OperabilityCase{17, vis, "PL=3", 2, 0, 0},
                              OperabilityCase{17, vis, "PL=3", 3, 0, 1}, OperabilityCase{17, sim, "PL=11", 9, 0, 0},
                              OperabilityCase{17, sim, "PL=11", 10, 0, 1},
-                             // Outputs with the force mode: online only in a visualisation (no host here).
-                             OperabilityCase{7, vis, "", 10, 0, 0}, OperabilityCase{7, sim, "", 0, 0, 1},
-                             OperabilityCase{9, noEmb, "", 0, 0, 1},
+                             // Outputs with the force mode: online only in a visualisation (no host here),
+                             // and only while "Diag" or the simulation's diagnosis mode opens them (neither
+                             // here).
+                             OperabilityCase{7, vis, "", 10, 0, 0}, OperabilityCase{7, sim, "", 0, 0, 0},
+                             OperabilityCase{9, noEmb, "", 0, 0, 0},
                              // Input events from level 5, keys always, unknown types never.
                              OperabilityCase{29, vis, "", 4, 0, 0}, OperabilityCase{29, sim, "", 5, 0, 1},
                              OperabilityCase{23, 0, "ME=0", 0, 0, 1}, OperabilityCase{3, vis, "", 10, 0, 0},
