@@ -157,19 +157,7 @@ int64_t piGetBurstTime() {
 
 int64_t piGetBurstGraTime() {
     PlugInSystem* system = plugInSystem();
-    if (!system) {
-        return 0;
-    }
-    if (system->getBurstGraphTime() <= 0) {
-        if (const auto ask = simEntry<SimGetTimeFn>("SimGetBurstGraTime")) {
-            const int64_t time = ask();
-            if (time > 0) {
-                system->setBurstGraphTime(time);
-                system->setInitialZoom();
-            }
-        }
-    }
-    return system->getBurstGraphTime();
+    return system ? system->fetchBurstGraphTime() : 0;
 }
 
 void piGetBurstConfig(void** config) {

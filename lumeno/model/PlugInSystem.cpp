@@ -1,5 +1,6 @@
 #include "lumeno/model/PlugInSystem.h"
 
+#include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 
@@ -283,6 +284,10 @@ void PlugInSystem::stepTimeAxis() {
             clearSavedWindow();
         }
         stepPlayback();
+    } else if (viewWidth_ != lastViewWidth_) {
+        // Without a record panel nothing moves the window, but its width still follows the zoom:
+        // the charts draw their scales again, or they would keep the span of their first drawing.
+        setRedrawFlags();
     }
 }
 
@@ -552,6 +557,19 @@ int64_t PlugInSystem::zoomOut() {
     }
     limitZoomLevel();
     return getZoomSpan();
+}
+
+int64_t PlugInSystem::fetchBurstGraphTime() {
+    if (burstGraphTime_ <= 0) {
+        if (const SimGetTimeFn ask = simEntries().SimGetBurstGraTime) {
+            const int64_t time = ask();
+            if (time > 0) {
+                burstGraphTime_ = time;
+                setInitialZoom();
+            }
+        }
+    }
+    return burstGraphTime_;
 }
 
 void PlugInSystem::setInitialZoom() {

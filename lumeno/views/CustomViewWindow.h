@@ -5,6 +5,8 @@
 // it; everything it is asked to do for the view goes through ViewWindow.
 
 #include "interfaces/Export.h"
+#include "lumeno/charts/ChartControlsWx.h"
+#include "lumeno/charts/ChartLegendWx.h"
 #include "lumeno/views/CCustomView.h"
 #include "platform/ui/WxBitmap.h"
 
@@ -51,6 +53,8 @@ public:
     void removeSystemMenu() override;
     void popupMenu(const std::vector<MenuItem>& items, platform::Point at) override;
     std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override;
+    ChartControlHost* chartControlHost() override { return &chartControls_; }
+    ChannelButtonHost* channelButtonHost() override { return &channelButtons_; }
     int32_t colourDepth() const override;
 
 protected:
@@ -69,6 +73,10 @@ private:
     void showToolTip(const std::u16string& text);
 
     platform::MdiChild* frame_;
+    // The charts' controls and channel buttons are this window's children; made before the view,
+    // which hands them to its state when it is attached.
+    ChartControlHostWx chartControls_{this};
+    ChannelButtonHostWx channelButtons_{this, [this] { view_.redraw(); }};
     CCustomView view_;
     // Whether the left Control key is held: the emulated display's codes ask for it alone.
     bool leftControlDown_ = false;

@@ -464,6 +464,19 @@ TEST_F(TimeAxis, SuspendedStepChangesNothing) {
     EXPECT_EQ(system.getRecordCount(), 10);
 }
 
+// No record panel runs: nothing moves the window, but the charts draw their scales again when its
+// width follows a zoom, and then only.
+TEST_F(TimeAxis, WithoutARecordPanelAZoomRedrawsTheScales) {
+    const Flags redraw{false, true, true, false, true};
+    const Flags none{false, false, false, false, false};
+    EXPECT_EQ(cycle(), redraw) << "the first cycle gives the window its width";
+    EXPECT_EQ(system.getViewWidth(), system.getZoomSpan());
+    EXPECT_EQ(cycle(), none);
+    system.setViewWidth(system.zoomIn());
+    EXPECT_EQ(cycle(), redraw);
+    EXPECT_EQ(cycle(), none);
+}
+
 TEST_F(TimeAxis, HostFlagsAreTakenAtTheStartOfACycle) {
     system.setHostPanelMode(2);
     system.setHostRecording(1);
