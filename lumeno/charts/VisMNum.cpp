@@ -564,6 +564,11 @@ void VisMNum::updateControls(ViewState& view, PlugInSystem& system) {
 
 void VisMNum::openChart(const DrawContext* ctx) {
     loadSettings(FDgetProjectFolder());
+    // A window draws its view as soon as it is made, before the chart opens: buttons made then had
+    // no loaded channel to give its zoom back.
+    if (hasChannelButtons) {
+        restoreSavedZoomOnce();
+    }
     if (ctx) {
         drawChart(*ctx);
     }
