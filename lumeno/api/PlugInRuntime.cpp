@@ -6,6 +6,7 @@
 #include "interfaces/SimDll.h"
 
 #include "lumeno/elements/ENum.h"
+#include "lumeno/model/BurstGraph.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/DlgTexts.h"
@@ -157,7 +158,7 @@ int64_t piGetBurstTime() {
 
 int64_t piGetBurstGraTime() {
     PlugInSystem* system = plugInSystem();
-    return system ? system->fetchBurstGraphTime() : 0;
+    return system ? fetchBurstGraphTime(*system) : 0;
 }
 
 void piGetBurstConfig(void** config) {

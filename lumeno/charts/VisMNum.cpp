@@ -5,6 +5,7 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/BurstGraph.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -738,7 +739,7 @@ void VisMNum::onTimeScroll(ViewState& view, int32_t position) {
         const int16_t burst = settings ? settings->burstMode : 0;
         // With burst trends the bar moves the cursor only once the simulation has told the burst
         // graph's length, which is asked for here until it has.
-        if (burst == 0 || (burst == 1 && system->fetchBurstGraphTime() > 0)) {
+        if (burst == 0 || (burst == 1 && fetchBurstGraphTime(*system) > 0)) {
             view.chartCursorPosition = position / 1000.0;
             view.chartCursorSource = controls.horizontalBar.number();
         }

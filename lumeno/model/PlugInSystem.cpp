@@ -1,6 +1,5 @@
 #include "lumeno/model/PlugInSystem.h"
 
-#include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/SystemSettings.h"
 
@@ -557,19 +556,6 @@ int64_t PlugInSystem::zoomOut() {
     }
     limitZoomLevel();
     return getZoomSpan();
-}
-
-int64_t PlugInSystem::fetchBurstGraphTime() {
-    if (burstGraphTime_ <= 0) {
-        if (const SimGetTimeFn ask = simEntries().SimGetBurstGraTime) {
-            const int64_t time = ask();
-            if (time > 0) {
-                burstGraphTime_ = time;
-                setInitialZoom();
-            }
-        }
-    }
-    return burstGraphTime_;
 }
 
 void PlugInSystem::setInitialZoom() {

@@ -170,10 +170,6 @@ public:
     // The length of the burst graph in ms; 0 or less while the simulation has not told it.
     void setBurstGraphTime(int64_t time) { burstGraphTime_ = time; }
     int64_t getBurstGraphTime() const { return burstGraphTime_; }
-    // The length of the burst graph, asking the simulation library while it has not told one; the
-    // first length it tells starts the time zoom again at the model's initial level, whose span is
-    // now a share of the burst graph.
-    int64_t fetchBurstGraphTime();
     // The length of a burst recording in ms, as the simulation last told it.
     void setBurstTime(int64_t time) { burstTime_ = time; }
     int64_t getBurstTime() const { return burstTime_; }

@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-class ChannelButtonHost;
-class ChartControlHost;
-
 // The spin button of a numeric field that is edited in place; the view's window makes it (a
 // control of its own), the field only asks for it and moves it.
 class SpinControl {
@@ -85,11 +82,6 @@ public:
     // A spin button as a child control at `rect` (client area, y down); its steps reach the view's
     // OnDeltaposSpinNumber with the mouse's position. Null when none can be made.
     virtual std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) = 0;
-    // What makes the charts' zoom buttons and scroll bars and their legends' channel buttons as
-    // child controls of the window; the view hands both to its state. Null where the window makes
-    // none.
-    virtual ChartControlHost* chartControlHost() { return nullptr; }
-    virtual ChannelButtonHost* channelButtonHost() { return nullptr; }
 
     // The close button of the about and version boxes: made disabled on the first call, then
     // placed (view pixels), labelled and enabled.

@@ -130,9 +130,6 @@ CCustomView::~CCustomView() {
 
 void CCustomView::attachWindow(ViewWindow* window) {
     window_ = window;
-    // The charts make their controls on the window that shows them, and none without one.
-    state_.chartControls = window ? window->chartControlHost() : nullptr;
-    state_.channelButtons = window ? window->channelButtonHost() : nullptr;
 }
 
 int CCustomView::OnCreate() {

@@ -53,8 +53,6 @@ public:
     void removeSystemMenu() override;
     void popupMenu(const std::vector<MenuItem>& items, platform::Point at) override;
     std::unique_ptr<SpinControl> makeSpinControl(const platform::Rect& rect) override;
-    ChartControlHost* chartControlHost() override { return &chartControls_; }
-    ChannelButtonHost* channelButtonHost() override { return &channelButtons_; }
     int32_t colourDepth() const override;
 
 protected:
@@ -73,8 +71,8 @@ private:
     void showToolTip(const std::u16string& text);
 
     platform::MdiChild* frame_;
-    // The charts' controls and channel buttons are this window's children; made before the view,
-    // which hands them to its state when it is attached.
+    // The charts' controls and channel buttons are this window's children; the view's state names
+    // their makers while the view is attached.
     ChartControlHostWx chartControls_{this};
     ChannelButtonHostWx channelButtons_{this, [this] { view_.redraw(); }};
     CCustomView view_;

@@ -377,7 +377,8 @@ TEST_F(TimeAxis, EmptyStoreGivesTimeZeroWithoutReading) {
     EXPECT_EQ(system.getRecordTime(0), 0);
     EXPECT_EQ(system.getRecordTime(-5), 0);
     EXPECT_EQ(store.timeReads + store.dateReads, 0);
-    EXPECT_EQ(flags, (Flags{false, false, false, false, false}));
+    // Only the window's first width is drawn: no point, no restart.
+    EXPECT_EQ(flags, (Flags{false, true, true, false, true}));
 
     PlugInSystem unbound(u"Unbound");
     EXPECT_EQ(unbound.beginUpdate(), 0);
