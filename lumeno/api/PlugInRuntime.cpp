@@ -6,6 +6,7 @@
 #include "interfaces/SimDll.h"
 
 #include "lumeno/elements/ENum.h"
+#include "lumeno/model/BurstGraph.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/DlgTexts.h"
@@ -157,19 +158,7 @@ int64_t piGetBurstTime() {
 
 int64_t piGetBurstGraTime() {
     PlugInSystem* system = plugInSystem();
-    if (!system) {
-        return 0;
-    }
-    if (system->getBurstGraphTime() <= 0) {
-        if (const auto ask = simEntry<SimGetTimeFn>("SimGetBurstGraTime")) {
-            const int64_t time = ask();
-            if (time > 0) {
-                system->setBurstGraphTime(time);
-                system->setInitialZoom();
-            }
-        }
-    }
-    return system->getBurstGraphTime();
+    return system ? fetchBurstGraphTime(*system) : 0;
 }
 
 void piGetBurstConfig(void** config) {

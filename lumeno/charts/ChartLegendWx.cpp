@@ -6,8 +6,10 @@
 
 #include <wx/dcclient.h>
 
-CGrButtonWnd::CGrButtonWnd(cGrButton& button, wxWindow* parent, wxWindowID id, const wxString& text, const wxRect& rect)
-    : LinkedControl(button, parent, id, rect.GetPosition(), rect.GetSize(), wxBORDER_NONE) {
+CGrButtonWnd::CGrButtonWnd(cGrButton& button, wxWindow* parent, wxWindowID id, const wxString& text, const wxRect& rect,
+                           std::function<void()> redrawParent)
+    : LinkedControl(button, parent, id, rect.GetPosition(), rect.GetSize(), wxBORDER_NONE),
+      redrawParent_(std::move(redrawParent)) {
     SetLabel(text);
     // Every pixel comes from the button's drawing: nothing is erased first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -48,7 +50,9 @@ void CGrButtonWnd::setFont(const platform::Font& /*font*/) {
 }
 
 void CGrButtonWnd::invalidateParent() {
-    if (wxWindow* parent = GetParent()) {
+    if (redrawParent_) {
+        redrawParent_();
+    } else if (wxWindow* parent = GetParent()) {
         parent->Refresh(true);
     }
 }
@@ -65,5 +69,5 @@ platform::Bitmap CGrButtonWnd::face() const {
 
 ChannelButtonWindow* ChannelButtonHostWx::createButton(cGrButton& button, int32_t id, const platform::Rect& rect,
                                                        std::u16string_view text) {
-    return new CGrButtonWnd(button, parent_, id, platform::toWxString(text), toWxRect(rect));
+    return new CGrButtonWnd(button, parent_, id, platform::toWxString(text), toWxRect(rect), redrawParent_);
 }

@@ -10,9 +10,15 @@
 
 #include <wx/control.h>
 
+#include <functional>
+#include <utility>
+
 class CGrButtonWnd : public LinkedControl<wxControl, cGrButton, ChannelButtonWindow> {
 public:
-    CGrButtonWnd(cGrButton& button, wxWindow* parent, wxWindowID id, const wxString& text, const wxRect& rect);
+    // `redrawParent` draws the window that holds the button again; without one the window is only
+    // repainted.
+    CGrButtonWnd(cGrButton& button, wxWindow* parent, wxWindowID id, const wxString& text, const wxRect& rect,
+                 std::function<void()> redrawParent = {});
 
     void setText(std::u16string_view text) override;
     // The button draws its text with the font it keeps itself.
@@ -25,16 +31,21 @@ public:
 private:
     GraphDlgRunner dialogs_;
     bool pressed_ = false;
+    std::function<void()> redrawParent_;
 };
 
-// Makes the channel buttons as children of the view's window `parent`, which owns them.
+// Makes the channel buttons as children of the view's window `parent`, which owns them. A view
+// that shows a picture of its own drawing gives `redrawParent`, which draws it again: a channel
+// chosen or changed by a button shows in the chart's scales and curves, not only on the button.
 class ChannelButtonHostWx : public ChannelButtonHost {
 public:
-    explicit ChannelButtonHostWx(wxWindow* parent) : parent_(parent) {}
+    explicit ChannelButtonHostWx(wxWindow* parent, std::function<void()> redrawParent = {})
+        : parent_(parent), redrawParent_(std::move(redrawParent)) {}
 
     ChannelButtonWindow* createButton(cGrButton& button, int32_t id, const platform::Rect& rect,
                                       std::u16string_view text) override;
 
 private:
     wxWindow* parent_;
+    std::function<void()> redrawParent_;
 };

@@ -67,8 +67,8 @@ GraphDlgWnd::GraphDlgWnd(wxWindow* parent, GraphDlg& dialog) : dialog_(dialog) {
             break;
         }
         case idOk:
-            new wxButton(this, wxID_OK, caption, pos, size);
-            SetDefaultItem(FindWindow(wxID_OK));
+            // The default button: Return in an edit takes the dialog's values, as OK does.
+            (new wxButton(this, wxID_OK, caption, pos, size))->SetDefault();
             break;
         case idCancel:
             new wxButton(this, wxID_CANCEL, caption, pos, size);

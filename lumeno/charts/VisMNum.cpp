@@ -5,6 +5,7 @@
 #include "lumeno/elements/Element.h"
 #include "lumeno/run/FatalError.h"
 #include "lumeno/run/SystemSettings.h"
+#include "lumeno/model/BurstGraph.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -564,6 +565,11 @@ void VisMNum::updateControls(ViewState& view, PlugInSystem& system) {
 
 void VisMNum::openChart(const DrawContext* ctx) {
     loadSettings(FDgetProjectFolder());
+    // A window draws its view as soon as it is made, before the chart opens: buttons made then had
+    // no loaded channel to give its zoom back.
+    if (hasChannelButtons) {
+        restoreSavedZoomOnce();
+    }
     if (ctx) {
         drawChart(*ctx);
     }
@@ -712,7 +718,13 @@ void VisMNum::onValueScroll(int16_t code, int32_t position) {
         }
         const int32_t page = 1000 / yZoomFactor(selected);
         bar.position = position;
-        selected->setYOffset(static_cast<float>(1000 - page - position) / 1000.0F);
+        // A scroll ends with the position it reached already (thumb release, end of scrolling): the
+        // same offset set again would take the element's mark of a changed offset, and the chart
+        // would not show the scroll.
+        const float offset = static_cast<float>(1000 - page - position) / 1000.0F;
+        if (offset != static_cast<float>(selected->getYOffset())) {
+            selected->setYOffset(offset);
+        }
     });
 }
 
@@ -725,7 +737,9 @@ void VisMNum::onTimeScroll(ViewState& view, int32_t position) {
         system->setUpdateAll(true);
         const SystemSettings* settings = systemSettingsIfAny();
         const int16_t burst = settings ? settings->burstMode : 0;
-        if (burst == 0 || (burst == 1 && system->getBurstGraphTime() > 0)) {
+        // With burst trends the bar moves the cursor only once the simulation has told the burst
+        // graph's length, which is asked for here until it has.
+        if (burst == 0 || (burst == 1 && fetchBurstGraphTime(*system) > 0)) {
             view.chartCursorPosition = position / 1000.0;
             view.chartCursorSource = controls.horizontalBar.number();
         }

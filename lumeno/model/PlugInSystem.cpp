@@ -289,6 +289,10 @@ void PlugInSystem::stepTimeAxis() {
             clearSavedWindow();
         }
         stepPlayback();
+    } else if (viewWidth_ != lastViewWidth_) {
+        // Without a record panel nothing moves the window, but its width still follows the zoom:
+        // the charts draw their scales again, or they would keep the span of their first drawing.
+        setRedrawFlags();
     }
 }
 

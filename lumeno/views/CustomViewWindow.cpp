@@ -92,6 +92,9 @@ CustomViewWindow::CustomViewWindow(platform::MdiChild* frame)
     sizer->Add(this, 1, wxEXPAND);
     frame->content()->SetSizer(sizer);
     view_.attachWindow(this);
+    // The charts on the view make their controls and channel buttons as this window's children.
+    view_.viewState().chartControls = &chartControls_;
+    view_.viewState().channelButtons = &channelButtons_;
     view_.OnCreate();
 
     Bind(wxEVT_PAINT, &CustomViewWindow::onPaint, this);
@@ -128,6 +131,8 @@ CustomViewWindow::~CustomViewWindow() {
     }
     view_.OnDestroy();
     view_.attachWindow(nullptr);
+    view_.viewState().chartControls = nullptr;
+    view_.viewState().channelButtons = nullptr;
 }
 
 bool CustomViewWindow::TryBefore(wxEvent& event) {

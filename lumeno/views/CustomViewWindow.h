@@ -5,6 +5,8 @@
 // it; everything it is asked to do for the view goes through ViewWindow.
 
 #include "interfaces/Export.h"
+#include "lumeno/charts/ChartControlsWx.h"
+#include "lumeno/charts/ChartLegendWx.h"
 #include "lumeno/views/CCustomView.h"
 #include "platform/ui/WxBitmap.h"
 
@@ -69,6 +71,10 @@ private:
     void showToolTip(const std::u16string& text);
 
     platform::MdiChild* frame_;
+    // The charts' controls and channel buttons are this window's children; the view's state names
+    // their makers while the view is attached.
+    ChartControlHostWx chartControls_{this};
+    ChannelButtonHostWx channelButtons_{this, [this] { view_.redraw(); }};
     CCustomView view_;
     // Whether the left Control key is held: the emulated display's codes ask for it alone.
     bool leftControlDown_ = false;

@@ -871,19 +871,26 @@ platform::Bitmap UserDay::pictureIn(const std::string& windowPattern, const Scre
     return std::move(picture.bitmap);
 }
 
-ScreenArea UserDay::openPumpSurface() {
+std::optional<WindowPlace> UserDay::openStructurePanel() {
     step("the structure panel");
     // The tool bar's structure panel button, after New, Print, Info, the record panel's button and,
     // in a simulation run, the simulation panel's (34 pixels a button).
-    EXPECT_TRUE(clickIn(mainWindowName, simulating_ ? 248 : 214, 46));
+    EXPECT_TRUE(clickIn(simulating_ ? " V[0-9.]+ - Simul" : mainWindowName, simulating_ ? 248 : 214, 46));
     if (waitForWindow(structurePanelName).empty()) {
         ADD_FAILURE() << "no structure panel";
+        return std::nullopt;
+    }
+    const std::vector<std::string> found = searchWindows({"--onlyvisible", "--name", structurePanelName});
+    return placeOf(found.empty() ? std::string() : found.front());
+}
+
+ScreenArea UserDay::openPumpSurface() {
+    const std::optional<WindowPlace> panel = openStructurePanel();
+    if (!panel) {
         return {};
     }
     // The tree's second line is the first pump; a double click opens its only surface.
-    const std::vector<std::string> found = searchWindows({"--onlyvisible", "--name", structurePanelName});
-    const WindowPlace panel = placeOf(found.empty() ? std::string() : found.front());
-    clickButton(panel.x + 85, panel.y + 37, 1, true);
+    clickButton(panel->x + 85, panel->y + 37, 1, true);
     step("the pump's surface");
     const platform::Bitmap drawn = drawnSurface(pumpSurface, {});
     const ScreenArea circle = waitUntilShown(drawn, pumpCircle, 30);

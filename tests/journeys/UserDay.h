@@ -185,6 +185,10 @@ protected:
     bool clickIn(const std::string& windowPattern, int x, int y);
     // The picture of a part of the window whose name matches, from its inside's upper left corner.
     platform::Bitmap pictureIn(const std::string& windowPattern, const ScreenArea& part);
+    // Shows the structure panel through the tool bar's button; its place on the screen, none when it
+    // did not show (a failure is added). Its tree's first line is the root, the second the first
+    // pump.
+    std::optional<WindowPlace> openStructurePanel();
     // Opens the first pump's surface from the structure panel as a user does: where the surface's
     // corner lies on the screen and its size; empty when it did not show (a failure is added).
     ScreenArea openPumpSurface();

@@ -928,6 +928,34 @@ TEST_F(TrendChartControls, ClicksOnTheControlsRunTheChartsHandlers) {
     }
 }
 
+// A scroll that ends where it moved to (the thumb let go, the end of scrolling) leaves the chart a
+// changed offset to draw, as the numeric elements mark it.
+TEST_F(TrendChartControls, AValueScrollStillShowsAfterItsEnd) {
+    class MarkingElement : public ChartElement {
+    public:
+        using ChartElement::ChartElement;
+        void setYOffset(float offset) override {
+            previous = yOffset;
+            yOffset = offset;
+        }
+        int isYOffsetChanged() override { return yOffset != previous ? 1 : 0; }
+        float previous = 0.0F;
+    };
+    MarkingElement level{"level", 1, 4, 1};
+    level.zoomIndex = 3;
+    chart.setElements({"level"}, {&level});
+    drawWithControls();
+    const auto scroll = [&](ScrollCode code) {
+        chart.controls.verticalBar.verticalScroll({0, 999, 100, 300, 300}, static_cast<int16_t>(code), 300,
+                                                  [](int32_t) {});
+    };
+    scroll(ScrollCode::ThumbTrack);
+    scroll(ScrollCode::ThumbPosition);
+    scroll(ScrollCode::EndScroll);
+    EXPECT_NEAR(level.yOffset, 0.6F, 1e-6F);
+    EXPECT_EQ(level.isYOffsetChanged(), 1);
+}
+
 TEST_F(TrendChartControls, TheScrollStateTheChartComputesReachesTheWindows) {
     system->setViewWidth(2'500);
     drawWithControls();

@@ -377,7 +377,8 @@ TEST_F(TimeAxis, EmptyStoreGivesTimeZeroWithoutReading) {
     EXPECT_EQ(system.getRecordTime(0), 0);
     EXPECT_EQ(system.getRecordTime(-5), 0);
     EXPECT_EQ(store.timeReads + store.dateReads, 0);
-    EXPECT_EQ(flags, (Flags{false, false, false, false, false}));
+    // Only the window's first width is drawn: no point, no restart.
+    EXPECT_EQ(flags, (Flags{false, true, true, false, true}));
 
     PlugInSystem unbound(u"Unbound");
     EXPECT_EQ(unbound.beginUpdate(), 0);
@@ -462,6 +463,19 @@ TEST_F(TimeAxis, SuspendedStepChangesNothing) {
     EXPECT_EQ(system.getNavigationMark(), 3);
     EXPECT_EQ(store.navigationMark, 0);
     EXPECT_EQ(system.getRecordCount(), 10);
+}
+
+// No record panel runs: nothing moves the window, but the charts draw their scales again when its
+// width follows a zoom, and then only.
+TEST_F(TimeAxis, WithoutARecordPanelAZoomRedrawsTheScales) {
+    const Flags redraw{false, true, true, false, true};
+    const Flags none{false, false, false, false, false};
+    EXPECT_EQ(cycle(), redraw) << "the first cycle gives the window its width";
+    EXPECT_EQ(system.getViewWidth(), system.getZoomSpan());
+    EXPECT_EQ(cycle(), none);
+    system.setViewWidth(system.zoomIn());
+    EXPECT_EQ(cycle(), redraw);
+    EXPECT_EQ(cycle(), none);
 }
 
 TEST_F(TimeAxis, HostFlagsAreTakenAtTheStartOfACycle) {
