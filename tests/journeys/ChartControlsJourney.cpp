@@ -1,6 +1,7 @@
 // A trend chart in the simulation: the sample's surface 113, opened from the structure panel, shows
-// its chart with the time and value zoom buttons, the scroll bars, the info button and the legend's
-// channel buttons; time zoom +, a scroll bar and a channel's dialog each change the chart.
+// its chart with the time and value zoom buttons, the value scroll bar, the info button and the
+// legend's channel buttons (the time scroll bar only where the record panel does not receive);
+// time zoom +, a scroll bar and a channel's dialog each change the chart.
 
 #include "journeys/UserDay.h"
 
@@ -135,13 +136,15 @@ TEST_F(ChartControls, ZoomScrollAndAChannelsColourChangeTheTrendChart) {
         {"info", info},
         {"Y zoom +", yZoomIn},
         {"Y zoom -", yZoomOut},
-        {"time scroll bar", horizontalBar},
         {"value scroll bar", verticalBar},
         {"legend", legend},
     };
     for (const auto& [name, place] : controls) {
         EXPECT_FALSE(samePicture(cut(opened, at(surface, place)), cut(headless, place))) << name << " is not shown";
     }
+    // The record panel receives: the time is the controller's, so the time scroll bar stays hidden.
+    EXPECT_TRUE(samePicture(cut(opened, at(surface, horizontalBar)), cut(headless, horizontalBar)))
+        << "time scroll bar is shown while the panel receives";
 
     const auto chartChangesAfter = [&](const char* what, const std::function<void()>& act) {
         step(what);

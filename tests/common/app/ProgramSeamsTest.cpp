@@ -67,6 +67,8 @@ public:
     void quitProgram(int) override {}
     void placePrintPreview(const platform::Rect&) override {}
     bool controllerOnline() override { return false; }
+    void handleProgressAhead() override { ++progressAsked; }
+    int progressAsked = 0;
 };
 
 // Where a connection's numbered run-time messages go; none is looked at here.
@@ -131,6 +133,12 @@ TEST_F(ProgramSeams, TheStartFillsEverySeamTheRunReads) {
         {"the choice among signal surfaces", [](PlugInRun&) { return modulWindowState().signalChoice != nullptr; }},
         {"the maker of debug views", [](PlugInRun&) { return static_cast<bool>(modulWindowState().debugViewMaker); }},
         {"the maker of emulated displays", [](PlugInRun&) { return modulWindowState().displays != nullptr; }},
+        {"the handler of a pending message amid a drawing",
+         [this](PlugInRun&) {
+             const int before = program.progressAsked;
+             lumenoHost().handlePendingMessage();
+             return program.progressAsked == before + 1;
+         }},
     };
     for (const Seam<PlugInRun>& seam : seams) {
         EXPECT_TRUE(seam.filled(run)) << seam.name;
@@ -158,6 +166,8 @@ TEST_F(ProgramSeams, EveryViewInTheProgramsChildFramesHasEveryHostItsObjectsRead
         {"the context that sizes texts", [](CCustomView& v) { return v.viewState().measureDc != nullptr; }},
         {"the host of element fields", [](CCustomView& v) { return v.viewState().elemFields != nullptr; }},
         {"the host of module icons", [](CCustomView& v) { return v.viewState().iconViews != nullptr; }},
+        {"the maker of chart controls", [](CCustomView& v) { return v.viewState().chartControls != nullptr; }},
+        {"the maker of channel buttons", [](CCustomView& v) { return v.viewState().channelButtons != nullptr; }},
     };
     for (CCustomView* view : views) {
         for (const Seam<CCustomView>& seam : seams) {
