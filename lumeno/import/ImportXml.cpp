@@ -229,6 +229,9 @@ void ImportXml::importSections(const XmlNode& root) {
                 }
                 sectionVisits_.push_back({passNumber, name, section.makeReader != nullptr});
                 errHandler().pushContext(name);
+                if (name == "MODULDEF") {
+                    modulDefPlace_ = errHandler().getContextPath();
+                }
                 if (section.makeReader) {
                     section.makeReader(*this)->read(child);
                 }
@@ -263,16 +266,15 @@ void ImportXml::checkSystemBases() {
 }
 
 void ImportXml::pruneDefinitions() {
-    std::unique_ptr<ModulDef>& head = modelRoots().definitionList;
-    if (!head) {
-        return;
-    }
     ModulDef* system = systemDefinition();
     if (!system) {
         // Every step that starts from the root definition is left out; the tree cannot be built.
-        errHandler().sendMessage("System", "", missingModule);
+        // Said once, in every mode, also for a model without definitions.
+        errHandler().sendMessage("System", modulDefPlace_, missingModule);
+        missingSystemReported_ = true;
         return;
     }
+    std::unique_ptr<ModulDef>& head = modelRoots().definitionList;
     system->markUsed();
     // Each definition is unlinked before it goes, so that it takes no other with it.
     while (head && !head->isUsed()) {
