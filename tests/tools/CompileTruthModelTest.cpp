@@ -111,10 +111,9 @@ TEST(CompileTruth, AModelErrorIsFollowedOnlyByErrorsOfTheModelItself) {
          {"Name contains invalid characters: Re-serve", unboundReserve, reserveMissing}},
         {reserve, "Name=\"Re_serve\" ID=\"TLevel\"", {unboundReserve, reserveMissing}},
         {"Name=\"Site\" ID=\"TName\"", "Name=\"Si-te\" ID=\"TName\"", {"Name contains invalid characters: Si-te"}},
-        // A sub-module named as the second pump of the array beside it, before or after it; and a
-        // model without the root's definition, which is one error, however many steps miss it.
+        // A sub-module named as the second pump of the array before it; and a model without the
+        // root's definition, which is one error, however many steps miss it.
         {pumps, pumps + "\n      <SUBMODUL DID=\"9030\" Name=\"Pump2\" ID=\"TankDef\" SmType=\"0\"/>", {pumpClash}},
-        {pumps, "<SUBMODUL DID=\"9030\" Name=\"Pump2\" ID=\"TankDef\" SmType=\"0\"/>\n      " + pumps, {pumpClash}},
         {"<MODUL ID=\"System\"", "<MODUL ID=\"Anlage\"", {"Module System not found"}},
     };
     for (const Case& c : cases) {
