@@ -266,15 +266,17 @@ void ImportXml::checkSystemBases() {
 }
 
 void ImportXml::pruneDefinitions() {
+    std::unique_ptr<ModulDef>& head = modelRoots().definitionList;
+    if (!head) {
+        return;
+    }
     ModulDef* system = systemDefinition();
     if (!system) {
         // Every step that starts from the root definition is left out; the tree cannot be built.
-        // Said once, in every mode, also for a model without definitions.
         errHandler().sendMessage("System", modulDefPlace_, missingModule);
         missingSystemReported_ = true;
         return;
     }
-    std::unique_ptr<ModulDef>& head = modelRoots().definitionList;
     system->markUsed();
     // Each definition is unlinked before it goes, so that it takes no other with it.
     while (head && !head->isUsed()) {
