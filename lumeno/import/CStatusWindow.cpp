@@ -91,7 +91,7 @@ void CStatusWindow::setTargets(int16_t count) {
     cancel_.rect = {140, buttonRow_, 140 + 90, buttonRow_ + 30};
     cancel_.visible = true;
     for (int i = 0; i < static_cast<int>(targets_.size()) && i < count; ++i) {
-        const bool selected = (selectionMask_ >> (i % 32) & 1U) != 0;
+        const bool selected = isSelected(i);
         Modul& target = *targets_[static_cast<std::size_t>(i)];
         // A target without a folder of its own gets no blank for it: a reader of the line must
         // not have to strip one.
@@ -107,10 +107,11 @@ void CStatusWindow::setTargets(int16_t count) {
 void CStatusWindow::nextTarget() {
     stepText_ = "Export ...";
     ++currentTarget_;
-    if (currentTarget_ >= 2 && currentTarget_ - 2 < static_cast<int16_t>(targets_.size())) {
-        const auto done = static_cast<std::size_t>(currentTarget_ - 2);
-        writeLine(platform::formatC("Target %s: %s", targets_[done]->getCName().c_str(),
-                                    stateOf(static_cast<int>(done)).c_str()));
+    // The compilation moves on over the exported targets only: the one it finished is the
+    // n-th of those the mask selects, whatever the targets it skipped.
+    if (const std::optional<int> done = exportedTarget(currentTarget_ - 2)) {
+        writeLine(platform::formatC("Target %s: %s", targets_[static_cast<std::size_t>(*done)]->getCName().c_str(),
+                                    stateOf(*done).c_str()));
     }
     writeLine("Process: " + stepText_);
     update();
@@ -186,8 +187,29 @@ void CStatusWindow::refreshErrorText(bool final) {
     }
 }
 
+bool CStatusWindow::isSelected(int i) const {
+    return (selectionMask_ >> (i % 32) & 1U) != 0;
+}
+
+std::optional<int> CStatusWindow::exportedTarget(int n) const {
+    if (n < 0) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < static_cast<int>(targets_.size()); ++i) {
+        if (isSelected(i) && n-- == 0) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string CStatusWindow::stateOf(int i) const {
-    if (i < currentTarget_ - 1) {
+    // How many exported targets come before this one: the export reached it after as many.
+    int before = 0;
+    for (int k = 0; k < i; ++k) {
+        before += isSelected(k) ? 1 : 0;
+    }
+    if (before < currentTarget_ - 1) {
         return errorCount() == 0 ? "ok" : "passed";
     }
     return "...";
@@ -201,7 +223,7 @@ std::vector<CStatusWindow::Text> CStatusWindow::picture() {
     if (targetCount_ >= 2) {
         for (int i = 0; i < targetCount_ && i < static_cast<int>(targets_.size()); ++i) {
             const int32_t y = 60 + 20 * i;
-            const bool selected = (selectionMask_ >> (i % 32) & 1U) != 0;
+            const bool selected = isSelected(i);
             Modul* target = targets_[static_cast<std::size_t>(i)];
             texts.push_back({30, y, selected ? black : grey, target->getCName()});
             texts.push_back({nameWidth_ * 10 + 30, y, selected ? black : grey, target->ctrDir});

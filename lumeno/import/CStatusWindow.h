@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,9 @@ private:
     void resize();
     // The error text from the error handler's count; "no Errors" only when `final`.
     void refreshErrorText(bool final);
+    bool isSelected(int i) const;
+    // The position of the n-th target that the mask selects (from 0); none beyond the last.
+    std::optional<int> exportedTarget(int n) const;
     // The state of target i: "ok" or "passed" once it is done, "..." before.
     std::string stateOf(int i) const;
     void writeLine(const std::string& text);

@@ -194,9 +194,10 @@ Factory::~Factory() {
         progressOpen_ = false;
     }
 
-    // One of the compilation's files: the views of a controller export write none.
+    // One of the compilation's files: the views of a controller export write none, and a
+    // compilation that failed, wherever it stopped, leaves the list of the last good one.
     if (LanguageTexts* texts = languageTexts();
-        texts && writesProjectFiles && writesTargetFiles && hasMode(MODE_EXPORT_CTR)) {
+        texts && compiled_ && writesProjectFiles && writesTargetFiles && hasMode(MODE_EXPORT_CTR)) {
         // A failure is logged where it happens.
         texts->writeUnusedList([](std::u16string& text) { runModel().pictures->writeUnusedBitmaps(text); });
     }
@@ -314,8 +315,10 @@ int Factory::CreateSystem(const std::u16string& title) {
     }
     ModulDef* systemDef = lookupModulDef("System");
     if (!systemDef) {
-        if (hasMode(MODE_EXPORT_CTR)) {
-            // The compilation makes nothing without it and must not end on no errors.
+        const ImportXml* importer = modelImporter();
+        if (hasMode(MODE_EXPORT_CTR) && !(importer && importer->missingSystemReported())) {
+            // The compilation makes nothing without it and must not end on no errors; one cause
+            // counts once, so not again when the model's import said it.
             ErrHandler& errors = errHandler();
             errors.pushContext("MODULDEF");
             errors.report("System", messageModuleMissing);

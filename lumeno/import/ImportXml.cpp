@@ -229,6 +229,9 @@ void ImportXml::importSections(const XmlNode& root) {
                 }
                 sectionVisits_.push_back({passNumber, name, section.makeReader != nullptr});
                 errHandler().pushContext(name);
+                if (name == "MODULDEF") {
+                    modulDefPlace_ = errHandler().getContextPath();
+                }
                 if (section.makeReader) {
                     section.makeReader(*this)->read(child);
                 }
@@ -270,7 +273,8 @@ void ImportXml::pruneDefinitions() {
     ModulDef* system = systemDefinition();
     if (!system) {
         // Every step that starts from the root definition is left out; the tree cannot be built.
-        errHandler().sendMessage("System", "", missingModule);
+        errHandler().sendMessage("System", modulDefPlace_, missingModule);
+        missingSystemReported_ = true;
         return;
     }
     system->markUsed();

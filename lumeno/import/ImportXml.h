@@ -35,6 +35,8 @@ public:
     int readFile(const char* fileName);
     // Why the last read built nothing; names the file and, for a parse error, line and column.
     const std::optional<std::string>& failure() const { return failure_; }
+    // Whether the import found no definition "System" and said so.
+    bool missingSystemReported() const { return missingSystemReported_; }
 
     // --- The walk ------------------------------------------------------------------------------
 
@@ -85,6 +87,9 @@ private:
     std::unique_ptr<MakeConstTxt> stateMachineTemplate_;
     std::optional<std::string> failure_;
     std::vector<SectionVisit> sectionVisits_;
+    // Where the module definitions were read: a definition missing from them is reported there.
+    std::string modulDefPlace_;
+    bool missingSystemReported_ = false;
 };
 
 // What a run keeps of its model file: the parser whose documents the model keeps handles on, the

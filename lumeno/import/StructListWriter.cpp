@@ -18,6 +18,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -217,7 +218,14 @@ void StructListWriter::writeModul(Modul* modul, const std::string& prefix, std::
     }
     if (modul == root_) {
         out += writeBanner();
+        // The lines below give the places of the root's images, and a reader takes the first
+        // record for the controller whose images those are: the root's record comes first even
+        // when the target mask left the root's own export out and another target's came before.
+        std::vector<const StructLstTarget*> records;
         for (const StructLstTarget* t = targets_.first(); t; t = t->next.get()) {
+            records.insert(t->CtrID == root_->ctrId ? records.begin() : records.end(), t);
+        }
+        for (const StructLstTarget* t : records) {
             out += printed("%d ParamLen\r\n", static_cast<int>(t->ParamLen));
             out += printed("%d ProcLen\r\n", static_cast<int>(t->ProcLen));
             out += printed("%d FlagLen\r\n", static_cast<int>(t->FlagLen));

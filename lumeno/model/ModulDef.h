@@ -80,7 +80,8 @@ public:
     // Checks this entry and the following ones; every test reports whatever the others found.
     void check() const;
     // Message 18 for each entry whose name, cut to the significant name length of the generated
-    // member names, equals that of an earlier entry of the chain.
+    // member names, equals that of an earlier entry of the chain; the instances an array was
+    // expanded into do not clash with their own entry, only with every other.
     void checkInstanceNames() const;
 
     // Set by the merge of base definitions for the entries it copies.

@@ -17,7 +17,7 @@
 #include "lumeno/surface/Surface.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -406,14 +406,23 @@ void SubModulDef::checkInstanceNames() const {
     const int16_t significant = systemSettings().nameLength;
     const ErrorText& format = errorText(clashingInstanceNames);
     const std::string_view language = errHandler().getSystemLanguage() == 0 ? format.german : format.english;
-    std::set<std::string> seen;
+    // Each cut name with the entry that claimed it first: the instances of an array share the
+    // member of the entry they were expanded from, so they clash with any other entry but not
+    // with their own array.
+    std::map<std::string, const SubModulDef*> claimedBy;
+    const SubModulDef* array = nullptr;
     for (const SubModulDef* e = this; e; e = e->getNext()) {
-        // The instances of an array share the member of the entry they were expanded from.
-        if (e->instanceIndex_ > 0) {
-            continue;
+        if (e->instanceIndex_ == 0) {
+            array = e;
         }
+        // The import puts an array's instances right behind its entry, named after it; an
+        // instance whose entry was left behind (a derived definition replaced it) stands alone.
+        const bool ofArray =
+            e->instanceIndex_ > 0 && array && e->name_ == array->name_ + std::to_string(e->instanceIndex_ + 1);
+        const SubModulDef* owner = ofArray ? array : e;
         const std::string cut = significant > 0 ? e->name_.substr(0, static_cast<std::size_t>(significant)) : e->name_;
-        if (!seen.insert(cut).second) {
+        const auto [claim, first] = claimedBy.try_emplace(cut, owner);
+        if (!first && claim->second != owner) {
             const std::string length = std::to_string(significant);
             reportFreeText(fillPlaceholders<char>(language, {e->name_, length}, "sd"), e->context_);
         }

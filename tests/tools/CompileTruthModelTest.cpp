@@ -102,12 +102,19 @@ TEST(CompileTruth, AModelErrorIsFollowedOnlyByErrorsOfTheModelItself) {
     const std::string reserve = "Name=\"Reserve\" ID=\"TLevel\"";
     const std::string unboundReserve = "unbound Element \"Reserve\" in Formula";
     const std::string reserveMissing = "Element Reserve not found";
+    const std::string pumps = "<SUBMODUL DID=\"30\" Name=\"Pump[2]\" ID=\"PumpDef\" SmType=\"0\" CtrID=\"1 PTL=PERM\" "
+                              "Desc=\"F\xC3\xB6rderpumpe\"/>";
+    const std::string pumpClash = "Multiple name of submodule instance Pump2 (the first 8 characters are identical)";
     const std::vector<Case> cases = {
         {reserve,
          "Name=\"Re-serve\" ID=\"TLevel\"",
          {"Name contains invalid characters: Re-serve", unboundReserve, reserveMissing}},
         {reserve, "Name=\"Re_serve\" ID=\"TLevel\"", {unboundReserve, reserveMissing}},
         {"Name=\"Site\" ID=\"TName\"", "Name=\"Si-te\" ID=\"TName\"", {"Name contains invalid characters: Si-te"}},
+        // A sub-module named as the second pump of the array before it; and a model without the
+        // root's definition, which is one error, however many steps miss it.
+        {pumps, pumps + "\n      <SUBMODUL DID=\"9030\" Name=\"Pump2\" ID=\"TankDef\" SmType=\"0\"/>", {pumpClash}},
+        {"<MODUL ID=\"System\"", "<MODUL ID=\"Anlage\"", {"Module System not found"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);

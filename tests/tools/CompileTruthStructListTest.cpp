@@ -5,6 +5,7 @@
 // are laid out as this host's gcc lays them out from the generated files alone. The communication
 // tables of distrib.c must copy each element's own row of the IO tables.
 
+#include "support/HeadlessProgram.h"
 #include "support/StructListCheck.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -75,6 +78,81 @@ TEST(CompileTruth, TheGrownModelsStructListNamesEachElementsOwnBytes) {
     EXPECT_GT(checked.placed.size(), 100u);
     int copies = 0;
     checkDistribRows(out.path(), copies);
+}
+
+// The places of the inputs and outputs that the program's reader takes from the list a compilation
+// of the sample wrote with the target mask `mask`, by path; the reader's exit code beside them.
+struct ReadBack {
+    int exitCode = -1;
+    std::string err;
+    std::map<std::string, std::string> ioPlaces;
+};
+
+ReadBack readBackIoPlaces(const std::string& mask) {
+    const TempFolder sample;
+    copySample(sample);
+    editModel(sample, "NE=1,", "NE=" + mask + ",");
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << mask << "\n" << run.err;
+    std::filesystem::copy_file(out / "struct.lst", sample / "struct.lst",
+                               std::filesystem::copy_options::overwrite_existing);
+    const Outcome read = runDump(sample.path(), {"--read-struct-lst"});
+    ReadBack back{read.exitCode, read.err, {}};
+    // "entry <id> <type> <size> <area> <kind> <path> <address>", the kinds DI, DO, AI, AO, CNT, TI.
+    std::istringstream lines(read.out);
+    std::string word;
+    while (lines >> word) {
+        if (word != "entry") {
+            continue;
+        }
+        int id = 0;
+        int type = 0;
+        int size = 0;
+        int area = 0;
+        int kind = 0;
+        std::string path;
+        lines >> id >> type >> size >> area >> kind >> path;
+        std::string address;
+        std::getline(lines, address);
+        if ((kind >= 6 && kind <= 10) || kind == 18) {
+            back.ioPlaces[path] = address.empty() ? address : address.substr(1);
+        }
+    }
+    return back;
+}
+
+// A target mask that leaves the root's own export out (the doser's alone, NE=2) puts another
+// target's record first in the list's head: the root's inputs and outputs still keep the places
+// the compilation of every target gives them, and the reading takes each one.
+TEST(CompileTruth, AMaskWithoutTheRootKeepsEveryPlaceOfTheRootsInputsAndOutputs) {
+    const ReadBack all = readBackIoPlaces("3");
+    const ReadBack doserOnly = readBackIoPlaces("2");
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(doserOnly.exitCode, 0) << doserOnly.err;
+    int placed = 0;
+    for (const auto& [path, place] : all.ioPlaces) {
+        if (path.starts_with("Root.Doser.")) {
+            continue;
+        }
+        placed += place.empty() ? 0 : 1;
+        EXPECT_EQ(doserOnly.ioPlaces.contains(path) ? doserOnly.ioPlaces.at(path) : "(not listed)", place) << path;
+    }
+    EXPECT_GE(placed, 7);
+}
+
+// The program's own compilation with that mask names in its progress the target it exported, the
+// doser, and never the root it left out.
+TEST(CompileTruth, AMaskedCompilationsProgressNamesTheTargetItExported) {
+    const HeadlessProgram program;
+    const TempFolder project;
+    copySample(project);
+    editModel(project, "NE=1,", "NE=2,");
+    const ProgramOutcome run = program.run(project, {"/EXPCTR", "/NO_BREAK"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Target: Root (not exported)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Target Doser: ok\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Target Root:"), std::string::npos) << run.err;
 }
 
 // Values that the model gives no controller text (process and system values with CF="1", flags

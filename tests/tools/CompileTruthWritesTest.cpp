@@ -76,16 +76,19 @@ public:
 // was, although its model would have made other files; nothing of its own is left behind. The
 // cases fail in the element-index export before the target, in the target's system pass, after
 // the target's final step, at its precompiled header, in the simulation export's distribution and
-// at the memory-layout list that comes last; and with a model error that the compilation counts
-// and goes on after.
+// at the memory-layout list that comes last; with a model error that the compilation counts
+// and goes on after; and with a model that does not parse, which ends the run before any export.
 TEST(CompileTruth, AFailedCompilationLeavesTheFilesOfTheLastGoodOne) {
     struct Case {
         const char* blocked; // a file that cannot be written; null: the model has an error instead
+        const char* from = "Name=\"StartTime\"";
+        const char* to = "Name=\"Start-Time\"";
     };
-    const Case cases[] = {{"QLI.Def"},   {"dev_def.h"},  {"preserveSys.c"}, {"stdafx.h"},
-                          {"distrib.c"}, {"struct.lst"}, {nullptr}};
+    const Case cases[] = {
+        {"QLI.Def"},   {"dev_def.h"},  {"preserveSys.c"}, {"stdafx.h"},
+        {"distrib.c"}, {"struct.lst"}, {nullptr},         {nullptr, "<MODUL ID=\"System\"", "<MODUL ID=\"System\"<"}};
     for (const Case& c : cases) {
-        const std::string name = c.blocked ? c.blocked : "a model error";
+        const std::string name = c.blocked ? c.blocked : std::string("the model edited to ") + c.to;
         const TempFolder sample;
         copySample(sample);
         const TempFolder out;
@@ -98,7 +101,7 @@ TEST(CompileTruth, AFailedCompilationLeavesTheFilesOfTheLastGoodOne) {
         if (c.blocked) {
             blockFile(out.path(), c.blocked, expected);
         } else {
-            editModel(sample, "Name=\"StartTime\"", "Name=\"Start-Time\"");
+            editModel(sample, c.from, c.to);
         }
         // Each file is checked on its own below; the log tells what the failed run did.
         expected.erase("Common.log");

@@ -212,18 +212,18 @@ TEST_F(FactoryTest, ADisplayThatDoesNotFitIsReportedByEveryRunThatBuildsTheTree)
     }
 }
 
-// The list is one of a compilation's files: a view of the controller export, which writes no
-// target files, leaves it out as the other exports do.
-TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
+// The list of unused texts is one of a compilation's files: a run that compiled nothing leaves
+// it out, the controller export's too, and so does a view of the controller export, which writes
+// no target files (a compilation's own list is checked by the compilation's tests).
+TEST_F(FactoryTest, NoRunWithoutACompilationListsUnusedTexts) {
     struct Case {
         uint16_t mode;
         bool writesTargetFiles;
-        bool listed;
     };
     const Case cases[] = {
-        {MODE_EXPORT_CTR, true, true},
-        {MODE_EXPORT_CTR, false, false},
-        {MODE_EXPORT_HTML, true, false},
+        {MODE_EXPORT_CTR, true},
+        {MODE_EXPORT_CTR, false},
+        {MODE_EXPORT_HTML, true},
     };
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
@@ -231,8 +231,7 @@ TEST_F(FactoryTest, ControllerExportListsUnusedTextsAtTheEnd) {
         auto factory = makeFactory();
         factory->writesTargetFiles = c.writesTargetFiles;
         factory.reset();
-        EXPECT_EQ(std::filesystem::exists(dir / "unused.txt"), c.listed) << c.mode << " " << c.writesTargetFiles;
-        std::filesystem::remove(dir / "unused.txt");
+        EXPECT_FALSE(std::filesystem::exists(dir / "unused.txt")) << c.mode << " " << c.writesTargetFiles;
     }
 }
 

@@ -315,7 +315,7 @@ TEST_F(ModuldefReaderTest, WithoutSystemItsStepsAreLeftOutWithOneMessage) {
     EXPECT_EQ(definitionNames(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(findModulDef("B")->getInstanceCount(), 0);
     EXPECT_EQ(findModulDef("B")->getSingleInstance(), -1);
-    EXPECT_EQ(sentMessages(), std::vector<std::string>{"modul.xml\tSDL/|Module System not found"});
+    EXPECT_EQ(sentMessages(), std::vector<std::string>{"modul.xml\tSDL/MODULDEF/|Module System not found"});
 }
 
 // A large model whose names repeat: the import keeps the definitions that the root uses, in file

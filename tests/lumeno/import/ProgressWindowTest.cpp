@@ -176,6 +176,54 @@ TEST_F(ProgressWindow, ConsoleTargetLinesEndWithTheirLastWord) {
                        "Target: Tank ctr4 (not exported)\n");
 }
 
+// A mask that leaves targets out: the compilation moves on over the exported ones only, and each
+// line and state names a target that was exported, never one the mask left out.
+TEST_F(ProgressWindow, AMaskedCompilationNamesTheTargetsItExported) {
+    struct Case {
+        int32_t mask;
+        std::vector<int> exported; // the rows of the targets the mask selects
+        std::string lines;
+    };
+    const Case cases[] = {
+        {0x2, {1}, "Target Doser: ok\n"},
+        {0x5, {0, 2}, "Target Root: ok\nTarget Spare: ok\n"},
+        {0x6, {1, 2}, "Target Doser: ok\nTarget Spare: ok\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        CStatusWindow window(out);
+        window.addTarget(target("Root"));
+        window.addTarget(target("Doser"));
+        window.addTarget(target("Spare"));
+        window.setSelectionMask(c.mask);
+        window.setTargets(3);
+        const long start = std::ftell(out);
+        // As the compilation calls it: once per exported target, once after the simulation.
+        for (std::size_t k = 0; k <= c.exported.size(); ++k) {
+            window.nextTarget();
+        }
+        std::vector<int> done;
+        for (const CStatusWindow::Text& text : window.picture()) {
+            if (text.text == "ok") {
+                done.push_back((text.y - 60) / 20);
+            }
+        }
+        EXPECT_EQ(done, c.exported);
+        std::fseek(out, start, SEEK_SET);
+        std::string printed;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, out)) {
+            if (std::string_view(buffer).starts_with("Target ")) {
+                printed += buffer;
+            }
+        }
+        std::fclose(out);
+        EXPECT_EQ(printed, c.lines);
+    }
+}
+
 TEST_F(ProgressWindow, CancelAsksTheRunToQuitWithOne) {
     CStatusWindow window(nullptr);
     window.cancel();

@@ -131,6 +131,15 @@ TEST_F(StructListWriterTest, HeadRecordsComeRecordByRecordBeforeTheOneLineOfDash
                                             "2 CtrID",      "0 Param_align_corr", "2 Proc_align_corr", "2 Alignment",
                                             dashes};
     EXPECT_EQ(lines, expected);
+
+    // The lines give the places in the root's images: the root's record leads, wherever its
+    // target came in the exports (a mask that left the root's own export out adds it last).
+    root->ctrId = "2";
+    targets.markSeparatorDue();
+    std::vector<std::string> rootFirst(expected.begin() + 8, expected.end() - 1);
+    rootFirst.insert(rootFirst.end(), expected.begin(), expected.begin() + 8);
+    rootFirst.push_back(dashes);
+    EXPECT_EQ(linesAfterBanner(list(*root)), rootFirst);
 }
 
 TEST_F(StructListWriterTest, WithoutRecordsTheDashesFollowTheBannerOncePerWriting) {

@@ -1,9 +1,9 @@
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ModeFlags.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/Surface.h"
 #include "platform/Codec.h"
 #include "support/PlugInRunTest.h"
@@ -408,6 +408,55 @@ TEST_F(DerivationTest, TheSignificantNameLengthDecidesWhichInstanceNamesClash) {
         addEntry(def, "Pumpe", "A");
         def->checkDuplicateElementNames();
         EXPECT_EQ(sentMessages(), c.messages) << c.nameLength;
+    }
+}
+
+// The instances an array was expanded into share their entry's member and never clash with it or
+// with each other; against any other entry they clash as every name does, whichever comes first.
+TEST_F(DerivationTest, AnArraysInstancesClashWithEveryEntryButTheirOwn) {
+    struct Entry {
+        std::string name;
+        int16_t index; // within the array it was expanded from
+    };
+    struct Case {
+        const char* name;
+        int16_t nameLength;
+        std::vector<Entry> entries;
+        std::vector<std::string> messages;
+    };
+    const std::string clash = "Multiple name of submodule instance ";
+    const Case cases[] = {
+        {"own copies", 3, {{"Pump", 0}, {"Pump2", 1}, {"Pump3", 2}}, {}},
+        {"entry after",
+         8,
+         {{"Pump", 0}, {"Pump2", 1}, {"Pump2", 0}},
+         {"A/Pump2|" + clash + "Pump2 (the first 8 characters are identical)"}},
+        {"entry before",
+         8,
+         {{"Pump2", 0}, {"Pump", 0}, {"Pump2", 1}},
+         {"A/Pump|" + clash + "Pump2 (the first 8 characters are identical)"}},
+        {"two arrays",
+         3,
+         {{"Pump", 0}, {"Pump2", 1}, {"Pumpe", 0}, {"Pumpe2", 1}},
+         {"A/Pumpe|" + clash + "Pumpe (the first 3 characters are identical)",
+          "A/Pumpe|" + clash + "Pumpe2 (the first 3 characters are identical)"}},
+    };
+    for (const Case& c : cases) {
+        const CaseRun caseRun(lineSink);
+        errHandler().setSystemLanguage(1);
+        systemSettings().nameLength = c.nameLength;
+        ModulDef* def = define("A");
+        // As the import expands an array: each instance with its entry's place.
+        std::string arrayName;
+        for (const Entry& e : c.entries) {
+            arrayName = e.index == 0 ? e.name : arrayName;
+            SubModulDef* entry = addEntry(def, e.name, "M");
+            entry->setInstanceIndex(e.index);
+            entry->setContext("A/" + arrayName);
+        }
+        define("M");
+        def->checkDuplicateElementNames();
+        EXPECT_EQ(sentMessages(), c.messages) << c.name;
     }
 }
 
