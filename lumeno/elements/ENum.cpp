@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -889,9 +890,26 @@ struct StartItem {
     bool noValue = false;
 };
 
+// Whether the entry's literal is a C constant: finite, what a float holds for a float element, and
+// for whole numbers within 32 bits, whose low bits the cast then takes as C takes a hexadecimal
+// pattern. A longer row of digits is no constant of any C type.
+bool makesCLiteral(const ENum& element, double value) {
+    if (!std::isfinite(value)) {
+        return false;
+    }
+    switch (element.getForcedType()) {
+    case forcedFloat:
+        return std::abs(value) <= std::numeric_limits<float>::max();
+    case forcedDouble:
+        return true;
+    default:
+        return value >= -2147483648.0 && value <= 4294967295.0;
+    }
+}
+
 StartItem readStartItem(const ENum& element, std::u16string_view text) {
     StartItem item;
-    item.ok = element.parseValueText(text, item.value);
+    item.ok = element.parseValueText(text, item.value) && makesCLiteral(element, item.value);
     text = platform::trimmed(text);
     if (text.starts_with(scaleMark)) {
         text.remove_prefix(1);

@@ -80,6 +80,8 @@ const std::vector<RefusedCase> refusedCases = {
     {"TS16", "{1, 2}", defaultIncorrect},
     {"TS16", "{1, 2, 3, 4}", defaultIncorrect},
     {"TS16", "{1, foo, 3}", defaultIncorrect},
+    {"TS16", "{1e999, 0, 0}", defaultIncorrect},
+    {"TU32", "{99999999999, 0, 0}", defaultIncorrect},
     {"TF32", "{" + scaled + "1.5, 0, 0}", defaultIncorrect},
     {"TSel", "{SEL0, SEL9, 0}", defaultIncorrect},
     {"TSel", "{0, 5, 1}", defaultIncorrect},
