@@ -110,8 +110,8 @@ std::optional<long double> plainWholeNumber(const std::string& item) {
         return static_cast<long double>(std::strtoull(item.c_str() + 2, nullptr, 16));
     }
     const std::size_t digits = item.starts_with('-') ? 1 : 0;
-    if (item.size() == digits || item.size() > digits + 10 || !std::all_of(item.begin() + digits, item.end(), isDigit) ||
-        (item[digits] == '0' && item.size() > digits + 1)) {
+    if (item.size() == digits || item.size() > digits + 10 ||
+        !std::all_of(item.begin() + digits, item.end(), isDigit) || (item[digits] == '0' && item.size() > digits + 1)) {
         return std::nullopt;
     }
     return static_cast<long double>(std::strtoll(item.c_str(), nullptr, 10));

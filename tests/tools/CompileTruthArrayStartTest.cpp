@@ -103,10 +103,9 @@ std::string guardValue(std::size_t n) {
 
 // modelgen's plain all-forms model with each case's array, and a parameter behind it, in the
 // module of every form.
-template <typename Cases>
-void writeProject(const fs::path& project, const Cases& cases) {
-    const Outcome made = runTool(std::string(TEST_BIN_DIR) + "/modelgen",
-                                 {"--all-forms", "plain", "--out", project.string()});
+template <typename Cases> void writeProject(const fs::path& project, const Cases& cases) {
+    const Outcome made =
+        runTool(std::string(TEST_BIN_DIR) + "/modelgen", {"--all-forms", "plain", "--out", project.string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     std::string elements;
     for (std::size_t n = 0; n < cases.size(); ++n) {
@@ -235,8 +234,8 @@ TEST(CompileTruth, ArrayStartValuesOfEveryKindAndFormFillTheirEntriesAndMoveNoth
     // A list of C numbers that the element reads alike stands in the initialiser as the model
     // gives it.
     const std::string kept = "{-7, 0x7fff, 0}";
-    const auto keptCase = std::find_if(readableCases.begin(), readableCases.end(),
-                                       [&](const Case& c) { return c.text == kept; });
+    const auto keptCase =
+        std::find_if(readableCases.begin(), readableCases.end(), [&](const Case& c) { return c.text == kept; });
     ASSERT_NE(keptCase, readableCases.end());
     const std::string keptLine = kept + ",//Start" + std::to_string(keptCase - readableCases.begin());
     EXPECT_NE(out.read("project.tio").find(keptLine), std::string::npos) << keptLine;

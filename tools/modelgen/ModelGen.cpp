@@ -537,8 +537,8 @@ bool takesForm(std::string_view forms, std::string_view form) {
     return false;
 }
 
-// Array start values of every element kind in each form the kind reads ("\xC2\xA7", the scale
-// mark in UTF-8, gives a value in display units): a list of C numbers as it stands, lists that
+// Array start values of every element kind in each form the kind reads (the scale mark "\u00A7",
+// written in UTF-8 as the model file is, gives a value in display units): a list of C numbers as it stands, lists that
 // mix scaled, hexadecimal, binary, selection-name and no-value entries, and one value that fills
 // the array.
 struct ArrayStart {
@@ -547,15 +547,15 @@ struct ArrayStart {
 };
 
 constexpr std::array<ArrayStart, 19> arrayStarts{{
-    {"TS8", "{-1, \xC2\xA7" "2, 0x7F}"},
+    {"TS8", "{-1, \u00A72, 0x7F}"},
     {"TU8", "5"},
     {"TS16", "{NOVALUE, 0b11, -30000}"},
-    {"TU16", "{\xC2\xA7" "1.5, 0x10, NOVALUE}"},
+    {"TU16", "{\u00A71.5, 0x10, NOVALUE}"},
     {"TS32", "{-1000000, 0x10, 0b101}"},
     {"TU32", "NOVALUE"},
     {"TF32", "{0.5, -1e2, 3}"},
     {"TF64", "{2.5, 0x10, NOVALUE}"},
-    {"TRange", "{1, \xC2\xA7" "0.5, \xC2\xA7" "20}"},
+    {"TRange", "{1, \u00A70.5, \u00A720}"},
     {"TSel", "{SEL0, SEL2, 1}"},
     {"TSelS8", "{SEL1, NOVALUE, 0}"},
     {"TSelS16", "0b1"},
