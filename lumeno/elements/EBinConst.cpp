@@ -20,7 +20,6 @@
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
-#include "platform/Trim.h"
 
 #include <string>
 
@@ -88,8 +87,7 @@ std::string EBin::arrayStartInit() const {
     std::u16string converted = getSvText();
     uint32_t last = 0;
     if (buildArrayInitializer(converted, last)) {
-        const bool plain = isPlainArrayInit(getSvText(), arraySize, false, getByteSize(), isSigned() != 0);
-        return platform::utf16ToWindows1252(plain ? std::u16string(platform::trimmed(getSvText())) : converted);
+        return arrayInitOf(getSvText(), converted, arraySize, false, getByteSize(), isSigned() != 0);
     }
     // A text refused when the standard value was set: every entry takes the standard value, so
     // that the initialiser keeps one value per entry and no later value of the image moves.

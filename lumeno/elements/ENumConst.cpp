@@ -16,7 +16,6 @@
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
-#include "platform/Trim.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,8 +74,7 @@ std::string ENum::arrayStartInit() const {
     std::u16string converted = getSvText();
     double last = 0.0;
     if (buildArrayInitializer(converted, last)) {
-        const bool plain = isPlainArrayInit(getSvText(), arraySize, isFloatType(), getByteSize(), isSigned() != 0);
-        return platform::utf16ToWindows1252(plain ? std::u16string(platform::trimmed(getSvText())) : converted);
+        return arrayInitOf(getSvText(), converted, arraySize, isFloatType(), getByteSize(), isSigned() != 0);
     }
     // A text that names another element's value, or one refused when the standard value was set:
     // every entry takes the standard value, so that the initialiser keeps one value per entry and

@@ -154,8 +154,6 @@ bool isPlainFraction(const std::string& item) {
     return marked && at == item.size();
 }
 
-} // namespace
-
 bool isPlainArrayInit(std::u16string_view text, int count, bool floating, int byteSize, bool isSigned) {
     text = platform::trimmed(text);
     if (text.size() < 2 || text.front() != u'{' || text.back() != u'}' ||
@@ -183,6 +181,15 @@ bool isPlainArrayInit(std::u16string_view text, int count, bool floating, int by
         inner.remove_prefix(comma + 1);
     }
     return items == count;
+}
+
+} // namespace
+
+std::string arrayInitOf(std::u16string_view text, const std::u16string& converted, int count, bool floating,
+                        int byteSize, bool isSigned) {
+    return platform::utf16ToWindows1252(isPlainArrayInit(text, count, floating, byteSize, isSigned)
+                                            ? std::u16string(platform::trimmed(text))
+                                            : converted);
 }
 
 bool blockTakesRowNumber(int16_t assignType) {
