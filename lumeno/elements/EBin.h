@@ -138,6 +138,9 @@ public:
     bool buildArrayInitializer(std::u16string& text, uint32_t& out) const;
     // Reads a brace list (or one value) as the initialiser would; `out` gets the first value.
     bool parseStdList(std::u16string_view text, uint32_t& out) const;
+    // The C initialiser of an array element's start values: SV as it stands where it already is one,
+    // else converted entry by entry; always one value per entry.
+    std::string arrayStartInit() const;
 
 private:
     bool isMultiselective() const { return numSel_ < 0; }

@@ -34,6 +34,13 @@ bool isDigitalIo(int16_t type) {
 
 using Block = ConstantBlock;
 
+// A start value under the element's C type: signed types of one and two bytes as signed numbers,
+// every other as an unsigned one, as the image's bytes take it.
+std::string startLiteral(const std::string& cType, bool shortSigned, uint32_t value) {
+    return shortSigned ? platform::formatC("(%s)%ld", cType.c_str(), static_cast<long>(static_cast<int32_t>(value)))
+                       : platform::formatC("(%s)%lu", cType.c_str(), static_cast<unsigned long>(value));
+}
+
 // The text indices that one description record carries.
 struct BinRecordTexts {
     uint32_t name = 0;
@@ -73,6 +80,20 @@ int32_t firstLineWidth(DBin& type) {
 }
 
 } // namespace
+
+std::string EBin::arrayStartInit() const {
+    const ElementDef* definition = getDefinition();
+    const int arraySize = definition ? definition->arraySize : 1;
+    std::u16string converted = getSvText();
+    uint32_t last = 0;
+    if (buildArrayInitializer(converted, last)) {
+        return arrayInitOf(getSvText(), converted, arraySize, false, getByteSize(), isSigned() != 0);
+    }
+    // A text refused when the standard value was set: every entry takes the standard value, so
+    // that the initialiser keeps one value per entry and no later value of the image moves.
+    const bool shortSigned = isSigned() != 0 && (getByteSize() == 1 || getByteSize() == 2);
+    return filledArrayInit(startLiteral(cTypeName(), shortSigned, stdValue_), arraySize);
+}
 
 void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, int arrayModule) {
     if (!writer) {
@@ -166,11 +187,10 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         std::string init;
         const std::string cType = definition ? definition->getCType() : std::string("unsigned char");
         if (array) {
-            init = platform::utf16ToWindows1252(getSvText());
-        } else if (definition && definition->isSigned() && (byteSize == 1 || byteSize == 2)) {
-            init = platform::formatC("(%s)%ld", cType.c_str(), static_cast<long>(static_cast<int32_t>(stdValue_)));
+            init = arrayStartInit();
         } else {
-            init = platform::formatC("(%s)%lu", cType.c_str(), static_cast<unsigned long>(stdValue_));
+            init = startLiteral(cType, definition && definition->isSigned() && (byteSize == 1 || byteSize == 2),
+                                stdValue_);
         }
         if (!addImageInit(*writer, type, init, name, assign->isCommunicated())) {
             switch (type) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -885,7 +886,37 @@ bool isNoValueWord(std::u16string_view text) {
 struct StartItem {
     bool ok = false;
     double value = 0.0;
+    // The item is the no-value word, whose value is the type's limit in display units.
+    bool noValue = false;
 };
+
+// Whether the entry's literal is a C constant: finite, what a float holds for a float element, and
+// for whole numbers within 32 bits, whose low bits the cast then takes as C takes a hexadecimal
+// pattern. A longer row of digits is no constant of any C type.
+bool makesCLiteral(const ENum& element, double value) {
+    if (!std::isfinite(value)) {
+        return false;
+    }
+    switch (element.getForcedType()) {
+    case forcedFloat:
+        return std::abs(value) <= std::numeric_limits<float>::max();
+    case forcedDouble:
+        return true;
+    default:
+        return value >= -2147483648.0 && value <= 4294967295.0;
+    }
+}
+
+StartItem readStartItem(const ENum& element, std::u16string_view text) {
+    StartItem item;
+    item.ok = element.parseValueText(text, item.value) && makesCLiteral(element, item.value);
+    text = platform::trimmed(text);
+    if (text.starts_with(scaleMark)) {
+        text.remove_prefix(1);
+    }
+    item.noValue = item.ok && isNoValueWord(text);
+    return item;
+}
 
 // The values of a start-value text: each item of a brace list, or the one value of any other text.
 struct StartItems {
@@ -897,18 +928,14 @@ StartItems readStartItems(const ENum& element, std::u16string_view text) {
     StartItems result;
     text = platform::trimmed(text);
     if (!text.starts_with(u'{')) {
-        StartItem item;
-        item.ok = element.parseValueText(text, item.value);
-        result.items.push_back(item);
+        result.items.push_back(readStartItem(element, text));
         return result;
     }
     result.isList = true;
     std::u16string_view inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::u16string_view();
     for (;;) {
         const std::size_t comma = inner.find(u',');
-        StartItem item;
-        item.ok = element.parseValueText(platform::trimmed(inner.substr(0, comma)), item.value);
-        result.items.push_back(item);
+        result.items.push_back(readStartItem(element, inner.substr(0, comma)));
         if (comma == std::u16string_view::npos) {
             break;
         }
@@ -965,12 +992,17 @@ bool ENum::buildArrayInitializer(std::u16string& text, double& out) const {
     const StartItems read = readStartItems(*this, text);
     bool ok = true;
     std::string initializer = "{";
-    const auto append = [&](double value) { initializer += "(" + cType + ")" + literalFor(value) + ", "; };
+    // The no-value word stands for the type's extreme in the controller's units, not for a number
+    // of display units: the data must hold the very value that marks "no value".
+    const auto append = [&](const StartItem& item) {
+        const double value = item.noValue && !isFloatType() ? toControllerUnits(item.value) : item.value;
+        initializer += "(" + cType + ")" + literalFor(value) + ", ";
+    };
     if (read.isList) {
         ok = static_cast<int>(read.items.size()) == arraySize;
         for (const StartItem& item : read.items) {
             if (item.ok) {
-                append(item.value);
+                append(item);
             } else {
                 ok = false;
             }
@@ -978,7 +1010,7 @@ bool ENum::buildArrayInitializer(std::u16string& text, double& out) const {
     } else {
         ok = read.items.front().ok;
         for (int n = 0; n < arraySize; ++n) {
-            append(read.items.front().value);
+            append(read.items.front());
         }
     }
     initializer += "}";

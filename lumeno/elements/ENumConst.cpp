@@ -68,6 +68,22 @@ std::string withoutAddress(const std::string& valuePart) {
 
 } // namespace
 
+std::string ENum::arrayStartInit() const {
+    const ElementDef* definition = getDefinition();
+    const int arraySize = definition ? definition->arraySize : 1;
+    std::u16string converted = getSvText();
+    double last = 0.0;
+    if (buildArrayInitializer(converted, last)) {
+        return arrayInitOf(getSvText(), converted, arraySize, isFloatType(), getByteSize(), isSigned() != 0);
+    }
+    // A text that names another element's value, or one refused when the standard value was set:
+    // every entry takes the standard value, so that the initialiser keeps one value per entry and
+    // no later value of the image moves.
+    const std::string cType = definition ? definition->getCType() : std::string("long");
+    return filledArrayInit("(" + cType + ")" + literalFor(isFloatType() ? stdValue_ : toControllerUnits(stdValue_)),
+                           arraySize);
+}
+
 void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, int instanceIndex) {
     if (!writer) {
         return;
@@ -157,14 +173,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         // Step 8: the initial value.
         std::string init;
         if (definition && definition->arraySize > 1) {
-            // A value in display units ("\u00a7" first) is no C: the list is written as the
-            // controller holds it, scaled, as the start values are read.
-            std::u16string list = getSvText();
-            double last = 0.0;
-            if (list.find(u'\u00a7') != std::u16string::npos && !buildArrayInitializer(list, last)) {
-                list = getSvText();
-            }
-            init = platform::utf16ToWindows1252(list);
+            init = arrayStartInit();
         } else if (forced == 6) {
             init = platform::formatC("(float)(%e)", stdValue_);
         } else if (forced == 7) {

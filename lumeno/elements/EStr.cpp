@@ -85,20 +85,20 @@ void EStr::setStdVal() {
         setSvText(stdText_);
     }
     const ElementDef* definition = getDefinition();
-    if (definition && definition->arraySize > 1) {
-        errHandler().sendMessage("setStdVal", reportContext(), stringArraysNotSupported);
-        return;
-    }
     std::u16string text = getSvText();
     std::u16string shown;
-    if (buildCharInitializer(text, shown)) {
+    if (definition && definition->arraySize > 1) {
+        errHandler().sendMessage("setStdVal", reportContext(), stringArraysNotSupported);
+    } else if (buildCharInitializer(text, shown)) {
         stdText_ = std::move(shown);
         setSvText(std::move(text));
         return;
+    } else {
+        errHandler().sendMessage("setStdVal", reportContext(), defaultValueIncorrect);
     }
-    errHandler().sendMessage("setStdVal", reportContext(), defaultValueIncorrect);
-    // The generated array is initialised from the standard text the element keeps, which fits
-    // where the refused one would overrun it.
+    // The generated data are initialised from the standard text the element keeps, which fits
+    // where the refused one would overrun them; the data of an array of strings hold one string,
+    // so that the written sources still compile and no later value moves.
     text = stdText_;
     buildCharInitializer(text, shown);
     setSvText(std::move(text));

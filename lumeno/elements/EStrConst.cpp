@@ -381,12 +381,13 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
     writer->setCurElement(nullptr);
 }
 
-// The time and date elements' initial value: an array's list as SV gives it, else the value under
-// the definition's C type.
-std::string timeDateInit(Element& element, int32_t value) {
+// The time and date elements' initial value: an array's entries converted from SV (each taking
+// `value`, the standard text's, where SV cannot be read), else the value under the definition's C
+// type.
+std::string timeDateInit(TimeDateElement& element, int32_t value) {
     ElementDef* definition = element.getDefinition();
     if (definition && definition->arraySize > 1) {
-        return platform::utf16ToWindows1252(element.getSvText());
+        return element.arrayStartInit(value);
     }
     return platform::formatC("(%s)%ld", definition ? definition->getCType().c_str() : "long", static_cast<long>(value));
 }

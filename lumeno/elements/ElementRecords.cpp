@@ -9,6 +9,12 @@
 #include "lumeno/model/Modul.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
+#include "platform/Trim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 bool writeRecordPointer(CodeWriter& writer, const RecordPointer& record) {
     const SystemSettings& settings = systemSettings();
@@ -75,6 +81,115 @@ std::string independentGlobalPath(Modul& modul, const std::string& cName, const 
     }
     writer.setElementAddress(access + name);
     return access + name;
+}
+
+std::string filledArrayInit(std::string_view entry, int count) {
+    std::string init = "{";
+    for (int n = 0; n < count; ++n) {
+        init.append(entry).append(", ");
+    }
+    return init + "}";
+}
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The value of a C integer constant as the element reads it, or nothing for any other text.
+std::optional<long double> plainWholeNumber(const std::string& item) {
+    if (item.size() > 2 && item[0] == '0' && (item[1] == 'x' || item[1] == 'X')) {
+        if (item.size() > 10 || !std::all_of(item.begin() + 2, item.end(), isHexDigit)) {
+            return std::nullopt;
+        }
+        return static_cast<long double>(std::strtoull(item.c_str() + 2, nullptr, 16));
+    }
+    const std::size_t digits = item.starts_with('-') ? 1 : 0;
+    if (item.size() == digits || item.size() > digits + 10 ||
+        !std::all_of(item.begin() + digits, item.end(), isDigit) || (item[digits] == '0' && item.size() > digits + 1)) {
+        return std::nullopt;
+    }
+    return static_cast<long double>(std::strtoll(item.c_str(), nullptr, 10));
+}
+
+// A decimal fraction as C and the element read it alike: digits with a point or an exponent.
+bool isPlainFraction(const std::string& item) {
+    std::size_t at = item.starts_with('-') ? 1 : 0;
+    const auto digitsFrom = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < item.size() && isDigit(item[end])) {
+            ++end;
+        }
+        return end - from;
+    };
+    std::size_t mantissa = digitsFrom(at);
+    at += mantissa;
+    bool marked = false;
+    if (at < item.size() && item[at] == '.') {
+        marked = true;
+        const std::size_t fraction = digitsFrom(at + 1);
+        mantissa += fraction;
+        at += 1 + fraction;
+    }
+    if (mantissa == 0) {
+        return false;
+    }
+    if (at < item.size() && (item[at] == 'e' || item[at] == 'E')) {
+        marked = true;
+        ++at;
+        if (at < item.size() && (item[at] == '+' || item[at] == '-')) {
+            ++at;
+        }
+        const std::size_t exponent = digitsFrom(at);
+        if (exponent == 0) {
+            return false;
+        }
+        at += exponent;
+    }
+    return marked && at == item.size();
+}
+
+bool isPlainArrayInit(std::u16string_view text, int count, bool floating, int byteSize, bool isSigned) {
+    text = platform::trimmed(text);
+    if (text.size() < 2 || text.front() != u'{' || text.back() != u'}' ||
+        std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x80; })) {
+        return false;
+    }
+    const int bits = 8 * std::clamp(byteSize, 1, 4);
+    const long double low = isSigned ? -std::ldexp(1.0L, bits - 1) : 0.0L;
+    const long double high = std::ldexp(1.0L, isSigned ? bits - 1 : bits) - 1.0L;
+    std::u16string_view inner = text.substr(1, text.size() - 2);
+    int items = 0;
+    for (;;) {
+        const std::size_t comma = inner.find(u',');
+        const std::u16string_view part = platform::trimmed(inner.substr(0, comma));
+        const std::string item(part.begin(), part.end());
+        ++items;
+        const std::optional<long double> whole = plainWholeNumber(item);
+        const bool plain = whole ? floating || (*whole >= low && *whole <= high) : floating && isPlainFraction(item);
+        if (!plain || items > count) {
+            return false;
+        }
+        if (comma == std::u16string_view::npos) {
+            break;
+        }
+        inner.remove_prefix(comma + 1);
+    }
+    return items == count;
+}
+
+} // namespace
+
+std::string arrayInitOf(std::u16string_view text, const std::u16string& converted, int count, bool floating,
+                        int byteSize, bool isSigned) {
+    return platform::utf16ToWindows1252(isPlainArrayInit(text, count, floating, byteSize, isSigned)
+                                            ? std::u16string(platform::trimmed(text))
+                                            : converted);
 }
 
 bool blockTakesRowNumber(int16_t assignType) {

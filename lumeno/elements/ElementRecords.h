@@ -58,6 +58,17 @@ bool writeRecordPointer(CodeWriter& writer, const RecordPointer& record);
 bool addImageInit(CodeWriter& writer, int16_t assignType, std::string_view init, std::string_view name,
                   bool communicated);
 
+// The initialiser of an array of `count` entries that each start at `entry`, a C expression.
+std::string filledArrayInit(std::string_view entry, int count);
+
+// The C initialiser of an array's start values from their text and the element's entry-by-entry
+// conversion of it: the text as it stands where it already is that initialiser with the values the
+// element reads from it (a brace list of `count` C constants: whole numbers, decimal without a
+// leading zero, which C would read as octal, or hexadecimal, that the element's C type of
+// `byteSize` bytes holds, and with `floating` decimal fractions too), else the conversion.
+std::string arrayInitOf(std::u16string_view text, const std::u16string& converted, int count, bool floating,
+                        int byteSize, bool isSigned);
+
 // Whether the IO table row of the assign's kind writes its row number into the element's block of
 // binary data: such a block describes one element alone and is never shared.
 bool blockTakesRowNumber(int16_t assignType);

@@ -1,5 +1,6 @@
 #include "lumeno/elements/TimeDateElement.h"
 
+#include "lumeno/elements/ElementRecords.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -173,6 +174,18 @@ bool TimeDateElement::buildStdValueInit(std::u16string& text, std::string& lastT
     lastText = read.lastText;
     value = read.lastValue;
     return read.ok;
+}
+
+std::string TimeDateElement::arrayStartInit(int32_t fallback) const {
+    const ElementDef* definition = getDefinition();
+    std::u16string text = getSvText();
+    std::string lastText;
+    int32_t last = 0;
+    if (buildStdValueInit(text, lastText, last)) {
+        return platform::utf16ToWindows1252(text);
+    }
+    return filledArrayInit("(" + std::string(cTypeName) + ")" + std::to_string(fallback),
+                           definition ? definition->arraySize : 1);
 }
 
 bool TimeDateElement::parseStdList(std::u16string_view text, std::string& lastText, int32_t& value) const {

@@ -62,6 +62,9 @@ public:
     bool buildStdValueInit(std::u16string& text, std::string& lastText, int32_t& value) const;
     // Reads `text` as buildStdValueInit does, without making the initialiser.
     bool parseStdList(std::u16string_view text, std::string& lastText, int32_t& value) const;
+    // The C initialiser of an array element's start values, converted entry by entry from SV; a
+    // text that cannot be read gives every entry `fallback`, so that there is one value per entry.
+    std::string arrayStartInit(int32_t fallback) const;
 
 protected:
     // `clockElement` is where the system settings keep their clock element of this kind.

@@ -47,6 +47,28 @@ inline std::string_view nextLine(std::string_view& text) {
     return line;
 }
 
+// The entries of a generated C initialiser of an array ("{a, b, }" or "{a, b}"): its non-blank
+// parts between the commas. Nothing when the text is no brace list of ASCII characters.
+inline std::size_t initialiserEntries(std::string_view init) {
+    if (init.size() < 2 || init.front() != '{' || init.back() != '}') {
+        return 0;
+    }
+    std::size_t entries = 0;
+    bool filled = false;
+    for (const char c : init.substr(1, init.size() - 2)) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return 0;
+        }
+        if (c == ',') {
+            entries += filled ? 1 : 0;
+            filled = false;
+        } else if (c != ' ') {
+            filled = true;
+        }
+    }
+    return entries + (filled ? 1 : 0);
+}
+
 // Calls `apply`(name, value) for each "name=value" of a line of them separated by ";", as the
 // targets that build a template take its attributes; items without "=" are skipped.
 template <typename Apply> void forEachAttribute(std::string_view line, Apply apply) {

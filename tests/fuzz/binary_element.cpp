@@ -86,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     element.buildArrayInitializer(initializer, last);
     fuzz::check(initializer.size() >= 2 && initializer.front() == u'{' && initializer.back() == u'}',
                 "an array initialiser without its braces");
+    if (definition.arraySize > 1) {
+        fuzz::check(fuzz::initialiserEntries(element.arrayStartInit()) ==
+                        static_cast<std::size_t>(definition.arraySize),
+                    "an array's start values without one value per entry");
+    }
     uint32_t first = 0;
     total += element.parseStdList(element.getSvText(), first) ? 1 : 0;
 

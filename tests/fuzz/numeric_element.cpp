@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     total += initializer.size();
     fuzz::check(initializer.empty() || (initializer.front() == u'{' && initializer.back() == u'}'),
                 "an array initialiser without its braces");
+    if (definition.arraySize > 1) {
+        fuzz::check(fuzz::initialiserEntries(element.arrayStartInit()) ==
+                        static_cast<std::size_t>(definition.arraySize),
+                    "an array's start values without one value per entry");
+    }
 
     element.fitScaleSteps();
     const double maxBefore = element.getAlarm2Max();

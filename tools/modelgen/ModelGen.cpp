@@ -537,6 +537,37 @@ bool takesForm(std::string_view forms, std::string_view form) {
     return false;
 }
 
+// Array start values of every element kind in each form the kind reads (the scale mark "\u00A7",
+// written in UTF-8 as the model file is, gives a value in display units): a list of C numbers as it stands, lists that
+// mix scaled, hexadecimal, binary, selection-name and no-value entries, and one value that fills
+// the array.
+struct ArrayStart {
+    const char* type;
+    const char* value;
+};
+
+constexpr std::array<ArrayStart, 19> arrayStarts{{
+    {"TS8", "{-1, \u00A72, 0x7F}"},
+    {"TU8", "5"},
+    {"TS16", "{NOVALUE, 0b11, -30000}"},
+    {"TU16", "{\u00A71.5, 0x10, NOVALUE}"},
+    {"TS32", "{-1000000, 0x10, 0b101}"},
+    {"TU32", "NOVALUE"},
+    {"TF32", "{0.5, -1e2, 3}"},
+    {"TF64", "{2.5, 0x10, NOVALUE}"},
+    {"TRange", "{1, \u00A70.5, \u00A720}"},
+    {"TSel", "{SEL0, SEL2, 1}"},
+    {"TSelS8", "{SEL1, NOVALUE, 0}"},
+    {"TSelS16", "0b1"},
+    {"TSelS32", "{0x1, SEL0, NOVALUE}"},
+    {"TMulti8", "{SEL0|SEL3, 0b1010, NOVALUE}"},
+    {"TMulti16", "{SEL11, 0x800, SEL0|SEL1}"},
+    {"TMulti32", "{SEL19|SEL0, 0, 0xFFFFF}"},
+    {"TTime", "{06:00:00, 14:00:00, 22:00:00}"},
+    {"TTime", "12:30:00"},
+    {"TDate", "{01.01.2024, 29.02.2024, NOVALUE}"},
+}};
+
 // A standard value that every data type of the model takes.
 std::string standardValue(std::string_view type) {
     return type == "TTime" ? "00:00:00" : type == "TDate" ? "01.01.2024" : type == "TText" ? "-" : "0";
@@ -685,6 +716,10 @@ private:
             for (const char* type : {"TU8", "TS16", "TF64"}) {
                 element(std::string(keyword) + "_array_" + type, type, keyword, text, onController,
                         " Array=\"3\"", "{1, 2, 3}");
+            }
+            for (std::size_t n = 0; n < arrayStarts.size(); ++n) {
+                element(std::string(keyword) + "_start" + std::to_string(n) + "_" + arrayStarts[n].type,
+                        arrayStarts[n].type, keyword, text, onController, " Array=\"3\"", arrayStarts[n].value);
             }
         }
         writeMethods();

@@ -99,6 +99,11 @@ TEST_F(ENumStartValue, ArrayTextsBecomeCInitialisers) {
         {"short Dez 1 [3]", shortDez1(3), u"{1, 2, 3, 4}", u"{(short)1, (short)2, (short)3, (short)4, }", false, 4},
         {"short Dez 1 [3]", shortDez1(3), u"{1, abc, 3}", u"{(short)1, (short)3, }", false, 3},
         {"short Dez 1 [3]", shortDez1(3), u"abc", u"{(short)0, (short)0, (short)0, }", false, 0},
+        // A number no C constant of the type can give is no entry.
+        {"short Dez 1 [3]", shortDez1(3), u"{1e999, 1, 99999999999}", u"{(short)1, }", false, 99999999999},
+        // The no-value word marks the entry with the type's extreme, in the controller's units.
+        {"short Dez 1 [3]", shortDez1(3), u"{NOVALUE, 1, \u00A7NOVALUE}", u"{(short)-32768, (short)1, (short)-32768, }",
+         true, -3276.8},
         {"float [2]", forced(6, 4, 2), u"0.1", u"{(float)(float)(1.000000e-01), (float)(float)(1.000000e-01), }", true,
          0.1},
         {"double [2]", forced(7, 8, 2), u"{2.5, -1e3}", u"{(double)2.500000e+00, (double)-1.000000e+03, }", true,

@@ -84,8 +84,12 @@ TEST_F(EStrElement, StandardValuesBecomeTextAndInitialiser) {
         {"eleven characters", u"Pumpe", u"SV=\"0123456789A\"", 1, u"Pumpe",
          "{(QL_char)'P', (QL_char)'u', (QL_char)'m', (QL_char)'p', (QL_char)'e', (QL_char)0}", 133},
         {"eleven characters, no template text", u"", u"SV=\"0123456789A\"", 1, u" ", "{ (QL_char)0 }", 133},
-        {"array", u"Pumpe", u"SV=xy", 3, u"Pumpe", "xy", 172},
-        {"array without SV", u"Pumpe", u"", 3, u"Pumpe", "Pumpe", 172},
+        // Refused, and the data, which hold one string, keep the template's text: the generated
+        // initialiser must be C.
+        {"array", u"Pumpe", u"SV=xy", 3, u"Pumpe",
+         "{(QL_char)'P', (QL_char)'u', (QL_char)'m', (QL_char)'p', (QL_char)'e', (QL_char)0}", 172},
+        {"array without SV", u"Pumpe", u"", 3, u"Pumpe",
+         "{(QL_char)'P', (QL_char)'u', (QL_char)'m', (QL_char)'p', (QL_char)'e', (QL_char)0}", 172},
     };
     for (const Case& c : cases) {
         lineSink->clear();
