@@ -163,11 +163,11 @@ void SubMachineNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
     nameRect = name.empty() ? Rect{} : Rect{nameLeft, rect.top + 4, nameLeft + extent.cx, rect.top + 4 + extent.cy};
 }
 
-namespace {
-
 bool isConnectionPoint(const C_Tracker& node) {
     return node.smNodeType() == smEntryPoint || node.smNodeType() == smExitPoint;
 }
+
+namespace {
 
 // Where a transition that meets `point` comes from or leads to, seen from the point: its nearest
 // bend, else the middle of its other end (a point of a sub-machine counts as that sub-machine);
@@ -217,10 +217,11 @@ void SubMachineNode::drawPoints(const std::vector<std::unique_ptr<TransitionNode
             }
         }
         // A point without transitions: an entry at the top left, an exit at the bottom right.
-        const platform::Point towards =
-            count > 0 ? platform::Point{static_cast<std::int32_t>(sumX / count), static_cast<std::int32_t>(sumY / count)}
-            : exit    ? platform::Point{rect.right, rect.bottom + 1}
-                      : platform::Point{rect.left, rect.top - 1};
+        platform::Point towards =
+            exit ? platform::Point{rect.right, rect.bottom + 1} : platform::Point{rect.left, rect.top - 1};
+        if (count > 0) {
+            towards = {static_cast<std::int32_t>(sumX / count), static_cast<std::int32_t>(sumY / count)};
+        }
         const platform::Size label = point.name.empty() ? platform::Size{0, 0} : dc.textExtent(point.name);
         placings.push_back({&point, exit, towards, label});
     };
@@ -374,7 +375,8 @@ void ConnectionPointNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc)
     const std::u16string_view label = dotted ? std::u16string_view() : std::u16string_view(name);
     dc.textOut(rect.left + 14, rect.top - 7, label);
     const platform::Size extent = label.empty() ? platform::Size{0, 0} : dc.textExtent(label);
-    nameRect = label.empty() ? Rect{} : Rect{rect.left + 14, rect.top - 7, rect.left + 14 + extent.cx, rect.top - 7 + extent.cy};
+    const platform::Point corner{rect.left + 14, rect.top - 7};
+    nameRect = label.empty() ? Rect{} : Rect{corner.x, corner.y, corner.x + extent.cx, corner.y + extent.cy};
     dc.setBkMode(previousMode);
     dc.selectFont(previousFont);
 }

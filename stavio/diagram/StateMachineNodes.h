@@ -84,7 +84,7 @@ class ConnectionPointNode : public C_Tracker {
 public:
     void read(const DomElement& element, DiagramRoot& root);
     void draw(std::int32_t originX, std::int32_t originY, platform::Dc& dc) override;
-    // Whether it belongs to a sub-machine, which routes transitions to it over its own border.
+    // Whether it belongs to a sub-machine, which places it on its own border.
     bool onSubMachine() const { return parent && parent->smNodeType() == smSubMachine; }
 
     std::u16string name;
@@ -146,6 +146,8 @@ void drawTitleLines(platform::Dc& dc, platform::Rect& box, std::u16string_view n
 constexpr std::int32_t textBlockHeight(std::size_t lines) {
     return static_cast<std::int32_t>(lines + 2) * 18 + 10;
 }
+// An entry or exit point, of a sub-machine or of the machine itself.
+bool isConnectionPoint(const C_Tracker& node);
 // A point of a sub-machine is a circle of this diameter centred on the sub-machine's border.
 constexpr std::int32_t connectionPointSize = 14;
 // The room a sub-machine's point takes along the border: the circle and its name beside it.

@@ -102,10 +102,6 @@ void clampToBorder(Point& p, const Rect& r, std::int32_t code) {
     }
 }
 
-bool isConnectionPoint(const C_Tracker& node) {
-    return node.smNodeType() == smEntryPoint || node.smNodeType() == smExitPoint;
-}
-
 // Where a line towards `towards` meets the circle of an entry or exit point.
 Point onCircle(const Rect& circle, Point towards) {
     const Point centre = centreOf(circle);

@@ -708,8 +708,8 @@ TEST(DocTruth, SubMachinePointsAndLabelsLieApartInEveryMachinePicture) {
 
     for (const std::string variant : {"hmi", "plain"}) {
         const TempFolder project;
-        const Outcome made =
-            runTool(std::string(TEST_BIN_DIR) + "/modelgen", {"--all-forms", variant, "--out", project.path().string()});
+        const std::string modelgen = std::string(TEST_BIN_DIR) + "/modelgen";
+        const Outcome made = runTool(modelgen, {"--all-forms", variant, "--out", project.path().string()});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         for (const std::string& definition : definitionsWithMachines(project.path() / "modul.xml")) {
             const TempFolder pictures;
