@@ -58,8 +58,14 @@ std::vector<C_Tracker*> childrenOf(const C_Tracker& node) {
 }
 
 void printNode(std::ostream& out, const C_Tracker& node, const std::string& indent) {
-    out << indent << tagOf(node) << ' ' << nameOf(&node) << " id=" << node.nodeId << " rect=" << rectText(node.rect)
-        << '\n';
+    out << indent << tagOf(node) << ' ' << nameOf(&node) << " id=" << node.nodeId << " rect=" << rectText(node.rect);
+    // Entry and exit points draw their names beside their circles, sub-machines theirs inside.
+    if (node.smNodeType() == smEntryPoint || node.smNodeType() == smExitPoint) {
+        out << " name=" << rectText(static_cast<const ConnectionPointNode&>(node).nameRect);
+    } else if (node.smNodeType() == smSubMachine) {
+        out << " name=" << rectText(static_cast<const SubMachineNode&>(node).nameRect);
+    }
+    out << '\n';
     for (const C_Tracker* child : childrenOf(node)) {
         printNode(out, *child, indent + "  ");
     }

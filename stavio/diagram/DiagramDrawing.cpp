@@ -54,6 +54,38 @@ Point drawRightAlignedLabel(platform::Dc& dc, TransitionNode& transition, Point 
     return {label.right, label.bottom};
 }
 
+// Every sub-machine of the diagram, at any depth.
+void collectSubMachines(C_Tracker& node, std::vector<SubMachineNode*>& found) {
+    switch (node.smNodeType()) {
+    case smSubMachine:
+        found.push_back(static_cast<SubMachineNode*>(&node));
+        break;
+    case smUnitState:
+        for (C_Tracker* child : static_cast<UnitStateNode&>(node).children()) {
+            collectSubMachines(*child, found);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The points of the sub-machines go onto their borders once every node has its place, before the
+// transitions that meet them are drawn.
+void drawSubMachinePoints(DiagramRoot& root, platform::Dc& dc) {
+    std::vector<SubMachineNode*> machines;
+    for (C_Tracker* node : root.nodesInDrawingOrder()) {
+        collectSubMachines(*node, machines);
+    }
+    for (SubMachineNode* machine : machines) {
+        machine->drawPoints(root.links, dc);
+        for (const C_Tracker* point : listNodes(machine->entryPoints, machine->exitPoints)) {
+            const Rect& name = static_cast<const ConnectionPointNode*>(point)->nameRect;
+            root.extend(std::max(point->rect.right, name.right), std::max(point->rect.bottom, name.bottom));
+        }
+    }
+}
+
 } // namespace
 
 Point drawInitialTransition(platform::Dc& dc, TransitionNode& transition, const DiagramRoot& root) {
@@ -124,6 +156,9 @@ void drawDiagram(DiagramRoot& root, bool activity, platform::Dc& dc) {
     root.maxY = 0;
     diagramLibrary().layoutCursor = {};
     root.draw(0, 0, dc);
+    if (!activity) {
+        drawSubMachinePoints(root, dc);
+    }
 
     PairOffsets pairOffsets;
     std::set<C_Tracker*> anchorsReset;

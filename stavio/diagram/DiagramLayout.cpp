@@ -163,8 +163,25 @@ Footprint footprintOf(C_Tracker& node, Measure& measure) {
     }
     case smSubMachine: {
         auto& machine = static_cast<SubMachineNode&>(node);
-        // The name is centred; the symbol takes the last 40 pixels on the right.
-        print.own = {std::max(150, measure.blockWidth(machine.name, u"", {}) + 2 * 45), 24};
+        // The name is centred; the symbol takes the last 40 pixels on the right. Its points lie on
+        // the border left and right of the name, their names outside: either side holds them all,
+        // the right one beside the symbol too.
+        std::int32_t slots = 0;
+        for (const C_Tracker* point : listNodes(machine.entryPoints, machine.exitPoints)) {
+            slots += pointSlotWidth(measure.small(static_cast<const ConnectionPointNode*>(point)->name).cx);
+        }
+        const std::int32_t nameWidth = measure.blockWidth(machine.name, u"", {});
+        std::int32_t width = std::max(150, nameWidth + 2 * 45);
+        if (slots > 0) {
+            width = std::max(width, nameWidth + 2 * (slots + subMachineSymbolRoom) + 2);
+        }
+        print.own = {width, 24};
+        if (slots > 0) {
+            const std::int32_t mark = std::max(connectionPointSize / 2, measure.small(u"Ag").cy + 1) + 2;
+            print.room = {width, 24 + 2 * mark};
+            print.offset = {0, mark};
+            return print;
+        }
         break;
     }
     case smChoice:

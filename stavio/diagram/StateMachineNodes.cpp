@@ -7,6 +7,7 @@
 #include "stavio/diagram/Geometry.h"
 
 #include <algorithm>
+#include <optional>
 
 using platform::Rect;
 
@@ -154,6 +155,133 @@ void SubMachineNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
     dc.selectBrush(previous);
     Rect box = rect;
     drawTextLine(dc, box, name, platform::drawtext::center, true);
+    // As the line is centred between the box's inner edges, 4 pixels down.
+    const platform::Font previousFont = dc.selectFont(diagramLibrary().boldFont);
+    const platform::Size extent = name.empty() ? platform::Size{0, 0} : dc.textExtent(name);
+    dc.selectFont(previousFont);
+    const std::int32_t nameLeft = (rect.left + rect.right) / 2 - extent.cx / 2;
+    nameRect = name.empty() ? Rect{} : Rect{nameLeft, rect.top + 4, nameLeft + extent.cx, rect.top + 4 + extent.cy};
+}
+
+bool isConnectionPoint(const C_Tracker& node) {
+    return node.smNodeType() == smEntryPoint || node.smNodeType() == smExitPoint;
+}
+
+namespace {
+
+// Where a transition that meets `point` comes from or leads to, seen from the point: its nearest
+// bend, else the middle of its other end (a point of a sub-machine counts as that sub-machine);
+// none when the other end is not drawn.
+std::optional<platform::Point> towardsOf(const TransitionNode& link, const C_Tracker& point) {
+    const bool incoming = link.target == &point;
+    const C_Tracker* other = incoming ? link.source : link.target;
+    if (!other || other == &point) {
+        return std::nullopt;
+    }
+    if (!link.bendPoints.empty()) {
+        return incoming ? link.bendPoints.back() : link.bendPoints.front();
+    }
+    if (isConnectionPoint(*other) && other->parent && other->parent->smNodeType() == smSubMachine) {
+        other = other->parent;
+    }
+    if (other->rect.right <= other->rect.left) {
+        return std::nullopt;
+    }
+    return centreOf(other->rect);
+}
+
+} // namespace
+
+void SubMachineNode::drawPoints(const std::vector<std::unique_ptr<TransitionNode>>& links, platform::Dc& dc) {
+    struct Placing {
+        ConnectionPointNode* point;
+        bool exit;
+        platform::Point towards;
+        platform::Size label;
+    };
+    const platform::Font previousFont = dc.selectFont(diagramLibrary().smallFont);
+    const platform::Point middle = centreOf(rect);
+    std::vector<Placing> placings;
+    const auto consider = [&](ConnectionPointNode& point, bool exit) {
+        std::int64_t sumX = 0;
+        std::int64_t sumY = 0;
+        std::int64_t count = 0;
+        for (const auto& link : links) {
+            if (link->source != &point && link->target != &point) {
+                continue;
+            }
+            if (const auto towards = towardsOf(*link, point)) {
+                sumX += towards->x;
+                sumY += towards->y;
+                ++count;
+            }
+        }
+        // A point without transitions: an entry at the top left, an exit at the bottom right.
+        platform::Point towards =
+            exit ? platform::Point{rect.right, rect.bottom + 1} : platform::Point{rect.left, rect.top - 1};
+        if (count > 0) {
+            towards = {static_cast<std::int32_t>(sumX / count), static_cast<std::int32_t>(sumY / count)};
+        }
+        const platform::Size label = point.name.empty() ? platform::Size{0, 0} : dc.textExtent(point.name);
+        placings.push_back({&point, exit, towards, label});
+    };
+    for (const auto& point : entryPoints) {
+        consider(*point, false);
+    }
+    for (const auto& point : exitPoints) {
+        consider(*point, true);
+    }
+    // In the order their other ends lie from left to right, so that their lines do not cross.
+    std::stable_sort(placings.begin(), placings.end(),
+                     [](const Placing& a, const Placing& b) { return a.towards.x < b.towards.x; });
+
+    // The name is centred between the edges; the points take the border left and right of it.
+    const std::int32_t nameLeft = name.empty() ? middle.x : nameRect.left - 4;
+    const std::int32_t nameRight = name.empty() ? middle.x : nameRect.right + 4;
+    const platform::BkMode previousMode = dc.setBkMode(platform::BkMode::Transparent);
+    for (const bool top : {true, false}) {
+        const std::int32_t border = top ? rect.top : rect.bottom;
+        std::int32_t leftCursor = rect.left + 6;
+        std::int32_t rightCursor = nameRight;
+        const std::int32_t rightLimit = top ? rect.right - 6 : rect.right - subMachineSymbolRoom;
+        for (Placing& placing : placings) {
+            if ((placing.towards.y < middle.y) != top) {
+                continue;
+            }
+            const std::int32_t width = pointSlotWidth(placing.label.cx);
+            const bool leftFits = leftCursor + width <= nameLeft;
+            const bool rightFits = rightCursor + width <= rightLimit;
+            const bool wantsLeft = placing.towards.x < middle.x;
+            std::int32_t& cursor = (wantsLeft && (leftFits || !rightFits)) || (!wantsLeft && !rightFits && leftFits)
+                                       ? leftCursor
+                                       : rightCursor;
+            const std::int32_t at = cursor;
+            cursor += width;
+            // The name stands on the side of the circle away from where the point's lines run.
+            const bool labelFirst = placing.towards.x > at + width / 2 && placing.label.cx > 0;
+            const std::int32_t circleLeft = labelFirst ? at + placing.label.cx + 2 : at;
+            ConnectionPointNode& point = *placing.point;
+            point.rect = {circleLeft, border - connectionPointSize / 2, circleLeft + connectionPointSize,
+                          border + connectionPointSize / 2};
+            dc.ellipse(point.rect.left, point.rect.top, point.rect.right, point.rect.bottom);
+            if (placing.exit) {
+                const platform::Point c = centreOf(point.rect);
+                dc.moveTo(c.x - 5, c.y - 5);
+                dc.lineTo(c.x + 5, c.y + 5);
+                dc.moveTo(c.x + 5, c.y - 5);
+                dc.lineTo(c.x - 5, c.y + 5);
+            }
+            // The name outside the box, beside the circle: above the top border, below the bottom one.
+            const std::int32_t textLeft = labelFirst ? at : point.rect.right + 2;
+            const std::int32_t textTop = top ? border - placing.label.cy - 1 : border + 1;
+            point.nameRect = placing.label.cx > 0 ? platform::Rect{textLeft, textTop, textLeft + placing.label.cx,
+                                                                   textTop + placing.label.cy}
+                                                  : platform::Rect{};
+            dc.textOut(textLeft, textTop, point.name);
+        }
+    }
+    dc.setBkMode(previousMode);
+    dc.selectFont(previousFont);
 }
 
 // --- ENTRYPT and EXITPT --------------------------------------------------------------------
@@ -206,7 +334,7 @@ Rect ConnectionPointNode::dottedPlace(const Rect& stored, bool positioned) const
 void ConnectionPointNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc) {
     storeOrigin(x, y);
     if (onSubMachine()) {
-        return; // drawn where a transition meets the sub-machine
+        return; // drawn by its sub-machine once every node has its place
     }
     const bool dotted = name.find(u'.') != std::u16string::npos;
     Rect stored;
@@ -244,7 +372,11 @@ void ConnectionPointNode::draw(std::int32_t x, std::int32_t y, platform::Dc& dc)
     }
     const platform::Font previousFont = dc.selectFont(diagramLibrary().smallFont);
     const platform::BkMode previousMode = dc.setBkMode(platform::BkMode::Transparent);
-    dc.textOut(rect.left + 14, rect.top - 7, dotted ? std::u16string_view() : std::u16string_view(name));
+    const std::u16string_view label = dotted ? std::u16string_view() : std::u16string_view(name);
+    dc.textOut(rect.left + 14, rect.top - 7, label);
+    const platform::Size extent = label.empty() ? platform::Size{0, 0} : dc.textExtent(label);
+    const platform::Point corner{rect.left + 14, rect.top - 7};
+    nameRect = label.empty() ? Rect{} : Rect{corner.x, corner.y, corner.x + extent.cx, corner.y + extent.cy};
     dc.setBkMode(previousMode);
     dc.selectFont(previousFont);
 }

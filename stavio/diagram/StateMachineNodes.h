@@ -57,17 +57,25 @@ public:
 
 class EntryPointNode;
 class ExitPointNode;
+class TransitionNode;
 
 class SubMachineNode final : public C_Tracker {
 public:
     std::int32_t smNodeType() const override { return smSubMachine; }
     void read(const DomElement& element, DiagramRoot& root);
     void draw(std::int32_t originX, std::int32_t originY, platform::Dc& dc) override;
+    // Places and draws its entry and exit points on its border, once every node of the diagram
+    // has its place: each on the top or bottom border, whichever faces the other ends of its
+    // transitions, left or right of the name as they lie; none on another, on the name or on the
+    // symbol, and each point's name outside the box beside its circle, away from its lines.
+    void drawPoints(const std::vector<std::unique_ptr<TransitionNode>>& links, platform::Dc& dc);
 
     std::vector<std::unique_ptr<EntryPointNode>> entryPoints;
     std::vector<std::unique_ptr<ExitPointNode>> exitPoints;
     std::u16string name;
     platform::Color background = 0;
+    // Where its name was drawn in the last drawing; empty without a name.
+    platform::Rect nameRect{};
 };
 
 // Entry and exit points share their reading and placing; only the cross and the default place
@@ -76,10 +84,12 @@ class ConnectionPointNode : public C_Tracker {
 public:
     void read(const DomElement& element, DiagramRoot& root);
     void draw(std::int32_t originX, std::int32_t originY, platform::Dc& dc) override;
-    // Whether it belongs to a sub-machine, which routes transitions to it over its own border.
+    // Whether it belongs to a sub-machine, which places it on its own border.
     bool onSubMachine() const { return parent && parent->smNodeType() == smSubMachine; }
 
     std::u16string name;
+    // Where its name was drawn in the last drawing; empty when no name was drawn.
+    platform::Rect nameRect{};
 
 protected:
     virtual bool isExit() const = 0;
@@ -136,5 +146,15 @@ void drawTitleLines(platform::Dc& dc, platform::Rect& box, std::u16string_view n
 constexpr std::int32_t textBlockHeight(std::size_t lines) {
     return static_cast<std::int32_t>(lines + 2) * 18 + 10;
 }
+// An entry or exit point, of a sub-machine or of the machine itself.
+bool isConnectionPoint(const C_Tracker& node);
+// A point of a sub-machine is a circle of this diameter centred on the sub-machine's border.
+constexpr std::int32_t connectionPointSize = 14;
+// The room a sub-machine's point takes along the border: the circle and its name beside it.
+constexpr std::int32_t pointSlotWidth(std::int32_t nameWidth) {
+    return connectionPointSize + 2 + nameWidth + 6;
+}
+// How far the sub-machine symbol in the bottom-right corner keeps the points from the right edge.
+constexpr std::int32_t subMachineSymbolRoom = 44;
 // The diamond of a branch or choice with its description centred in it ("\n" breaks a line).
 void drawDiamond(platform::Dc& dc, const platform::Rect& rect, std::u16string_view description);

@@ -6,6 +6,8 @@
 #include "stavio/diagram/DomText.h"
 #include "stavio/diagram/Geometry.h"
 
+#include <cmath>
+
 using platform::Point;
 using platform::Rect;
 
@@ -100,38 +102,18 @@ void clampToBorder(Point& p, const Rect& r, std::int32_t code) {
     }
 }
 
-// The mark where a transition meets an entry or exit point: a small circle on the border, which
-// the arrow then starts or ends outside of.
-void drawPointMark(platform::Dc& dc, Point& p, std::int32_t code, bool exit) {
-    dc.ellipse(p.x - 7, p.y - 7, p.x + 7, p.y + 7);
-    if (exit) {
-        dc.moveTo(p.x - 5, p.y - 5);
-        dc.lineTo(p.x + 5, p.y + 5);
-        dc.moveTo(p.x + 5, p.y - 5);
-        dc.lineTo(p.x - 5, p.y + 5);
+// Where a line towards `towards` meets the circle of an entry or exit point.
+Point onCircle(const Rect& circle, Point towards) {
+    const Point centre = centreOf(circle);
+    const double dx = towards.x - centre.x;
+    const double dy = towards.y - centre.y;
+    const double length = std::hypot(dx, dy);
+    if (length < 1.0) {
+        return centre;
     }
-    switch (code) {
-    case topBorder:
-        p.y -= 7;
-        break;
-    case bottomBorder:
-        p.y += 7;
-        break;
-    case leftBorder:
-        p.x -= 7;
-        break;
-    case rightBorder:
-        p.x += 7;
-        break;
-    default:
-        break;
-    }
-}
-
-void drawMarkText(platform::Dc& dc, std::int32_t x, std::int32_t y, std::u16string_view text) {
-    const platform::Font previous = dc.selectFont(diagramLibrary().smallFont);
-    dc.textOut(x, y, text);
-    dc.selectFont(previous);
+    const double radius = circle.width() / 2.0;
+    return {centre.x + static_cast<std::int32_t>(std::lround(dx * radius / length)),
+            centre.y + static_cast<std::int32_t>(std::lround(dy * radius / length))};
 }
 
 } // namespace
@@ -238,44 +220,38 @@ Point drawTransition(platform::Dc& dc, TransitionNode& link, PairOffsets& pairOf
     C_Tracker& target = *link.target;
     Rect sourceRect = source.rect;
     Rect targetRect = target.rect;
-    std::u16string mark;
-    // A sub-machine's entry and exit points are not drawn: the transition meets the sub-machine.
-    const auto onSubMachine = [&](const C_Tracker& point, Rect& place) {
-        if (!point.parent || point.parent->smNodeType() != smSubMachine) {
+    // A sub-machine's point that its sub-machine did not place is met on the sub-machine's border.
+    const auto unplacedOnSubMachine = [&](const C_Tracker& point, Rect& place) {
+        if (!point.parent || point.parent->smNodeType() != smSubMachine || point.rect.right > point.rect.left) {
             return;
         }
         const auto found = root.nameMap.find(getAttrText(point.parent->node, u"Name"));
         if (found != root.nameMap.end()) {
             place = found->second->rect;
         }
-        mark = getAttrText(point.node, u"Name");
     };
     if (target.smNodeType() == smEntryPoint) {
-        onSubMachine(target, targetRect);
+        unplacedOnSubMachine(target, targetRect);
     }
     if (source.smNodeType() == smExitPoint) {
-        onSubMachine(source, sourceRect);
+        unplacedOnSubMachine(source, sourceRect);
     }
 
-    LinkEnds ends = straightEnds(source, sourceRect, target, targetRect, pairOffsets);
-    Point& ps = ends.from;
-    Point& pt = ends.to;
-    const std::int32_t sourceCode = ends.fromBorder;
-    const std::int32_t targetCode = ends.toBorder;
-
-    if (target.smNodeType() == smEntryPoint) {
-        drawPointMark(dc, pt, targetCode, false);
-        const bool alongBorder = onHorizontalBorder(targetCode);
-        drawMarkText(dc, alongBorder ? pt.x + 7 : pt.x, pt.y, mark);
+    const LinkEnds ends = straightEnds(source, sourceRect, target, targetRect, pairOffsets);
+    link.drawnPath = linkPath(link, sourceRect, targetRect, ends);
+    std::vector<Point>& path = link.drawnPath;
+    // The line reaches the circle of a point itself, not the box around it.
+    const auto onOwnCircle = [](const C_Tracker& node, const Rect& place) {
+        return isConnectionPoint(node) && place == node.rect && place.right > place.left;
+    };
+    if (onOwnCircle(target, targetRect)) {
+        path.back() = onCircle(targetRect, path[path.size() - 2]);
     }
-    if (source.smNodeType() == smExitPoint) {
-        drawPointMark(dc, ps, sourceCode, true);
-        drawMarkText(dc, ps.x, ps.y, mark);
+    if (onOwnCircle(source, sourceRect)) {
+        path.front() = onCircle(sourceRect, path[1]);
     }
 
     const platform::Pen previousPen = dc.selectPen(linkPen(root, link));
-    link.drawnPath = linkPath(link, sourceRect, targetRect, ends);
-    const std::vector<Point>& path = link.drawnPath;
     dc.moveTo(path.front().x, path.front().y);
     for (std::size_t i = 1; i + 1 < path.size(); ++i) {
         dc.lineTo(path[i].x, path[i].y);

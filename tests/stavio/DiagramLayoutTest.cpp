@@ -5,6 +5,9 @@
 #include "DiagramFixture.h"
 
 #include "platform/Codec.h"
+#include "stavio/diagram/Geometry.h"
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -165,6 +168,81 @@ TEST_F(DiagramLayout, TheExtentHoldsEveryNodeDrawnAtAnyDepthAndItsFrame) {
     EXPECT_GT(below.bottom, rectOf(handle, u"Outer").bottom);
     EXPECT_EQ(size[1], below.bottom + 2);
     EXPECT_EQ(pixel(below.left + 20, below.bottom), red);
+}
+
+// A sub-machine with entry points met from above and from beside, an unused one, and exit points
+// leading up and down, next to a choice whose guard is "else": each point is a circle centred on
+// the top or bottom border, off the sub-machine's name, its own name outside the box; no point, no
+// point's name and no label lies on another or on a state; every arrow into a point ends on its
+// circle and no arrow ends on a label.
+TEST_F(DiagramLayout, SubMachinePointsLieApartOnTheBorderOffTheNameAndTheLabels) {
+    const int handle = build(parse(R"(<MACHINE Name="Run">
+        <STATE Name="Idle"><TRANSITION NewState="Check" Desc="Start angefordert" Cond="$Mode &gt; 0"/></STATE>
+        <CHOICE Name="Check" Desc="prüfen">
+          <TRANSITION NewState="Work" Cond="$Faults == 0"/><TRANSITION NewState="Fault.In" Cond="else"/>
+          <TRANSITION NewState="Fault.Again" Cond="retry"/></CHOICE>
+        <STATE Name="Work"><TRANSITION NewState="Fault.Late" Desc="zu spät"/></STATE>
+        <SUBMACHINE Name="Fault">
+          <ENTRYPT Name="In"/><ENTRYPT Name="Again"/><ENTRYPT Name="Late"/><ENTRYPT Name="Unused"/>
+          <EXITPT Name="Out"><TRANSITION NewState="Idle" Cond="1"/></EXITPT>
+          <EXITPT Name="Done"><TRANSITION NewState="Finished" Desc="fertig"/></EXITPT></SUBMACHINE>
+        <STATE Name="Finished"/></MACHINE>)"));
+    ASSERT_EQ(layoutVisSM(handle), 0);
+    draw(handle);
+    auto& machine = static_cast<StateMachineDiagram&>(root(handle));
+    ASSERT_EQ(machine.subMachines.size(), 1u);
+    const SubMachineNode& fault = *machine.subMachines[0];
+    ASSERT_GT(fault.nameRect.width(), 0);
+
+    struct Mark {
+        std::string what;
+        Rect rect;
+    };
+    std::vector<Mark> marks;
+    for (const C_Tracker* node : listNodes(fault.entryPoints, fault.exitPoints)) {
+        const auto& point = static_cast<const ConnectionPointNode&>(*node);
+        const std::string name = platform::utf16ToUtf8(point.name);
+        EXPECT_EQ(point.rect.width(), 14) << name;
+        EXPECT_EQ(point.rect.height(), 14) << name;
+        const int across = (point.rect.top + point.rect.bottom) / 2;
+        EXPECT_TRUE(across == fault.rect.top || across == fault.rect.bottom) << name;
+        EXPECT_TRUE(point.rect.left >= fault.rect.left && point.rect.right <= fault.rect.right) << name;
+        EXPECT_FALSE(overlap(point.rect, fault.nameRect)) << name;
+        EXPECT_GT(point.nameRect.width(), 0) << name;
+        EXPECT_FALSE(overlap(point.nameRect, fault.rect)) << name;
+        marks.push_back({name + " point", point.rect});
+        marks.push_back({name + " name", point.nameRect});
+    }
+    for (const auto& link : machine.links) {
+        const std::string what = platform::utf16ToUtf8(link->labelText());
+        ASSERT_GE(link->drawnPath.size(), 2u) << what;
+        if (link->target->smNodeType() == smEntryPoint) {
+            const platform::Point end = link->drawnPath.back();
+            const platform::Point centre = centreOf(link->target->rect);
+            EXPECT_NEAR(std::hypot(end.x - centre.x, end.y - centre.y), 7.0, 1.5) << what;
+        }
+        if (link->rect.width() > 0) {
+            marks.push_back({"label " + what, link->rect});
+        }
+    }
+    for (const auto& link : machine.links) {
+        const platform::Point end = link->drawnPath.back();
+        for (const auto& other : machine.links) {
+            const Rect& r = other->rect;
+            EXPECT_FALSE(end.x > r.left && end.x < r.right && end.y > r.top && end.y < r.bottom)
+                << platform::utf16ToUtf8(link->labelText()) << " ends on the label "
+                << platform::utf16ToUtf8(other->labelText());
+        }
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        for (std::size_t j = i + 1; j < marks.size(); ++j) {
+            EXPECT_FALSE(overlap(marks[i].rect, marks[j].rect)) << marks[i].what << " on " << marks[j].what;
+        }
+        for (const std::u16string state : {u"Idle", u"Check", u"Work", u"Finished"}) {
+            EXPECT_FALSE(overlap(marks[i].rect, rectOf(handle, state)))
+                << marks[i].what << " on " << platform::utf16ToUtf8(state);
+        }
+    }
 }
 
 } // namespace

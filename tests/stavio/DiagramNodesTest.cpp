@@ -176,8 +176,10 @@ TEST_F(DiagramNodes, PointsArePlacedByTheirStoredPlaceTheirOwnCornerOrTheNodeThe
     EXPECT_EQ(named(handle, u"Ghost.side")->rect, (Rect{100, 10, 114, 24}));
     // Each point with a stored place but no size pushed the cursor: Stop, A.far, Ghost.side.
     EXPECT_EQ(run_.library().layoutCursor.y, 3 * 46);
-    // A sub-machine's own points are not drawn.
-    EXPECT_EQ(named(handle, u"Sub.In")->rect, (Rect{-1, -1, -1, -1}));
+    // A sub-machine's own points sit on its border, 14-pixel circles.
+    const Rect in = named(handle, u"Sub.In")->rect;
+    EXPECT_EQ(in.width(), 14);
+    EXPECT_EQ(in.top + 7, named(handle, u"Sub")->rect.top);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "DiagramFixture.h"
 
+#include "stavio/diagram/Geometry.h"
+
+#include <cmath>
+
 namespace {
 
 using platform::Rect;
@@ -110,18 +114,31 @@ TEST_F(DiagramTransitions, AnActiveTransitionIsDrawnRedAndThreeWide) {
 TEST_F(DiagramTransitions, ATransitionIntoASubMachinesPointEndsAtACircleOnItsBorder) {
     const int handle = build(fixture("sub-machine.xml"));
     draw(handle);
-    // A (300, 30, 450, 80) over Sub (300, 220, 450, 244): "go" ends at x = 384 on Sub's top edge
-    // at a circle labelled "In"; "back" leaves from a crossed circle at x = 364.
-    const auto blacksInRow = [this](int y, int from, int to) {
-        int blacks = 0;
-        for (int x = from; x <= to; ++x) {
-            blacks += pixel(x, y) == black;
-        }
-        return blacks;
+    // A (300, 30, 450, 80) over Sub (300, 220, 450, 244): "go" ends on the circle of In, "back"
+    // leaves from the crossed circle of Out; both stand on Sub's top edge, which faces A, apart
+    // and beside Sub's name.
+    const Rect sub = named(handle, u"Sub")->rect;
+    const Rect in = named(handle, u"Sub.In")->rect;
+    const Rect out = named(handle, u"Sub.Out")->rect;
+    const auto onCircle = [](platform::Point p, const Rect& circle) {
+        const platform::Point centre = centreOf(circle);
+        return std::abs(std::hypot(p.x - centre.x, p.y - centre.y) - 7.0) <= 1.5;
     };
-    EXPECT_GE(blacksInRow(216, 376, 392), 3); // both sides of the circle and the arrow's tip
-    EXPECT_GE(blacksInRow(216, 356, 372), 3); // both sides and the cross
-    EXPECT_EQ(blacksInRow(216, 300, 350), 0);
+    for (const Rect& circle : {in, out}) {
+        EXPECT_EQ(circle.width(), 14);
+        EXPECT_EQ(circle.top + 7, sub.top);
+        EXPECT_EQ(pixel(circle.left, circle.top + 7), black);
+        EXPECT_EQ(pixel(circle.right - 1, circle.top + 7), black);
+    }
+    EXPECT_TRUE(in.right <= out.left || out.right <= in.left);
+    const Rect name = static_cast<SubMachineNode*>(named(handle, u"Sub"))->nameRect;
+    EXPECT_TRUE(in.right <= name.left || name.right <= in.left);
+    EXPECT_TRUE(out.right <= name.left || name.right <= out.left);
+    // The cross of the exit point.
+    EXPECT_EQ(pixel(out.left + 7, out.top + 7), black);
+    EXPECT_EQ(pixel(in.left + 7, in.top + 7), white);
+    EXPECT_TRUE(onCircle(link(handle, u"go").drawnPath.back(), in));
+    EXPECT_TRUE(onCircle(link(handle, u"back").drawnPath.front(), out));
     EXPECT_EQ(link(handle, u"go").target, named(handle, u"Sub.In"));
     EXPECT_EQ(link(handle, u"back").source, named(handle, u"Sub.Out"));
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +58,8 @@ struct Node {
     std::string name;
     Box rect;
     int parent = -1;
+    // Where an entry or exit point or a sub-machine drew its name.
+    Box nameBox;
 };
 
 struct Point {
@@ -103,7 +106,7 @@ std::vector<Point> pathOf(const std::string& text) {
 std::vector<Diagram> readListing(const std::string& listing) {
     std::vector<Diagram> diagrams;
     const std::regex head(R"(^DIAGRAM (\S+) handle=\S+ size=(\d+)x(\d+)$)");
-    const std::regex node(R"(^( *)(\S+) (\S+) id=\d+ rect=(\S+)$)");
+    const std::regex node(R"(^( *)(\S+) (\S+) id=\d+ rect=(\S+)(?: name=(\S+))?$)");
     const std::regex link(R"(^(TRANSITION|FLOW) from=(\S+) to=(\S+) label=(\S+) path=(\S+) desc=.*$)");
     std::istringstream in(listing);
     std::vector<int> open; // the node of each depth
@@ -118,7 +121,8 @@ std::vector<Diagram> readListing(const std::string& listing) {
             const std::size_t depth = m[1].length() / 2;
             open.resize(depth);
             Diagram& d = diagrams.back();
-            d.nodes.push_back({m[2], m[3], boxOf(m[4]), depth > 0 ? open[depth - 1] : -1});
+            d.nodes.push_back(
+                {m[2], m[3], boxOf(m[4]), depth > 0 ? open[depth - 1] : -1, m[5].matched ? boxOf(m[5]) : Box{}});
             open.push_back(static_cast<int>(d.nodes.size()) - 1);
         }
     }
@@ -519,6 +523,204 @@ TEST(DocTruth, EveryFlowIsDrawnAroundOtherNodesAndNoDiagramPictureIsCut) {
     }
     EXPECT_EQ(activities, 2u); // Drain, Dosing
     EXPECT_EQ(pictures, 5u);   // Run, FaultHandling, Drain, Dosing, Lost
+}
+
+// What a machine's picture shows beside its nodes: entry and exit points, their names and the
+// transitions' labels.
+struct Mark {
+    std::string what;
+    Box box;
+    // The node it belongs to; -1 for a label.
+    int node = -1;
+    // The sub-machine whose border a point's circle sits on; -1 for anything else.
+    int sitsOn = -1;
+};
+
+bool drawn(const Box& b) {
+    return b.right > b.left && b.bottom > b.top;
+}
+
+bool strictlyInside(const Point& p, const Box& b) {
+    return p.x > b.left && p.x < b.right && p.y > b.top && p.y < b.bottom;
+}
+
+// The node that a transition's NewState names: a state by its name, a sub-machine's point as
+// "<sub-machine>.<point>"; -1 when none is listed.
+int targetOf(const Diagram& d, const std::string& to) {
+    for (std::size_t i = 0; i < d.nodes.size(); ++i) {
+        const Node& n = d.nodes[i];
+        const bool onSubMachine = n.parent >= 0 && d.nodes[n.parent].tag == "SUBMACHINE";
+        if ((onSubMachine ? d.nodes[n.parent].name + "." + n.name : n.name) == to) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// In a machine's picture no entry or exit point, no point's name and no label lies on another or
+// on a node that holds nothing; a sub-machine's point sits on its top or bottom border, off its
+// name, with its own name outside the box; an arrow into a point ends on its circle, and no arrow
+// ends on a label.
+void expectMarksApart(const Diagram& d) {
+    std::vector<Mark> marks;
+    for (std::size_t i = 0; i < d.nodes.size(); ++i) {
+        const Node& n = d.nodes[i];
+        // A point named after another node sits on that node's border.
+        if ((n.tag != "ENTRYPT" && n.tag != "EXITPT") || n.name.find('.') != std::string::npos) {
+            continue;
+        }
+        ASSERT_TRUE(drawn(n.rect)) << d.name << ": " << n.name << " is not drawn";
+        const bool onSubMachine = n.parent >= 0 && d.nodes[n.parent].tag == "SUBMACHINE";
+        marks.push_back({d.name + ": point " + n.name, n.rect, static_cast<int>(i), onSubMachine ? n.parent : -1});
+        if (drawn(n.nameBox)) {
+            marks.push_back({d.name + ": name of " + n.name, n.nameBox, static_cast<int>(i)});
+        }
+        if (onSubMachine) {
+            const Node& machine = d.nodes[n.parent];
+            const int across = (n.rect.top + n.rect.bottom) / 2;
+            EXPECT_TRUE(across == machine.rect.top || across == machine.rect.bottom)
+                << d.name << ": " << n.name << " " << show(n.rect) << " off the border of " << show(machine.rect);
+            EXPECT_FALSE(overlap(n.rect, machine.nameBox))
+                << d.name << ": " << n.name << " " << show(n.rect) << " on the name of " << machine.name;
+            EXPECT_FALSE(overlap(n.nameBox, machine.rect))
+                << d.name << ": the name of " << n.name << " " << show(n.nameBox) << " in " << machine.name;
+        }
+    }
+    for (const Link& link : d.links) {
+        if (drawn(link.label)) {
+            marks.push_back({d.name + ": label of " + link.from + "->" + link.to, link.label, -1});
+        }
+        if (link.path.empty()) {
+            continue;
+        }
+        const Point end = link.path.back();
+        for (const Link& other : d.links) {
+            EXPECT_FALSE(strictlyInside(end, other.label))
+                << d.name << ": " << link.from << "->" << link.to << " ends on the label of " << other.from << "->"
+                << other.to;
+        }
+        const int target = targetOf(d, link.to);
+        if (target >= 0 && (d.nodes[target].tag == "ENTRYPT" || d.nodes[target].tag == "EXITPT")) {
+            const Box& circle = d.nodes[target].rect;
+            const double dx = end.x - (circle.left + circle.right) / 2.0;
+            const double dy = end.y - (circle.top + circle.bottom) / 2.0;
+            EXPECT_NEAR(std::hypot(dx, dy), (circle.right - circle.left) / 2.0, 1.5)
+                << d.name << ": " << link.from << "->" << link.to << " ends off its circle " << show(circle);
+            // It does not seem to end on the point's name.
+            EXPECT_FALSE(runsThrough(link.path[link.path.size() - 2], end, d.nodes[target].nameBox))
+                << d.name << ": " << link.from << "->" << link.to << " runs through the name of " << link.to;
+        }
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        for (std::size_t j = i + 1; j < marks.size(); ++j) {
+            EXPECT_FALSE(overlap(marks[i].box, marks[j].box))
+                << marks[i].what << " " << show(marks[i].box) << " on " << marks[j].what << " " << show(marks[j].box);
+        }
+        for (std::size_t k = 0; k < d.nodes.size(); ++k) {
+            const Node& n = d.nodes[k];
+            // Unit states and regions hold what lies on them.
+            const bool holds = n.tag == "UNITSTATE" || n.tag == "CONCURREGION";
+            if (static_cast<int>(k) == marks[i].node || static_cast<int>(k) == marks[i].sitsOn || holds ||
+                n.name.find('.') != std::string::npos) {
+                continue;
+            }
+            EXPECT_FALSE(overlap(marks[i].box, n.rect))
+                << marks[i].what << " " << show(marks[i].box) << " on " << n.name << " " << show(n.rect);
+        }
+    }
+}
+
+// The definitions of the model that hold a state machine, read from the model file by xmllint.
+std::vector<std::string> definitionsWithMachines(const std::filesystem::path& model) {
+    const std::string path = "//MODUL[.//MACHINE]";
+    std::vector<std::string> found;
+    const int count = std::stoi(xpathValue(model, "count(" + path + ")"));
+    for (int i = 1; i <= count; ++i) {
+        found.push_back(xpathValue(model, "string((" + path + ")[" + std::to_string(i) + "]/@ID)"));
+    }
+    return found;
+}
+
+// A machine of every kind of node, whose sub-machine has more points than the sample's and a
+// guard "else" beside its entry.
+constexpr const char* crowdedMachine = R"(<STATEMACHINE DID="9500"><MACHINE DID="9501" Name="Crowded" TYP="PERM">
+<TRANSITION DID="9502" Cond="1" NewState="Idle" Desc="Anfang"/>
+<STATE DID="9503" Name="Idle" Type="1"><TRANSITION DID="9504" Cond="level &gt; 0" NewState="Check" Desc="Start"/>
+  <TRANSITION DID="9505" Cond="1" NewState="Idle" Desc="warten"/></STATE>
+<CHOICE DID="9506" Name="Check" Desc="prüfen"><TRANSITION DID="9507" Cond="level &gt; 1" NewState="Busy"/>
+  <TRANSITION DID="9508" Cond="else" NewState="Fault.In"/><TRANSITION DID="9509" Cond="level &gt; 2" NewState="Fault.Again"/></CHOICE>
+<UNITSTATE DID="9510" Name="Busy"><STATE DID="9511" Name="Slow"><TRANSITION DID="9512" Cond="1" NewState="Fast"/></STATE>
+  <STATE DID="9513" Name="Fast"/><TRANSITION DID="9514" Cond="1" NewState="Fault.Late" Desc="zu spät"/></UNITSTATE>
+<SUBMACHINE DID="9515" Name="Fault" SubName="FaultCheck"><ENTRYPT DID="9516" Name="In"/><ENTRYPT DID="9517" Name="Again"/>
+  <ENTRYPT DID="9518" Name="Late"/><ENTRYPT DID="9519" Name="Unused"/>
+  <EXITPT DID="9520" Name="Out"><TRANSITION DID="9521" Cond="1" NewState="Idle"/></EXITPT>
+  <EXITPT DID="9522" Name="Done"><TRANSITION DID="9523" Cond="1" NewState="Endpoint" Desc="fertig"/></EXITPT></SUBMACHINE>
+<ENDSTATE DID="9524"/></MACHINE>
+<MACHINE DID="9530" Name="FaultCheck" TYP="PERM"><ENTRYPT DID="9531" Name="In"><TRANSITION DID="9532" Cond="1" NewState="Wait"/></ENTRYPT>
+<ENTRYPT DID="9533" Name="Again"><TRANSITION DID="9534" Cond="1" NewState="Wait"/></ENTRYPT>
+<ENTRYPT DID="9535" Name="Late"><TRANSITION DID="9536" Cond="1" NewState="Wait"/></ENTRYPT><ENTRYPT DID="9537" Name="Unused"/>
+<STATE DID="9538" Name="Wait"><TRANSITION DID="9539" Cond="1" NewState="Out"/><TRANSITION DID="9540" Cond="0" NewState="Done"/></STATE>
+<EXITPT DID="9541" Name="Out"/><EXITPT DID="9542" Name="Done"/></MACHINE></STATEMACHINE>)";
+
+// The sample's machines (the sub-machine Fault with its points In and Out, the guard "else"), a
+// more crowded machine beside them, and whatever machines the all-forms models hold: every point,
+// point name and label lies apart, and the sample's picture shows Fault's points where the layout
+// put them.
+TEST(DocTruth, SubMachinePointsAndLabelsLieApartInEveryMachinePicture) {
+    const DocumentedSample sample([](std::string& model) { addToDefinition(model, "TankDef", crowdedMachine); });
+    ASSERT_NE(sample.outcome.out.find("Doku-Export beendet"), std::string::npos)
+        << sample.outcome.out << sample.outcome.err;
+    std::size_t machines = 0;
+    for (const std::string definition : {"PumpDef", "TankDef"}) {
+        for (const Diagram& d : sample.diagrams(definition)) {
+            if (std::none_of(d.links.begin(), d.links.end(), [](const Link& l) { return l.tag == "FLOW"; })) {
+                expectMarksApart(d);
+                ++machines;
+            }
+        }
+    }
+    EXPECT_EQ(machines, 4u); // Run, FaultHandling, Crowded, FaultCheck
+
+    // Fault's circles and names stand in the picture, which has the drawing 10 pixels in.
+    const std::vector<Diagram> pump = sample.diagrams("PumpDef");
+    const auto run = std::find_if(pump.begin(), pump.end(), [](const Diagram& d) { return d.name == "Run"; });
+    ASSERT_NE(run, pump.end());
+    const platform::BitmapResult picture = platform::Bitmap::load(sample.doc2() / "jpg" / "PumpDef_Run.png");
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    const auto inkIn = [&picture](const Box& b) {
+        int ink = 0;
+        for (int y = b.top; y < b.bottom; ++y) {
+            for (int x = b.left; x < b.right; ++x) {
+                ink += (picture.bitmap.pixel(x + pictureBorder, y + pictureBorder) & 0xFFFFFF) != 0xFFFFFF;
+            }
+        }
+        return ink;
+    };
+    std::size_t points = 0;
+    for (const Node& n : run->nodes) {
+        if (n.parent >= 0 && run->nodes[n.parent].tag == "SUBMACHINE") {
+            EXPECT_GT(inkIn({n.rect.left, n.rect.top, n.rect.left + 2, n.rect.bottom}), 0) << n.name;
+            EXPECT_GT(inkIn(n.nameBox), 5) << n.name;
+            ++points;
+        }
+    }
+    EXPECT_EQ(points, 2u); // In, Out
+
+    for (const std::string variant : {"hmi", "plain"}) {
+        const TempFolder project;
+        const std::string modelgen = std::string(TEST_BIN_DIR) + "/modelgen";
+        const Outcome made = runTool(modelgen, {"--all-forms", variant, "--out", project.path().string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        for (const std::string& definition : definitionsWithMachines(project.path() / "modul.xml")) {
+            const TempFolder pictures;
+            const Outcome dumped =
+                runDump(project.path(), {"--diagrams", definition, "--png", pictures.path().string()});
+            ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+            for (const Diagram& d : readListing(dumped.out)) {
+                expectMarksApart(d);
+            }
+        }
+    }
 }
 
 } // namespace
