@@ -153,6 +153,11 @@ void piWriteCSV(short groupMask, const char* path) {
     const std::vector<Element*>& exportList = elementState().comTypeXElements;
     const std::unique_ptr<gid_vec, std::function<void(gid_vec*)>> ids(host->createGidVec(),
                                                                       [host](gid_vec* list) { host->deleteGidVec(list); });
+    // The records' layout is the host's id list: a host that makes none cannot be exported from.
+    if (!ids) {
+        showRuntimeMessageNr(messageCannotOpen);
+        return;
+    }
     for (Element* element : exportList) {
         host->addGidVecId(ids.get(), element->getElementId());
     }

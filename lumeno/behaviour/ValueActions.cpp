@@ -68,6 +68,12 @@ void flagReference(Modul* modul, const std::string& reference, uint16_t flags, c
     }
 }
 
+// A binary element's selection is its value from then on, as sent (wrapped past either end): it
+// is shown so, not counted once more. Other kinds ignore the selection and count on the PC.
+bool selectionIsTheValue(Element& element) {
+    return element.getElemType() == binaryElementType;
+}
+
 } // namespace
 
 // --- Every action that names one element --------------------------------------------------------
@@ -119,7 +125,7 @@ template <class Self> void ValueChangeAction<Self>::execute(Modul* modul) {
         // the controller would keep its new value only on the PC until the next exchange brought
         // the old one back, so the value goes out as the operator's input does.
         const double after = element->getValue();
-        if (element->getElemType() != binaryElementType && element->getAssignType() > 0 && after != before) {
+        if (!selectionIsTheValue(*element) && element->getAssignType() > 0 && after != before) {
             element->putValue(after);
         }
     }
@@ -145,8 +151,9 @@ void ActionRes::change(Element& element) {
 void ActionInc::change(Element& element) {
     const int64_t next = int64_t{truncatedValue(element.getValue())} + 1;
     element.setSelection(static_cast<int>(std::min<int64_t>(next, std::numeric_limits<int32_t>::max())));
-    // Read again: the selection may have wrapped or been refused.
-    element.setValue(element.getValue() + 1);
+    if (!selectionIsTheValue(element)) {
+        element.setValue(element.getValue() + 1);
+    }
 }
 
 void ActionDec::change(Element& element) {
@@ -155,7 +162,9 @@ void ActionDec::change(Element& element) {
         return;
     }
     element.setSelection(truncatedValue(value - 1));
-    element.setValue(element.getValue() - 1);
+    if (!selectionIsTheValue(element)) {
+        element.setValue(element.getValue() - 1);
+    }
 }
 
 void ActionInv::change(Element& element) {

@@ -241,6 +241,10 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
     }
     const std::size_t count = chart->getElementCount();
     HostIdList ids(host);
+    if (!ids.get()) {
+        noPoints();
+        return;
+    }
     std::vector<std::size_t> offsets(count, 0);
     std::size_t offset = 8;
     for (std::size_t i = 0; i < count; ++i) {

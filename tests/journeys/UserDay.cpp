@@ -261,6 +261,9 @@ void UserDay::startController(const std::vector<std::string>& values) {
     for (const std::string& fault : controllerFaults) {
         switches.insert(switches.end(), {"--fault", fault});
     }
+    if (!controllerCounts.empty()) {
+        switches.insert(switches.end(), {"--count", controllerCounts});
+    }
     const std::string device = startSimulator(switches);
     ASSERT_FALSE(device.empty()) << "the controller names no terminal: " << fileText(logs_ / "ctrsim.err");
     mapProjectPort(device);

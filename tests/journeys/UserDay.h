@@ -235,6 +235,8 @@ private:
 protected:
     // Faults the next startController gives the controller (its --fault KIND:CMD:COUNT...).
     std::vector<std::string> controllerFaults;
+    // An element that the next startController's controller counts up every second (its --count).
+    std::string controllerCounts;
     // Waits until the program's log holds the text of the dialog text table's key in one of its
     // languages, as the log keeps each run-time message the program showed (written out by the
     // end of the run).

@@ -43,11 +43,19 @@ public:
         hostAccess().valueBlock = block;
     }
 
+    // Without id lists it answers as the program's host does when it was given no id-list maker.
     gid_vec* createGidVec() override {
+        if (!withIdLists) {
+            return nullptr;
+        }
         ++listsMade;
         return new gid_vec(table_);
     }
-    void addGidVecId(gid_vec* ids, int32_t elementId) override { ids->add(elementId); }
+    void addGidVecId(gid_vec* ids, int32_t elementId) override {
+        if (ids) {
+            ids->add(elementId);
+        }
+    }
     void deleteGidVec(gid_vec* ids) override {
         ++listsDeleted;
         delete ids;
@@ -67,6 +75,7 @@ public:
     void sendKey(int32_t code) override { keys.push_back(code); }
     void execCFunc(int32_t number) override { cFunctions.push_back(number); }
 
+    bool withIdLists = true;
     bool withChannel = true;
     bool withConnection = true;
     int panelMode = 0;

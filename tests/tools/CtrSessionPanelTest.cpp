@@ -124,6 +124,19 @@ TEST_F(CtrSessionPanel, AnExportTickSavesTheRecordingWhileRecordingGoesOn) {
     EXPECT_GE(std::stoi(fields[0]), 2);
 }
 
+// The session's program gives the library no id lists: the timed CSV export is refused with the
+// message of a file that cannot be made, and the session goes on to its end.
+TEST_F(CtrSessionPanel, ACsvExportTickWithoutIdListsIsRefusedAndTheSessionGoesOn) {
+    const std::string folder = saved.path().string() + "/";
+    copyProject(project, "0?12?0?0?0?1???1?12?0?0?1?2?csv_%d?" + folder + "?1?1?0?200?500?0?0?1?1?");
+    const Outcome outcome = run("receive,record,wait:1500,tick,wait:500");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(std::regex_search(outcome.err, std::regex("Exportdatei kann nicht angelegt|export file cannot be created")))
+        << outcome.err;
+    EXPECT_TRUE(std::filesystem::is_empty(saved.path()));
+    EXPECT_EQ(panelLine(outcome.out).size(), 6U) << outcome.out;
+}
+
 TEST_F(CtrSessionPanel, RefusesWhatIsNoAction) {
     copyProject(project);
     const std::vector<std::vector<std::string>> cases = {

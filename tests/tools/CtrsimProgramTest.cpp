@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ TEST(CtrsimProgram, HelpUsageErrorsAndExitCodes) {
         {{"--serial", "--project", dir + "/none"}, 1, "", "none/struct.lst: no such file"},
         {{"--serial", "--project", dir, "--value", "nothing=1"}, 1, "", "no element nothing in struct.lst"},
         {{"--serial", "--project", dir, "--value", "counter=many"}, 1, "", "value of counter is no number: many"},
+        {{"--serial", "--count", "counter"}, 2, "", "--count needs --project"},
+        {{"--serial", "--project", dir, "--count", "nothing"}, 1, "", "--count nothing: no element nothing in struct.lst"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switches.front() + " " + (c.switches.size() > 1 ? c.switches[1] : ""));
@@ -97,6 +100,27 @@ TEST(CtrsimProgram, BringsTheDemoOnlineWithTheValuesItWasGiven) {
     EXPECT_TRUE(holdsLine(read.out, "18\tcounter\t42")) << read.out;
     EXPECT_TRUE(holdsLine(read.out, "1\tStation.Alarm\t1")) << read.out;
     EXPECT_TRUE(holdsLine(read.out, "12\tStation.Ready\t1")) << read.out;
+    EXPECT_EQ(controller.stop(), 0);
+}
+
+// A counter of the controller goes on counting from its value, with the cable in or out, and the
+// program reads what it counted to.
+TEST(CtrsimProgram, ACountedElementGoesUpEverySecond) {
+    const TempFolder project;
+    copyDemo(project);
+    CtrsimProcess controller(
+        {"--serial", "--project", project.path().string(), "--value", "counter=42", "--count", "counter"});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    EXPECT_TRUE(controller.waitForLine("value counter=43")) << controller.output();
+    ASSERT_TRUE(controller.pullCable());
+    const std::size_t counted = controller.linesStartingWith("value counter=").size();
+    EXPECT_TRUE(controller.waitForLinesStartingWith("value counter=", counted + 2)) << "no count with the cable out";
+    ASSERT_TRUE(controller.plugIn());
+    const ProgramOutcome read = readThrough(project, controller.device());
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    std::smatch shown;
+    ASSERT_TRUE(std::regex_search(read.out, shown, std::regex("(^|\n)18\tcounter\t(\\d+)\n"))) << read.out;
+    EXPECT_GE(std::stoi(shown[2].str()), 45) << read.out;
     EXPECT_EQ(controller.stop(), 0);
 }
 

@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -35,7 +38,7 @@ std::optional<int> number(std::string_view text, int max) {
 
 const char* const usageText =
     "usage: ctrsim [--link PATH] [--response MS] [--late CMD1:MS]\n"
-    "       ctrsim --serial [--project DIR [--value NAME=VALUE]...] [--mf 0|1] [--style 1|2]\n"
+    "       ctrsim --serial [--project DIR [--value NAME=VALUE]... [--count NAME]] [--mf 0|1] [--style 1|2]\n"
     "              [--fault KIND:CMD:COUNT[:AFTER[:BYTES]]]... [--response MS]\n"
     "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT[:AFTER[:BYTES]]]...\n"
     "              [--response MS]\n"
@@ -55,7 +58,9 @@ const char* const usageText =
     "program's serial link reads them, all zero but for each --value NAME=VALUE (NAME as\n"
     "struct.lst spells it, VALUE in the element's units, a text for a STRING). It prints\n"
     "\"value NAME=VALUE\" for every element after the device path, and again for each\n"
-    "element that the program's writes or parameters change.\n"
+    "element that the program's writes or parameters change. --count NAME makes the numeric\n"
+    "element NAME go up by one every second from its --value (0 without one), as a counter of\n"
+    "the controller does, whether the cable is plugged in or not.\n"
     "--serial prints \"cfunction N\" for each C function the program runs and \"parameter header\n"
     "LENGTH DEVICE VERSION\" for the head of each parameter set it sends. With --project it also\n"
     "prints \"parameter image HEX\", its whole parameter image, after the values at the start and\n"
@@ -178,6 +183,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> project;
     std::optional<std::filesystem::path> link;
     std::vector<std::pair<std::string, std::string>> values;
+    std::optional<std::string> counted;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--help") {
@@ -196,8 +202,9 @@ int main(int argc, char** argv) {
             protocols = true;
             continue;
         }
-        static constexpr std::array<std::string_view, 10> withValue{
-            "--response", "--late", "--mf", "--style", "--dial-answer", "--id", "--fault", "--project", "--value", "--link"};
+        static constexpr std::array<std::string_view, 11> withValue{
+            "--response", "--late", "--mf",    "--style", "--dial-answer", "--id",
+            "--fault",    "--project", "--value", "--link", "--count"};
         if (std::find(withValue.begin(), withValue.end(), option) == withValue.end()) {
             return usageError("unknown option " + std::string(option));
         }
@@ -237,6 +244,8 @@ int main(int argc, char** argv) {
             link = std::filesystem::path(std::string(value));
         } else if (option == "--project") {
             project = std::filesystem::path(std::string(value));
+        } else if (option == "--count") {
+            counted = std::string(value);
         } else if (option == "--value") {
             const std::size_t equals = value.find('=');
             if (equals == std::string_view::npos || equals == 0) {
@@ -278,6 +287,9 @@ int main(int argc, char** argv) {
     if (!project && !values.empty()) {
         return usageError("--value needs --project");
     }
+    if (!project && counted) {
+        return usageError("--count needs --project");
+    }
     if (!serial && !bus && !faults.empty()) {
         return usageError("--fault needs --serial or --bus");
     }
@@ -288,6 +300,8 @@ int main(int argc, char** argv) {
     // The project's list is read as the program reads it, through the basic functions' run.
     const FundelRun fundel;
     std::optional<ctrsim::ProjectImage> projectImage;
+    // The counted element's value, as a whole number.
+    long long count = 0;
     ctrsim::SerialControllerState serialState = ctrsim::demoSerialState(memoryFormat, style - 1);
     if (project) {
         std::string error;
@@ -306,6 +320,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "ctrsim: --value %s=%s: %s\n", name.c_str(), value.c_str(), error.c_str());
                 return 1;
             }
+            if (name == counted) {
+                count = std::strtoll(value.c_str(), nullptr, 10);
+            }
+        }
+        if (counted && !projectImage->set(serialState, *counted, std::to_string(count), error)) {
+            std::fprintf(stderr, "ctrsim: --count %s: %s\n", counted->c_str(), error.c_str());
+            return 1;
         }
     }
 
@@ -391,7 +412,27 @@ int main(int argc, char** argv) {
     }
     for (;;) {
         int received = 0;
-        if (sigwait(&signals, &received) != 0 || received == SIGINT || received == SIGTERM) {
+        if (counted) {
+            const timespec second{1, 0};
+            received = sigtimedwait(&signals, nullptr, &second);
+            if (received < 0 && errno == EAGAIN) {
+                std::string error;
+                serialController.change([&](ctrsim::SerialControllerState& state) {
+                    projectImage->set(state, *counted, std::to_string(++count), error);
+                });
+                report->print(serialController.state());
+                continue;
+            }
+            if (received < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+        } else if (sigwait(&signals, &received) != 0) {
+            break;
+        }
+        if (received == SIGINT || received == SIGTERM) {
             break;
         }
         const bool down = received == SIGUSR1;

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 PasswordCommands::PasswordCommands(CPasswdList& list, SettingsAccess& settings, PasswordDialogs& dialogs,
-                                   AccessCalls& calls, Sleep sleep)
-    : list_(list), settings_(settings), dialogs_(dialogs), calls_(calls), sleep_(std::move(sleep)) {}
+                                   AccessCalls& calls)
+    : list_(list), settings_(settings), dialogs_(dialogs), calls_(calls) {}
 
 int16_t PasswordCommands::levelOf(std::string_view entry) const {
     const std::string folded = CPasswdList::foldCase(entry);
@@ -22,32 +22,18 @@ int16_t PasswordCommands::levelOf(std::string_view entry) const {
     return 0;
 }
 
-std::chrono::milliseconds PasswordCommands::pauseBeforeCheck() const {
-    if (failures_ == 0) {
-        return std::chrono::milliseconds(0);
-    }
-    const int doublings = std::min(failures_ - 1, 16);
-    return std::min(std::chrono::milliseconds(1000) * (1 << doublings), longestPause);
-}
-
 void PasswordCommands::onPasswordEnter() {
     const std::optional<std::u16string> entry = dialogs_.askPassword();
     if (!entry) {
         return;
     }
-    const std::chrono::milliseconds pause = pauseBeforeCheck();
-    if (pause.count() > 0 && sleep_) {
-        sleep_(pause);
-    }
     const int16_t level = levelOf(platform::utf16ToWindows1252(*entry));
     // Every confirmed entry sets the level: a wrong one takes away the rights the user had.
     calls_.setPwdLevel(level);
     if (level == 0) {
-        ++failures_;
         calls_.runtimeMessage(30041, {});
         return;
     }
-    failures_ = 0;
     if (calls_.showPassLevelOKMesBox()) {
         calls_.runtimeMessage(30012, std::to_string(level));
     }

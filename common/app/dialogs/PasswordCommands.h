@@ -6,9 +6,7 @@
 
 #include "common/app/state/CPasswdList.h"
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,30 +37,23 @@ class PasswordCommands {
 public:
     static constexpr std::string_view serviceCodeKey = "ServiceCode";
     static constexpr std::string_view defaultServiceCode = "38716";
-    static constexpr std::chrono::milliseconds longestPause{16000};
 
-    using Sleep = std::function<void(std::chrono::milliseconds)>;
-
-    PasswordCommands(CPasswdList& list, SettingsAccess& settings, PasswordDialogs& dialogs, AccessCalls& calls,
-                     Sleep sleep);
+    PasswordCommands(CPasswdList& list, SettingsAccess& settings, PasswordDialogs& dialogs, AccessCalls& calls);
 
     // The level an entry reaches: the lowest level whose password it is; else 10 when, exactly as
     // typed, it is the service code (setting "ServiceCode" of section "Passwort"); else 0.
     int16_t levelOf(std::string_view entry) const;
 
+    // Each entry is checked as soon as it is confirmed, however many went wrong before: the desk
+    // goes on drawing and exchanging meanwhile. A pause would guard nothing the operator's account
+    // cannot reach anyway, since the stored passwords lie in the project's own settings file.
     void onPasswordEnter();
     void onPasswordReset();
     void onPasswordChange();
-
-    // The pause before the next entry is checked: none at first, then growing with each wrong entry
-    // in a row (1 s, 2 s, 4 s ... at most longestPause); a right entry ends it.
-    std::chrono::milliseconds pauseBeforeCheck() const;
 
 private:
     CPasswdList& list_;
     SettingsAccess& settings_;
     PasswordDialogs& dialogs_;
     AccessCalls& calls_;
-    Sleep sleep_;
-    int failures_ = 0;
 };

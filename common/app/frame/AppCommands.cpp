@@ -13,7 +13,6 @@ namespace {
 
 constexpr int yes = 6;
 constexpr int no = 7;
-constexpr int cancel = 2;
 // Yes, No and Cancel, topmost.
 constexpr int32_t yesNoCancel = 0x40003;
 constexpr std::string_view noHelpFile = "KEIN_EINTRAG";
@@ -95,7 +94,9 @@ int RecordingDocument::querySaveRecording() {
         return 1;
     }
     const int answer = askSaveRecording();
-    if (answer == cancel) {
+    // Only Yes and No are answers: a question raised while another box stands answers 0 at once,
+    // and nobody has agreed to lose the records then.
+    if (answer != yes && answer != no) {
         return 2;
     }
     if (answer == yes) {
@@ -150,12 +151,13 @@ int RecordingDocument::chooseRecordingFile(bool save) {
                 continue;
             }
             const int answer = calls_.runtimeQuestion(30062, yesNoCancel);
-            if (answer == cancel) {
+            // No answer (another box stands) cancels as Cancel does, rather than asking again.
+            if (answer != yes && answer != no) {
                 return 2;
             }
             if (answer == yes) {
                 confirmed = true;
-            } else if (answer == no) {
+            } else {
                 std::optional<std::string> chosen = ask();
                 if (!chosen) {
                     return 2;

@@ -74,7 +74,7 @@ public:
     // Whether the save question would ask: records in the temporary recording, or a named one
     // changed since it was opened or saved.
     bool holdsUnsavedRecords();
-    // 1 go on, 2 cancelled.
+    // 1 go on, 2 cancelled; a question left unanswered (another box stands) is cancelled.
     int querySaveRecording();
     // An end nobody answers the save question of: what it would ask about stays on disk.
     void keepUnsavedRecords();

@@ -262,8 +262,7 @@ bool CCommonApp::createMainFrame() {
     }
     passwordDialogs_ = std::make_unique<WxPasswordDialogs>(mainFrame_, *state_.menuTexts);
     passwordCommands_ =
-        std::make_unique<PasswordCommands>(state_.passwordList, settingsAccess_, *passwordDialogs_, calls_,
-                                           [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+        std::make_unique<PasswordCommands>(state_.passwordList, settingsAccess_, *passwordDialogs_, calls_);
     return true;
 }
 

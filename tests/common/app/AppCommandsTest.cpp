@@ -104,6 +104,58 @@ TEST(AppCommands, SaveAsOntoAnExistingFileAsksWhetherToOverwrite) {
     }
 }
 
+// A question raised while another box stands answers 0 at once: nobody answered, so nothing the
+// question was about is dropped or replaced.
+TEST(AppCommands, AnUnansweredSaveQuestionKeepsTheRecording) {
+    struct Case {
+        const char* what;
+        int32_t command;
+        bool named;
+    };
+    for (const Case& c : {Case{"New", 57600, false}, Case{"New", 57600, true}, Case{"Open", 57601, false},
+                          Case{"Open", 57601, true}, Case{"Close", 184, false}, Case{"Close", 184, true}}) {
+        AppRig rig;
+        rig.panel->currentRecord = 12;
+        if (c.named) {
+            rig.state.recordingName = "/data/day.qlf";
+            rig.setup.modified = true;
+        }
+        const std::string before = rig.state.recordingName;
+        rig.calls.answers = {0};
+        rig.dialogs.files = {std::string("/data/other.qlf")};
+        rig.commands.runCommand(c.command);
+        const std::string what = std::string(c.what) + (c.named ? " on a named recording" : "");
+        EXPECT_EQ(countOf(rig.notes, "question 30018 262147"), 1u) << what;
+        EXPECT_EQ(rig.state.recordingName, before) << what;
+        for (const char* dropped : {"back to temporary", "piSetInitialZoom", "open dialog /project/",
+                                    "save dialog /project/", "open /data/other.qlf"}) {
+            EXPECT_FALSE(holds(rig.notes, dropped)) << what << ": " << dropped;
+        }
+    }
+}
+
+// The overwrite question unanswered ends Save as, from the dialog or with the dispatcher's name.
+TEST(AppCommands, AnUnansweredOverwriteQuestionEndsSaveAs) {
+    TempFolder folder;
+    const std::string existing = (folder.path() / "old.qlf").string();
+    std::ofstream(existing) << "kept";
+    for (const bool preset : {false, true}) {
+        AppRig rig;
+        if (preset) {
+            rig.document.presetRecordingName = existing;
+        } else {
+            rig.dialogs.files = {existing};
+        }
+        rig.calls.answers = {0};
+        EXPECT_EQ(rig.document.saveRecordingAs(), 2) << preset;
+        EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 1u) << preset;
+        EXPECT_FALSE(holds(rig.notes, "save " + existing)) << preset;
+        EXPECT_EQ(rig.state.recordingName, "temporary.qlf") << preset;
+    }
+    std::ifstream kept(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+}
+
 TEST(AppCommands, SaveAsRefusesAReadOnlyFileBeforeAnythingIsWritten) {
     TempFolder folder;
     const std::string locked = (folder.path() / "locked.qlf").string();

@@ -27,9 +27,7 @@ struct Login {
     CPasswdList list{settings};
     ScriptedDialogs dialogs;
     RecordingAccess access;
-    std::vector<std::chrono::milliseconds> pauses;
-    PasswordCommands commands{list, settings, dialogs, access,
-                              [this](std::chrono::milliseconds pause) { pauses.push_back(pause); }};
+    PasswordCommands commands{list, settings, dialogs, access};
 
     void store(int level, const std::string& password) {
         settings.values[MapSettings::name("Passwort", "Level" + std::to_string(level))] =
@@ -200,19 +198,21 @@ TEST(LevelPasswords, ResetDropsTheLevelOnlyWhenConfirmed) {
     EXPECT_TRUE(login.access.messages.empty());
 }
 
-TEST(LevelPasswords, WrongEntriesInARowMakeTheNextCheckWaitLonger) {
+// However many entries went wrong before, each is answered as it comes, and the right one logs in.
+TEST(LevelPasswords, WrongEntriesInARowAreEachAnsweredAndTheRightOneStillLogsIn) {
     Login login;
     login.list.load();
     login.dialogs.entry = u"wrong";
     for (int i = 0; i < 7; ++i) {
+        login.access.level = 5;
         login.commands.onPasswordEnter();
+        EXPECT_EQ(login.access.level, 0) << i;
     }
-    using ms = std::chrono::milliseconds;
-    EXPECT_EQ(login.pauses, (std::vector<ms>{ms(1000), ms(2000), ms(4000), ms(8000), ms(16000), ms(16000)}));
+    EXPECT_EQ(login.access.messages, std::vector<std::string>(7, "30041"));
     login.dialogs.entry = u"mipzu1";
     login.commands.onPasswordEnter();
     EXPECT_EQ(login.access.level, 1);
-    EXPECT_EQ(login.commands.pauseBeforeCheck(), ms(0));
+    EXPECT_EQ(login.access.messages.back(), "30012 1");
 }
 
 } // namespace

@@ -181,6 +181,22 @@ TEST(MainFrameTimer, TheCloseIsKeptByAConnectionOrByCancel) {
     }
 }
 
+// The close that the library's exit callback or its dispatcher asks for while one of its boxes
+// stands gets no answer to the save question: the close waits, and so does a dropped recording.
+TEST(MainFrameTimer, AnUnansweredSaveQuestionKeepsTheFrameAndTheRecording) {
+    TimerRig rig;
+    rig.panel->currentRecord = 4;
+    rig.calls.answers = {0, 0};
+    EXPECT_FALSE(rig.frame.onClose());
+    EXPECT_TRUE(holds(rig.notes, "question 30018 262147"));
+    EXPECT_FALSE(holds(rig.notes, "piEndThreads"));
+    EXPECT_FALSE(holds(rig.notes, "views and frame destroyed"));
+    rig.frame.onDrop("/data/dropped.qlf");
+    EXPECT_EQ(countOf(rig.notes, "question 30018 262147"), 2u);
+    EXPECT_FALSE(holds(rig.notes, "dispatch 3 "));
+    EXPECT_FALSE(holds(rig.notes, "dispatch 5 /data/dropped.qlf"));
+}
+
 // A close on a termination signal has nobody to answer: neither the connection's reason nor the
 // save question holds it, and what the question would have asked about stays on disk.
 TEST(MainFrameTimer, ACloseOnATerminationSignalAsksNothingAndKeepsWhatIsUnsaved) {

@@ -267,6 +267,18 @@ TEST_F(CsvExport, AFileThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
+// The records' layout comes from the host's id list: a host that makes none gets a refusal, and
+// no file.
+TEST_F(CsvExport, AHostWithoutIdListsIsRefusedWithoutAFile) {
+    host.count = 1;
+    host.withIdLists = false;
+    const std::filesystem::path file = dir.path() / "refused.csv";
+    piWriteCSV(1, file.c_str());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(host.reads, 0);
+    EXPECT_EQ(box.shown.size(), 1U);
+}
+
 TEST_F(CsvExport, TheProjectScriptGetsPathAndSeparatorAsTyped) {
     dir.write("export_post.sh", "printf '%s\\n' \"$1\" \"$2\" \"$#\" > args.txt\n");
     host.count = 1;

@@ -111,7 +111,8 @@ protected:
         return def;
     }
     // A binary element whose selections have these Define names.
-    EBin* binary(Modul& modul, const std::string& name, const std::vector<std::string>& defines, int32_t id) {
+    EBin* binary(Modul& modul, const std::string& name, const std::vector<std::string>& defines, int32_t id,
+                 int16_t assignType = 1) {
         DBin* type = newDBin();
         type->setAttr("ID", "T" + name);
         type->setAttr("NumSel", std::to_string(defines.size()));
@@ -121,7 +122,7 @@ protected:
         }
         ElementDef& def = definition(name, "T" + name);
         def.byteSize = 1;
-        auto element = std::make_unique<EBin>(type, &def, std::make_unique<Assign>(int16_t{1}));
+        auto element = std::make_unique<EBin>(type, &def, std::make_unique<Assign>(assignType));
         element->setElementId(id);
         return static_cast<EBin*>(modul.appendElement(std::move(element)));
     }
@@ -265,13 +266,13 @@ TEST_F(ValueActions, TheFamilyChangesTheElementAsItsTableSays) {
     const Case cases[] = {
         {"SET", binaryKind, 0, {"setSelection 1", "setValue 1"}, 1},
         {"RES", binaryKind, 1, {"setSelection 0", "setValue 0"}, 0},
-        // The second read sees what the selection did.
-        {"INC", binaryKind, 2.7, {"setSelection 3", "setValue 4"}, 4},
+        // A binary element shows the selection it sent.
+        {"INC", binaryKind, 2.7, {"setSelection 3"}, 3},
         // A number of the controller goes to it as the operator's input does.
         {"INC", numericKind, 2.5, {"setSelection 3", "setValue 3.5", "putValue 3.5"}, 3.5},
         // No value selects the last index an int holds rather than overflowing.
         {"INC", numericKind, noFloatValue, {"setSelection 2147483647", "setValue 9.22337e+18"}, noFloatValue + 1},
-        {"DEC", binaryKind, 2, {"setSelection 1", "setValue 0"}, 0},
+        {"DEC", binaryKind, 2, {"setSelection 1"}, 1},
         {"DEC", numericKind, 0.5, {"setSelection 0", "setValue -0.5", "putValue -0.5"}, -0.5},
         {"DEC", numericKind, 0, {}, 0},
         {"DEC", numericKind, -3, {}, -3},
@@ -288,6 +289,39 @@ TEST_F(ValueActions, TheFamilyChangesTheElementAsItsTableSays) {
         EXPECT_EQ(element->value, c.after);
     }
     EXPECT_TRUE(box.shown.empty());
+}
+
+// What a binary element shows after a step is the selection that went to the controller, wrapped
+// past either end; a local one shows the selection it chose and sends nothing.
+TEST_F(ValueActions, ABinaryElementStepsToTheSelectionItSends) {
+    FakeHost host;
+    struct Case {
+        const char* tag;
+        int16_t assignType;
+        double before;
+        double after;
+    };
+    const Case cases[] = {
+        {"INC", 1, 2, 3}, {"INC", 1, 3, 0}, {"DEC", 1, 1, 0}, {"DEC", 1, 3, 2},
+        {"INC", 0, 1, 2}, {"INC", 0, 3, 0}, {"DEC", 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " from " + number(c.before) + (c.assignType == 0 ? " local" : ""));
+        const auto index = static_cast<int32_t>(&c - cases);
+        EBin* element = binary(root, "Step" + std::to_string(index), {"NULL", "EINS", "ZWEI", "DREI"}, 60 + index,
+                               c.assignType);
+        element->setValue(c.before);
+        host.writes.clear();
+        actionWith(c.tag, {{"ID", element->getName()}})->execute(&root);
+        EXPECT_EQ(element->getValue(), c.after);
+        if (c.assignType == 0) {
+            EXPECT_TRUE(host.writes.empty());
+            continue;
+        }
+        ASSERT_EQ(host.writes.size(), 1u);
+        EXPECT_EQ(host.writes[0].ids, std::vector<int>{60 + index});
+        EXPECT_EQ(platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(host.writes[0].values.data())), c.after);
+    }
 }
 
 TEST_F(ValueActions, AMissingElementIsNamedWithItsModuleAndTheChainGoesOn) {

@@ -507,6 +507,16 @@ TEST_F(TrendChart, NoRecordsOrAZeroViewWidthLeaveNoPoints) {
     }
 }
 
+TEST_F(TrendChart, AHostWithoutIdListsLeavesNoPoints) {
+    addFixtureRecords();
+    host.withIdLists = false;
+    chart.allocateBuffers();
+    chart.pointCount = 3;
+    static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
+    EXPECT_EQ(chart.pointCount, 0);
+    EXPECT_TRUE(channel.readIds.empty());
+}
+
 TEST_F(TrendChart, PointValuesByKindAndByteSize) {
     ChartElement byte{"b", 1, 1, 9};
     ChartElement word{"w", 1, 2, 9};
