@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr std::string_view writtenFilesListName = ".written-files";
+inline constexpr std::string_view writtenFilesListName = "written-files.lst";
 
 // Whether `relative` may stand in the list: parts joined by "/", none empty, "." or "..", and no
 // control character and no "\".

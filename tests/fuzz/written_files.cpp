@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::clearProcessFolder();
     const std::filesystem::path root = fuzz::projectFolder();
     const std::filesystem::path folder = root / "doc";
+    std::filesystem::create_directories(folder / "jpg");
     fuzz::writeFile(root / "Tank1.png", "beside the folder");
     fuzz::writeFile(folder / "jpg" / "A.png", "listed or not");
     fuzz::writeFile(folder / writtenFilesListName, bytes);

@@ -88,8 +88,8 @@ TEST_F(WrittenPictures, TheNextSetRemovesOnlyThePicturesTheFirstWroteAndItDoesNo
     EXPECT_TRUE(fs::is_symlink(doc2() / "jpg" / "Link.png"));
     EXPECT_EQ(bytesOf(outside / "Kept.png"), "a user's picture");
     // The lists name what the second set wrote, and only that.
-    EXPECT_EQ(bytesOf(doc2() / ".written-files"), "written-files 1\njpg/TankDef_Fill.png\nend 1\n");
-    EXPECT_EQ(bytesOf(doc() / ".written-files"), "written-files 1\nend 0\n");
+    EXPECT_EQ(bytesOf(doc2() / "written-files.lst"), "written-files 1\njpg/TankDef_Fill.png\nend 1\n");
+    EXPECT_EQ(bytesOf(doc() / "written-files.lst"), "written-files 1\nend 0\n");
 }
 
 // Without a list that reads whole nothing is removed, and a folder of the list that has become a
@@ -100,15 +100,15 @@ TEST_F(WrittenPictures, WithoutAWholeListOrThroughALinkNothingIsRemoved) {
         std::function<void(const fs::path& doc2)> change;
     };
     const Case cases[] = {
-        {"no list", [](const fs::path& d) { fs::remove(d / ".written-files"); }},
+        {"no list", [](const fs::path& d) { fs::remove(d / "written-files.lst"); }},
         {"a cut list",
-         [](const fs::path& d) { std::ofstream(d / ".written-files") << "written-files 1\njpg/Old.png\n"; }},
-        {"a list of bytes", [](const fs::path& d) { std::ofstream(d / ".written-files") << "\x01\x02\xFF"; }},
+         [](const fs::path& d) { std::ofstream(d / "written-files.lst") << "written-files 1\njpg/Old.png\n"; }},
+        {"a list of bytes", [](const fs::path& d) { std::ofstream(d / "written-files.lst") << "\x01\x02\xFF"; }},
         {"a link as the list",
          [](const fs::path& d) {
              std::ofstream(d / "other") << "written-files 1\njpg/Old.png\nend 1\n";
-             fs::remove(d / ".written-files");
-             fs::create_symlink(d / "other", d / ".written-files");
+             fs::remove(d / "written-files.lst");
+             fs::create_symlink(d / "other", d / "written-files.lst");
          }},
         {"a link as the folder",
          [](const fs::path& d) {
