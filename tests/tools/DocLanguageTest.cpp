@@ -177,9 +177,11 @@ std::vector<std::string> htmlErrors(const std::filesystem::path& page) {
 // navigation names its pages too.
 class Export {
 public:
-    // `fill` writes the project into its folder; by default a copy of the sample.
+    // `fill` writes the project into its folder; by default a copy of the sample. `askEmbeddedHmi`
+    // turns the sample's embedded HMI on (a model without a controller surface must not).
     Export(const std::string& exportSwitch, int visLanguage, const std::string& modelLanguage,
-           const std::function<void(const std::filesystem::path&)>& fill = copySampleProject) {
+           const std::function<void(const std::filesystem::path&)>& fill = copySampleProject,
+           bool askEmbeddedHmi = true) {
         const std::filesystem::path project = root_.path() / "demo";
         std::filesystem::create_directory(project);
         fill(project);
@@ -188,7 +190,9 @@ public:
         ini = std::regex_replace(ini, std::regex("VisLanguage=-?[0-9]+"), "VisLanguage=" + std::to_string(visLanguage));
         std::ofstream(project / "config.ini", std::ios::binary) << ini;
         std::string model = platform::readFileBytes(project / "modul.xml").value_or("");
-        model = std::regex_replace(model, std::regex("EH=0"), "EH=1");
+        if (askEmbeddedHmi) {
+            model = std::regex_replace(model, std::regex("EH=0"), "EH=1");
+        }
         if (!modelLanguage.empty()) {
             model = std::regex_replace(model, std::regex("<SETTINGS DID=\"1\""),
                                        "<SETTINGS DID=\"1\" LANG=\"" + modelLanguage + "\"");
@@ -340,7 +344,7 @@ TEST(DocLanguage, TheTablesFlowAndTransitionRowsSpeakTheDocumentationLanguage) {
     for (const Model& model : models) {
         for (const auto& [exportSwitch, language] : {std::pair{"/EXPHTML=GR", 0}, std::pair{"/EXPHTML=UK", 1}}) {
             SCOPED_TRACE(std::string(model.name) + " " + exportSwitch);
-            const Export exported(exportSwitch, 1, "", model.fill);
+            const Export exported(exportSwitch, 1, "", model.fill, model.name == std::string("the sample"));
             ASSERT_EQ(exported.run.exitCode, 0) << exported.run.out << exported.run.err;
             const std::string modelText = platform::readFileBytes(exported.project() / "modul.xml").value_or("");
             ASSERT_FALSE(modelText.empty());
@@ -352,7 +356,10 @@ TEST(DocLanguage, TheTablesFlowAndTransitionRowsSpeakTheDocumentationLanguage) {
             std::map<std::string, int> words;
             for (const std::filesystem::path& page : exported.pages()) {
                 const std::string text = docPageText(page);
-                for (const std::u16string& word : wordsOf(visibleText(text))) {
+                // The model's keywords (SURFACE_VIS, TRANSITION, FLOW) name its parts in any language.
+                const std::string withoutKeywords =
+                    std::regex_replace(text, std::regex(R"(\b[A-Z][A-Z0-9]*(_[A-Z0-9]+)+\b)"), " ");
+                for (const std::u16string& word : wordsOf(visibleText(withoutKeywords))) {
                     EXPECT_FALSE(foreign.contains(word))
                         << page.filename() << ": \"" << platform::utf16ToUtf8(word) << "\"";
                 }
