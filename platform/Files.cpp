@@ -423,9 +423,10 @@ bool removeRegularFileBelow(const std::filesystem::path& folder, std::string_vie
             // O_NOFOLLOW on a link gives ELOOP, and O_DIRECTORY on one ENOTDIR where the link
             // names a file.
             return openError == ENOENT ? true
-                                       : fail(parts[i] + ": " + (openError == ELOOP || openError == ENOTDIR
-                                                                     ? std::string("no folder of its own")
-                                                                     : std::generic_category().message(openError)));
+                                       : fail(parts[i] + ": " +
+                                              (openError == ELOOP || openError == ENOTDIR
+                                                   ? std::string("no folder of its own")
+                                                   : std::generic_category().message(openError)));
         }
         dir = next;
     }

@@ -1,11 +1,11 @@
 #include "pagora/html/HtmlWriter.h"
 
+#include "fundel/Fundel.h"
 #include "pagora/display/EmuDisplay.h"
 #include "pagora/display/PagoraLibrary.h"
 #include "pagora/display/PictureFile.h"
 #include "pagora/html/DocText.h"
 #include "pagora/html/WrittenFiles.h"
-#include "fundel/Fundel.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
 
@@ -384,9 +384,8 @@ void HtmlWriter::replaceWrittenPictures() {
         // pictures: they stay, listed, until a set ends whole.
         const WrittenFilesCleanUp done = replaceWrittenFiles(folder, writtenPictures_[code], failures_ != 0);
         for (const std::string& failure : done.failures) {
-            FDaddToLogFile("Picture of an earlier documentation not removed: " +
-                           pathText(folder) + "/" + platform::utf8ToWindows1252(failure) +
-                           "\r\n");
+            FDaddToLogFile("Picture of an earlier documentation not removed: " + pathText(folder) + "/" +
+                           platform::utf8ToWindows1252(failure) + "\r\n");
         }
         if (!done.listError.empty()) {
             FDaddToLogFile("The list of written pictures in " + pathText(folder) +

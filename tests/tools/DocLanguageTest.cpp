@@ -302,7 +302,8 @@ TEST(DocLanguage, EveryPageSpeaksTheDocumentationLanguageWhateverTheVisualisatio
 std::array<std::string, 2> toolTexts(const std::string& key) {
     const std::string bytes =
         platform::readFileBytes(std::filesystem::path(VORLANE_DATA_DIR) / "DlgTexte.txt").value_or("");
-    std::istringstream lines(platform::utf16ToUtf8(platform::decodeUtf16Le(bytes.substr(bytes.starts_with("\xFF\xFE") ? 2 : 0))));
+    std::istringstream lines(
+        platform::utf16ToUtf8(platform::decodeUtf16Le(bytes.substr(bytes.starts_with("\xFF\xFE") ? 2 : 0))));
     std::array<std::string, 2> texts;
     std::size_t line = texts.size();
     for (std::string row; std::getline(lines, row);) {
@@ -328,8 +329,8 @@ TEST(DocLanguage, TheTablesFlowAndTransitionRowsSpeakTheDocumentationLanguage) {
     ASSERT_NE(flowWord[0], flowWord[1]);
     const auto allForms = [](const char* variant) {
         return [variant](const std::filesystem::path& project) {
-            const Outcome made = runTool(std::string(TEST_BIN_DIR) + "/modelgen",
-                                         {"--all-forms", variant, "--out", project.string()});
+            const Outcome made =
+                runTool(std::string(TEST_BIN_DIR) + "/modelgen", {"--all-forms", variant, "--out", project.string()});
             ASSERT_EQ(made.exitCode, 0) << made.err;
         };
     };
@@ -338,8 +339,8 @@ TEST(DocLanguage, TheTablesFlowAndTransitionRowsSpeakTheDocumentationLanguage) {
         std::function<void(const std::filesystem::path&)> fill;
     };
     // Only the sample holds activities and state machines.
-    const Model models[] = {{"the sample", copySampleProject}, {"all forms hmi", allForms("hmi")},
-                            {"all forms plain", allForms("plain")}};
+    const Model models[] = {
+        {"the sample", copySampleProject}, {"all forms hmi", allForms("hmi")}, {"all forms plain", allForms("plain")}};
     const std::regex row(R"re(<td>[^<]*<br> ([^:<]*): )re");
     for (const Model& model : models) {
         for (const auto& [exportSwitch, language] : {std::pair{"/EXPHTML=GR", 0}, std::pair{"/EXPHTML=UK", 1}}) {

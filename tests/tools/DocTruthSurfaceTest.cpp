@@ -511,7 +511,8 @@ TEST(DocTruth, ASecondRunOfAChangedModelLeavesOnlyTheLinkedPicturesAndTheUsersFi
     // Fewer signal pictures (the pump's and the doser's, which takes the pump's surfaces): the first
     // run's last ones are linked no more.
     const auto signals = [](const std::set<std::string>& names) {
-        return std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.starts_with("signal"); });
+        return std::count_if(names.begin(), names.end(),
+                             [](const std::string& name) { return name.starts_with("signal"); });
     };
     EXPECT_LT(signals(linked2), signals(firstSignals));
     linked2.insert(own.begin(), own.end());
