@@ -60,6 +60,11 @@ PAGORA_API void html_PageLink(const char16_t* target, const char16_t* text);
 // empty text when it does not fit; left as it is without a display.
 PAGORA_API void html_closepage(char* tag, int32_t size);
 
+// The documentation export wrote the file `relative` (UTF-8, parts joined by "/") below the
+// documentation folder of code `folder` beside the writer's pictures: the set lists it with its
+// own, so that a later set removes it when that set does not write it again.
+PAGORA_API void html_fileWritten(int16_t folder, const char* relative);
+
 // --- State-machine and activity tables -----------------------------------------------------------
 PAGORA_API void html_smTableTitle(const char* title);
 PAGORA_API void html_smTableSection(const char* text, int16_t rows);

@@ -392,6 +392,61 @@ bool removeFileEvenIfReadOnly(const std::filesystem::path& path) {
     return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
+bool removeRegularFileBelow(const std::filesystem::path& folder, std::string_view relative, std::string* error) {
+    const auto fail = [&](std::string reason) {
+        if (error) {
+            *error = std::move(reason);
+        }
+        return false;
+    };
+    std::vector<std::string> parts(1);
+    for (const char c : relative) {
+        if (c == '/') {
+            parts.emplace_back();
+        } else {
+            parts.back().push_back(c);
+        }
+    }
+    if (std::any_of(parts.begin(), parts.end(),
+                    [](const std::string& part) { return part.empty() || part == "." || part == ".."; })) {
+        return fail("not a plain path below the folder");
+    }
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        return errno == ENOENT ? true : fail(std::generic_category().message(errno));
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = ::openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int openError = errno;
+        ::close(dir);
+        if (next < 0) {
+            // O_NOFOLLOW on a link gives ELOOP, and O_DIRECTORY on one ENOTDIR where the link
+            // names a file.
+            return openError == ENOENT ? true
+                                       : fail(parts[i] + ": " +
+                                              (openError == ELOOP || openError == ENOTDIR
+                                                   ? std::string("no folder of its own")
+                                                   : std::generic_category().message(openError)));
+        }
+        dir = next;
+    }
+    struct stat info {};
+    bool removed = false;
+    std::string reason;
+    if (::fstatat(dir, parts.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        removed = errno == ENOENT;
+        reason = std::generic_category().message(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = S_ISLNK(info.st_mode) ? "a symbolic link" : "no regular file";
+    } else if (::unlinkat(dir, parts.back().c_str(), 0) == 0 || errno == ENOENT) {
+        removed = true;
+    } else {
+        reason = std::generic_category().message(errno);
+    }
+    ::close(dir);
+    return removed || fail(std::move(reason));
+}
+
 AppendOnlyFile::~AppendOnlyFile() {
     close();
 }

@@ -62,6 +62,14 @@ bool mayWriteIn(const std::filesystem::path& folder);
 // True when the file is gone, also when it was not there.
 bool removeFileEvenIfReadOnly(const std::filesystem::path& path);
 
+// Removes the regular file at `relative` below `folder` (parts joined by "/", none empty, "." or
+// ".."), never through a symbolic link: neither a folder on the way below `folder` nor the file
+// may be a link, so that a link put in the place of a file or folder that we wrote leaves whatever
+// it names untouched. True when the file was removed or is not there; false, with the reason in
+// `error` when given, when something else stands there or the system refused.
+bool removeRegularFileBelow(const std::filesystem::path& folder, std::string_view relative,
+                            std::string* error = nullptr);
+
 // Copies the file to `target` through a temporary file beside it that is flushed to the disk and
 // then renamed, so a failed or interrupted copy leaves the old target whole. The copy is writable
 // for its owner whatever the source's mode. False, with the system's text in `error` when given,

@@ -138,7 +138,7 @@ int16_t writeModulePage(ModulDef& def, DocExportContext& context) {
     writer.writeass(remarkHtml(def));
 
     int32_t rows = 0;
-    writer.writeass(u"<h3><font color=\"green\">Interface");
+    writer.writeass(u"<h3><font color=\"green\">" + documentationDialogText("DocInterface", u"Interface"));
     writer.writeass(u":</font></h3>\r\n");
     for (const int16_t type : interfaceTypes) {
         rows += writeElementTable(writer, *instance, type, false, true, false);

@@ -207,6 +207,18 @@ void EBin::setToStdVal() {
     putValue(stdValue_);
 }
 
+void EBin::showStandardValue() {
+    if (listsStdValue()) {
+        shownValue_ = static_cast<int32_t>(stdValue_);
+    } else {
+        shownValue_.reset();
+    }
+}
+
+bool EBin::listsStdValue() const {
+    return isMultiselective() ? entryCount() >= 32 || stdValue_ < (1U << entryCount()) : stdValue_ < entryCount();
+}
+
 void EBin::getCType(std::string& out) {
     if (std::string name = cTypeName(); !name.empty()) {
         out = std::move(name);
@@ -680,12 +692,12 @@ void EBin::writeDocEntry(const std::string& location, bool full) {
 void EBin::writeStdValueLine(bool full) {
     std::string label = getNumberedText(28);
     std::u16string value = u"undef.";
-    if (!isMultiselective() && stdValue_ < entryCount()) {
+    if (!isMultiselective() && listsStdValue()) {
         if (!full) {
             label = getNumberedText(34);
         }
         value = toHtmlText(copySelTextLang(documentationLanguage(), static_cast<int>(stdValue_)));
-    } else if (isMultiselective() && (entryCount() >= 32 || stdValue_ < (1U << entryCount()))) {
+    } else if (listsStdValue()) {
         value = copyBitString(stdValue_);
     }
     writeElementTableText(platform::windows1252ToUtf16(label) + u": <font color=\"blue\">" + value +

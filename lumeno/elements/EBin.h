@@ -70,6 +70,7 @@ public:
     double getShownValueClamped() override { return static_cast<uint32_t>(shown()); }
     int getShownState() override { return shown(); }
     void updateShownValue() override { shownValue_ = static_cast<int32_t>(value_); }
+    void showStandardValue() override;
     virtual void setShownValue(int32_t v) { shownValue_ = v; }
     // A local element takes the value itself; any other writes it to the controller, which
     // reports it back with the next exchange.
@@ -146,6 +147,9 @@ private:
     bool isMultiselective() const { return numSel_ < 0; }
     // |NumSel|.
     uint32_t entryCount() const;
+    // Whether the standard value names an entry (a bit pattern of the entries, for a
+    // multi-selection), so that the element table lists it.
+    bool listsStdValue() const;
     // The text of v: its bit string, its selection text, or "-" for no selection.
     std::u16string selectionValueText(uint32_t v) const;
     std::string defineValueText(std::string_view name) const;

@@ -286,6 +286,17 @@ void ENum::updateShownValue() {
     shownValue_ = value_;
 }
 
+void ENum::showStandardValue() {
+    // An analogue input or output lists its range but no standard value: what it shows comes from
+    // the controller's hardware.
+    const int16_t type = getAssignType();
+    if (type == 8 || type == 9) {
+        shownValue_.reset();
+    } else {
+        shownValue_ = stdValue_;
+    }
+}
+
 double ENum::shown() const {
     if (shownValue_) {
         return *shownValue_;

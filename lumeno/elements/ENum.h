@@ -47,6 +47,7 @@ public:
     // 0 current, 1 previous, 2 before previous, 3 last replaced, 4 replaced before it.
     double getHistoryValue(int kind) override;
     void updateShownValue() override;
+    void showStandardValue() override;
     // The shown value; no value of the element's type as the one marker that drawing knows.
     double getShownValue() override;
     double getShownValueClamped() override;

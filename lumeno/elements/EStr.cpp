@@ -235,6 +235,12 @@ void EStr::updateShownValue() {
     shownBuffer_ = valueBuffer_;
 }
 
+void EStr::showStandardValue() {
+    std::u16string shown = stdText_.substr(0, static_cast<std::size_t>(maxChar_));
+    shown.resize(valueBuffer_.size(), u'\0');
+    shownBuffer_ = std::move(shown);
+}
+
 double EStr::getValue() {
     return characterSum(valueBuffer_, maxChar_);
 }

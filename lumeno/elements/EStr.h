@@ -61,6 +61,7 @@ public:
     // The first character in the code page ('?' when the code page lacks it); the value is then empty.
     uint8_t takeFirstChar();
     void updateShownValue() override;
+    void showStandardValue() override;
 
     // The numeric answers are weighted sums of the characters, so that any change of the text
     // changes them.

@@ -814,6 +814,7 @@ void Element::setValueFromText(std::string&) {}
 void Element::evalOutputEquation() {}
 void Element::evalInputEquation() {}
 void Element::updateShownValue() {}
+void Element::showStandardValue() {}
 void Element::readFromImage() {}
 void Element::setToStdVal() {}
 int16_t Element::getByteSize() const {

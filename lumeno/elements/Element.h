@@ -277,6 +277,9 @@ public:
     virtual void evalOutputEquation();
     virtual void evalInputEquation();
     virtual void updateShownValue();
+    // What the documentation's pictures show of the element: the standard value that its element
+    // table lists, or no value where the table lists none.
+    virtual void showStandardValue();
     virtual void readFromImage();
     virtual void setToStdVal();
     // The definition's byte size; 0 without a definition, unless one was given.

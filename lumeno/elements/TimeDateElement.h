@@ -26,6 +26,8 @@ public:
     double getShownValue() override { return shownValue_; }
     double getShownValueClamped() override { return shownValue_; }
     void updateShownValue() override { shownValue_ = value_; }
+    // The value holds the standard value from the element's making until a value comes in.
+    void showStandardValue() override { shownValue_ = value_; }
     // The number at the element's place in the host's data block; nothing for an element that is
     // not exchanged, and nothing for the system's clock element while a recording plays back, so
     // that it keeps the time the recording gave it.

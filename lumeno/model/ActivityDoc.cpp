@@ -126,9 +126,13 @@ void ActvObj::writeDocRows(ActivityDocOutput& out) const {
         }
         if (const int flows = countChildren(*node, flow); flows > 0) {
             writer->tableSection("FLOW", flows);
+            // The word before the flow's target is the page's language, as every other word.
+            const std::string target =
+                "<br> " + platform::utf16ToWindows1252(escapeHtml(documentationDialogText("DocFlowTarget", u"to"))) +
+                ": ";
             for (const ActvObj* child = node->getFirstChild(); child; child = child->getNext()) {
                 if (child->kind == flow) {
-                    writer->tableEntry(html(child->name) + "<br> to: " + html(child->newState),
+                    writer->tableEntry(html(child->name) + target + html(child->newState),
                                        "<pre style=\"font-family:Fixedsys,Courier; padding:10px;\">" +
                                            html(child->cond) + "</pre><br>" + html(child->code));
                 }

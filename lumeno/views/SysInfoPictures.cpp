@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <set>
 #include <utility>
 #include <vector>
@@ -71,39 +70,6 @@ std::u16string picturesOf(Modul& modul, std::set<std::string>& used) {
     return joined;
 }
 
-// The pictures of an earlier run that this run did not write again: files of the picture folder
-// named as this code names pictures of the modules whose pictures this run wrote (the name, digits
-// and ".png"). Other files of the folder are left alone.
-void removeEarlierPictures(const std::set<std::string>& prefixes, const std::set<std::string>& written) {
-    const std::filesystem::path folder = surfacePictureFolder();
-    std::error_code error;
-    std::vector<std::filesystem::path> stale;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string file = entry.path().filename().string();
-        if (!entry.is_regular_file(error) || !file.ends_with(".png") ||
-            written.contains(file.substr(0, file.size() - 3))) {
-            continue;
-        }
-        const std::string_view base = std::string_view(file).substr(0, file.size() - 4);
-        const bool named = std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
-            return base.size() > prefix.size() && base.starts_with(prefix) &&
-                   base.find_first_not_of("0123456789", prefix.size()) == std::string_view::npos;
-        });
-        if (named) {
-            stale.push_back(entry.path());
-        }
-    }
-    for (const std::filesystem::path& path : stale) {
-        if (!std::filesystem::remove(path, error) && error) {
-            errHandler().send(
-                ErrHandler::Severity::Warning,
-                {ErrHandler::freeText, "The picture " + path.string() +
-                                           " of an earlier documentation could not be removed: " + error.message()},
-                "");
-        }
-    }
-}
-
 void writeOne(Modul& modul, std::set<std::string>& used) {
     ModulDef* definition = modul.getDefinition();
     if (!definition || definition->docMark != docMarkPending) {
@@ -133,20 +99,16 @@ std::string surfacePictureName(std::string_view instanceName, uint32_t ticks) {
     return name + std::to_string(ticks) + ".";
 }
 
-void writeSysInfoDoc(Modul& modul) {
-    // This module, its sub-modules, then its next siblings with theirs, without nesting a call
-    // per level.
+namespace {
+
+// This module, its sub-modules, then its next siblings with theirs, without nesting a call per
+// level.
+template <typename F> void forEachModule(Modul& modul, F&& f) {
     std::vector<Modul*> pending{&modul};
-    std::set<std::string> used;
-    std::set<std::string> prefixes;
     while (!pending.empty()) {
         Modul* next = pending.back();
         pending.pop_back();
-        const std::size_t before = used.size();
-        writeOne(*next, used);
-        if (used.size() != before) {
-            prefixes.insert(pictureNamePrefix(next->getName()));
-        }
+        f(*next);
         if (next->getNext()) {
             pending.push_back(next->getNext());
         }
@@ -154,9 +116,22 @@ void writeSysInfoDoc(Modul& modul) {
             pending.push_back(next->getFirstChild());
         }
     }
-    // A second run names its pictures anew; those of the run before would stay in the folder,
-    // linked from nowhere.
-    if (!prefixes.empty()) {
-        removeEarlierPictures(prefixes, used);
-    }
+}
+
+} // namespace
+
+void showStandardValues(Modul& modul) {
+    forEachModule(modul, [](Modul& each) {
+        for (Element* element = each.getFirstElement(); element; element = element->getNext()) {
+            element->showStandardValue();
+        }
+    });
+}
+
+void writeSysInfoDoc(Modul& modul) {
+    // No controller sends values to a documentation run: a surface shows what the element tables
+    // list, of its own module's elements and of any other module's it shows.
+    showStandardValues(modul);
+    std::set<std::string> used;
+    forEachModule(modul, [&](Modul& each) { writeOne(each, used); });
 }

@@ -3,6 +3,7 @@
 #include "fundel/Fundel.h"
 #include "pagora/ModelSettings.h"
 #include "pagora/display/PagoraLibrary.h"
+#include "pagora/html/HtmlWriter.h"
 #include "pagora/html/LibraryFiles.h"
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
@@ -73,7 +74,18 @@ PictureTarget pictureTarget(LibraryFiles& files, std::string_view name) {
     if (!found || !std::filesystem::is_directory(*found, ignored)) {
         return PictureTarget{{}, "Picture \"" + text + "\": the folder " + pathText(wanted) + " does not exist"};
     }
-    return PictureTarget{*found / platform::windows1252ToUtf8(parts.back()), {}};
+    PictureTarget target{*found / platform::windows1252ToUtf8(parts.back()), {}, folder, {}};
+    // The folders' names as the disk has them, which the match may have found in another case.
+    std::vector<std::string> below;
+    std::filesystem::path walked = target.path;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        below.insert(below.begin(), walked.filename().string());
+        walked = walked.parent_path();
+    }
+    for (const std::string& part : below) {
+        target.relative += (target.relative.empty() ? "" : "/") + part;
+    }
+    return target;
 }
 
 bool writePictureFile(PagoraLibrary& library, const platform::Bitmap& picture, int32_t width, int32_t height,
@@ -97,6 +109,8 @@ bool writePictureFile(PagoraLibrary& library, const platform::Bitmap& picture, i
                 opaque.bitmap.savePng(target.path, compressionLevel(library.settings.compressionLevel));
             if (!saved.ok()) {
                 failure = platform::utf8ToWindows1252(saved.error);
+            } else if (HtmlWriter* writer = library.html.writer.get()) {
+                writer->noteWrittenFile(target.folder, target.relative);
             }
         }
     }

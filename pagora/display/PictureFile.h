@@ -22,6 +22,8 @@ class Bitmap;
 struct PictureTarget {
     std::filesystem::path path; // empty when the name is refused or its folder is missing
     std::string error;          // Windows-1252, naming the name or the folder
+    int16_t folder = 0;         // the documentation folder's code
+    std::string relative;       // the path below that folder, parts joined by "/" (UTF-8)
 };
 
 // The file that `name` + "png" names (Windows-1252, either separator), its folders matched
@@ -30,6 +32,7 @@ struct PictureTarget {
 PictureTarget pictureTarget(LibraryFiles& files, std::string_view name);
 
 // Writes the top-left `width` x `height` of `picture` (cut to its size), opaque at 24 bits, at the
-// run's compression level. False when nothing was written: the reason is in `error` and the log.
+// run's compression level, and tells the run's HTML writer, when there is one, that its set wrote
+// the file. False when nothing was written: the reason is in `error` and the log.
 bool writePictureFile(PagoraLibrary& library, const platform::Bitmap& picture, int32_t width, int32_t height,
                       std::string_view name, std::string* error = nullptr);

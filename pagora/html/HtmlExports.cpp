@@ -140,6 +140,10 @@ void html_overviewdown() {
     onWriter([](HtmlWriter& writer) { writer.writeOverview(u"</ul>\r\n"); });
 }
 
+void html_fileWritten(int16_t folder, const char* relative) {
+    onWriter([&](HtmlWriter& writer) { writer.noteWrittenFile(folder, narrow(relative)); });
+}
+
 void html_jpg2Modul(const char* name, int16_t width, int16_t height) {
     onWriter([&](HtmlWriter& writer) { writer.jpg2Modul(narrow(name), width, height); });
 }

@@ -1,9 +1,11 @@
 #include "pagora/html/HtmlWriter.h"
 
+#include "fundel/Fundel.h"
 #include "pagora/display/EmuDisplay.h"
 #include "pagora/display/PagoraLibrary.h"
 #include "pagora/display/PictureFile.h"
 #include "pagora/html/DocText.h"
+#include "pagora/html/WrittenFiles.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
 
@@ -361,7 +363,35 @@ int32_t HtmlWriter::finish() {
     closeFile(pageFile_);
     closeFile(modulFile_);
     modulOpen_ = false;
+    replaceWrittenPictures();
     return failures_;
+}
+
+void HtmlWriter::noteWrittenFile(int16_t folder, std::string_view relative) {
+    if (!finished_ && isListablePath(relative)) {
+        writtenPictures_[folder].emplace(relative);
+    }
+}
+
+void HtmlWriter::replaceWrittenPictures() {
+    for (const int16_t code : {docfolder::doc, docfolder::doc2}) {
+        const std::filesystem::path folder = library_.files.folderOf(code);
+        std::error_code error;
+        if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
+            continue;
+        }
+        // A set that lost a file may have left pages of the earlier run that still show its
+        // pictures: they stay, listed, until a set ends whole.
+        const WrittenFilesCleanUp done = replaceWrittenFiles(folder, writtenPictures_[code], failures_ != 0);
+        for (const std::string& failure : done.failures) {
+            FDaddToLogFile("Picture of an earlier documentation not removed: " + pathText(folder) + "/" +
+                           platform::utf8ToWindows1252(failure) + "\r\n");
+        }
+        if (!done.listError.empty()) {
+            FDaddToLogFile("The list of written pictures in " + pathText(folder) +
+                           " was not written: " + platform::utf8ToWindows1252(done.listError) + "\r\n");
+        }
+    }
 }
 
 // --- Module pages ---------------------------------------------------------------------------------

@@ -10,8 +10,10 @@
 #include "pagora/html/DocPage.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +78,11 @@ public:
     void endSubstate();
     void smTableEnde();
 
+    // The set wrote the file `relative` (parts joined by "/") below the documentation folder
+    // `folder`; finish() lists the set's pictures there and removes the pictures of the folder's
+    // earlier list that the set did not write again (WrittenFiles.h).
+    void noteWrittenFile(int16_t folder, std::string_view relative);
+
     const std::u16string& dokuText() const { return dokuText_; }
     const std::u16string& overviewText() const { return overviewText_; }
     const std::u16string& elemText() const { return elemText_; }
@@ -109,6 +116,7 @@ private:
     void writeModuleListHead();
     void closeOverview();
     void closeMenuPages();
+    void replaceWrittenPictures();
 
     std::u16string headLine1() const;
     // Caption n in the documentation language at the time of writing, widened.
@@ -139,6 +147,9 @@ private:
     Page ctrMenuFile_;
     Page visMenuFile_;
     Page allgemeinFile_;
+
+    // The pictures the set wrote, by documentation folder code.
+    std::map<int16_t, std::set<std::string>> writtenPictures_;
 
     // One row flag per nesting level; grows with the deepest level reached.
     std::vector<int16_t> smRows_;

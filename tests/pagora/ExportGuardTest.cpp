@@ -115,6 +115,7 @@ const std::vector<ExportCall> pagoraExports = {
     {"html_overviewup", callAs<void>()},
     {"html_overviewdown", callAs<void>()},
     {"html_jpg2Modul", callAs<void, const char*, int16_t, int16_t>("pic.", 20, 20)},
+    {"html_fileWritten", callAs<void, int16_t, const char*>(0, "jpg/pic.png")},
     {"html_closeModul", callAs<void>()},
     {"html_openass", callAs<void, const char*>("ass.htm")},
     {"html_closeass", callAs<void>()},

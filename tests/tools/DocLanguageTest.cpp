@@ -16,6 +16,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -176,16 +177,22 @@ std::vector<std::string> htmlErrors(const std::filesystem::path& page) {
 // navigation names its pages too.
 class Export {
 public:
-    Export(const std::string& exportSwitch, int visLanguage, const std::string& modelLanguage) {
+    // `fill` writes the project into its folder; by default a copy of the sample. `askEmbeddedHmi`
+    // turns the sample's embedded HMI on (a model without a controller surface must not).
+    Export(const std::string& exportSwitch, int visLanguage, const std::string& modelLanguage,
+           const std::function<void(const std::filesystem::path&)>& fill = copySampleProject,
+           bool askEmbeddedHmi = true) {
         const std::filesystem::path project = root_.path() / "demo";
         std::filesystem::create_directory(project);
-        copySampleProject(project);
+        fill(project);
         std::filesystem::create_directory(project / "vLe");
         std::string ini = platform::readFileBytes(project / "config.ini").value_or("");
         ini = std::regex_replace(ini, std::regex("VisLanguage=-?[0-9]+"), "VisLanguage=" + std::to_string(visLanguage));
         std::ofstream(project / "config.ini", std::ios::binary) << ini;
         std::string model = platform::readFileBytes(project / "modul.xml").value_or("");
-        model = std::regex_replace(model, std::regex("EH=0"), "EH=1");
+        if (askEmbeddedHmi) {
+            model = std::regex_replace(model, std::regex("EH=0"), "EH=1");
+        }
         if (!modelLanguage.empty()) {
             model = std::regex_replace(model, std::regex("<SETTINGS DID=\"1\""),
                                        "<SETTINGS DID=\"1\" LANG=\"" + modelLanguage + "\"");
@@ -214,6 +221,8 @@ public:
         }
         return files;
     }
+
+    std::filesystem::path project() const { return root_.path() / "demo"; }
 
     std::vector<std::filesystem::path> pages() const {
         std::vector<std::filesystem::path> found;
@@ -285,6 +294,87 @@ TEST(DocLanguage, EveryPageSpeaksTheDocumentationLanguageWhateverTheVisualisatio
                 EXPECT_TRUE(written.contains((page.parent_path() / link).lexically_normal()))
                     << name << " links " << link << ", which the run did not write";
             }
+        }
+    }
+}
+
+// The texts of `key` in the tool folder's dialog table, German first.
+std::array<std::string, 2> toolTexts(const std::string& key) {
+    const std::string bytes =
+        platform::readFileBytes(std::filesystem::path(VORLANE_DATA_DIR) / "DlgTexte.txt").value_or("");
+    std::istringstream lines(
+        platform::utf16ToUtf8(platform::decodeUtf16Le(bytes.substr(bytes.starts_with("\xFF\xFE") ? 2 : 0))));
+    std::array<std::string, 2> texts;
+    std::size_t line = texts.size();
+    for (std::string row; std::getline(lines, row);) {
+        if (!row.empty() && row.back() == '\r') {
+            row.pop_back();
+        }
+        if (row.starts_with(":")) {
+            line = row == ":" + key ? 0 : texts.size();
+        } else if (line < texts.size()) {
+            texts[line++] = row;
+        }
+    }
+    return texts;
+}
+
+// The word before the target in each row of the activities' and state machines' tables ("<name><br>
+// <word>: <target>") is that of the documentation's language, and no page holds a word of the other
+// language, on the sample and on the models of every form: no English "to" on a German page.
+TEST(DocLanguage, TheTablesFlowAndTransitionRowsSpeakTheDocumentationLanguage) {
+    const std::array<std::string, 2> flowWord = toolTexts("DocFlowTarget");
+    const std::array<std::string, 2> transitionWord = toolTexts("TEXT5");
+    ASSERT_FALSE(flowWord[0].empty());
+    ASSERT_NE(flowWord[0], flowWord[1]);
+    const auto allForms = [](const char* variant) {
+        return [variant](const std::filesystem::path& project) {
+            const Outcome made =
+                runTool(std::string(TEST_BIN_DIR) + "/modelgen", {"--all-forms", variant, "--out", project.string()});
+            ASSERT_EQ(made.exitCode, 0) << made.err;
+        };
+    };
+    struct Model {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> fill;
+    };
+    // Only the sample holds activities and state machines.
+    const Model models[] = {
+        {"the sample", copySampleProject}, {"all forms hmi", allForms("hmi")}, {"all forms plain", allForms("plain")}};
+    const std::regex row(R"re(<td>[^<]*<br> ([^:<]*): )re");
+    for (const Model& model : models) {
+        for (const auto& [exportSwitch, language] : {std::pair{"/EXPHTML=GR", 0}, std::pair{"/EXPHTML=UK", 1}}) {
+            SCOPED_TRACE(std::string(model.name) + " " + exportSwitch);
+            const Export exported(exportSwitch, 1, "", model.fill, model.name == std::string("the sample"));
+            ASSERT_EQ(exported.run.exitCode, 0) << exported.run.out << exported.run.err;
+            const std::string modelText = platform::readFileBytes(exported.project() / "modul.xml").value_or("");
+            ASSERT_FALSE(modelText.empty());
+            const std::vector<LanguageTexts> tables{
+                readToolTable(std::filesystem::path(VORLANE_DATA_DIR) / "DlgTexte.txt"), readModelTexts(modelText)};
+            const std::set<std::u16string> foreign = otherLanguageWords(
+                static_cast<std::size_t>(language), tables,
+                withCharCodes(std::regex_replace(modelText, std::regex(R"re(<TEXTDEF[\s\S]*?</TEXTDEF>)re"), "")));
+            std::map<std::string, int> words;
+            for (const std::filesystem::path& page : exported.pages()) {
+                const std::string text = docPageText(page);
+                // The model's keywords (SURFACE_VIS, TRANSITION, FLOW) name its parts in any language.
+                const std::string withoutKeywords =
+                    std::regex_replace(text, std::regex(R"(\b[A-Z][A-Z0-9]*(_[A-Z0-9]+)+\b)"), " ");
+                for (const std::u16string& word : wordsOf(visibleText(withoutKeywords))) {
+                    EXPECT_FALSE(foreign.contains(word))
+                        << page.filename() << ": \"" << platform::utf16ToUtf8(word) << "\"";
+                }
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator();
+                     ++it) {
+                    ++words[(*it)[1]];
+                }
+            }
+            if (model.name == std::string("the sample")) {
+                EXPECT_GT(words[flowWord[language]], 0) << "no flow row";
+            }
+            words.erase(flowWord[language]);
+            words.erase(transitionWord[language]);
+            EXPECT_TRUE(words.empty()) << words.begin()->first;
         }
     }
 }

@@ -258,13 +258,17 @@ std::optional<platform::Point> findPicture(const platform::Bitmap& whole, const 
     return std::nullopt;
 }
 
-// lumeno-dump's drawing of a module's surface, as a view with its origin in the upper left corner.
-platform::Bitmap renderSurface(const DocExport& run, const std::string& module, const std::string& surface) {
-    std::string file = "render-" + module + "-" + surface + ".png";
+// lumeno-dump's drawing of a module's surface, as a view with its origin in the upper left corner,
+// by default with the standard values that the documentation's pictures show; `extra` adds
+// arguments (values to set).
+platform::Bitmap renderSurface(const DocExport& run, const std::string& module, const std::string& surface,
+                               const std::vector<std::string>& extra = {"--standard-values"}) {
+    std::string file = "render-" + module + "-" + surface + "-" + std::to_string(extra.size()) + ".png";
     std::replace(file.begin(), file.end(), ':', '-');
     const fs::path png = run.root.path() / file;
-    const Outcome drawn =
-        runDump(run.project, {"--render", module + "/" + surface, "--png", png.string(), "--size", "1000x800"});
+    std::vector<std::string> arguments{"--render", module + "/" + surface, "--png", png.string(), "--size", "1000x800"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const Outcome drawn = runDump(run.project, arguments);
     EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
     return loadPicture(png);
 }
@@ -438,29 +442,111 @@ TEST(DocTruth, TheSignalPicturesHoldTheirConnections) {
     EXPECT_TRUE(flowShown);
 }
 
-// A second run over the first's documentation leaves in doc/jpg the pictures its menu page links,
-// and none of the first run's.
-TEST(DocTruth, ASecondRunLeavesOnlyTheLinkedPictures) {
-    DocExport run;
-    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
-    // A file of the folder that no run wrote stays.
-    const fs::path own = run.doc() / "jpg" / "Logo.png";
-    fs::copy_file(run.doc() / "jpg" / menuSections(pageText(run.doc() / "vismenu.htm")).front().second.front().picture,
-                  own);
-    run.run();
-    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
-    std::set<std::string> linked{own.filename().string()};
-    for (const auto& [module, entries] : menuSections(pageText(run.doc() / "vismenu.htm"))) {
-        for (const Entry& entry : entries) {
-            linked.insert(entry.picture);
+// The pictures that the pages of a documentation folder link.
+std::set<std::string> linkedPictures(const fs::path& folder) {
+    const std::regex image(R"re(src="jpg\\([^"]*)")re", std::regex::icase);
+    std::set<std::string> linked;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".htm") {
+            continue;
+        }
+        const std::string page = pageText(entry.path());
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), image); it != std::sregex_iterator(); ++it) {
+            linked.insert((*it)[1]);
         }
     }
+    return linked;
+}
+
+std::set<std::string> filesIn(const fs::path& folder) {
     std::set<std::string> files;
-    for (const auto& entry : fs::directory_iterator(run.doc() / "jpg")) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         files.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(files, linked);
-    EXPECT_GT(files.size(), 2U);
+    return files;
+}
+
+// A second run over the first's documentation, after an activity was renamed and a signal surface
+// removed, leaves in doc/jpg and doc2/jpg the pictures their pages link, and none of the first
+// run's; the user's own files stay, a "Tank1.png" beside the module Tank as well, and a link the
+// user put in the place of a picture stays with what it names.
+TEST(DocTruth, ASecondRunOfAChangedModelLeavesOnlyTheLinkedPicturesAndTheUsersFiles) {
+    DocExport run;
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
+    ASSERT_TRUE(fs::exists(run.doc2() / "jpg" / "TankDef_Drain.png"));
+    const std::set<std::string> firstSignals = linkedPictures(run.doc2());
+    const std::string picture = menuSections(pageText(run.doc() / "vismenu.htm")).front().second.front().picture;
+    std::set<std::string> own;
+    for (const std::string& name : {"Logo.png", "Tank1.png"}) {
+        fs::copy_file(run.doc() / "jpg" / picture, run.doc() / "jpg" / name);
+        fs::copy_file(run.doc() / "jpg" / picture, run.doc2() / "jpg" / name);
+        own.insert(name);
+    }
+    // The user puts a link to a file of theirs in the place of a picture of the first run.
+    run.root.write("mine.png", "the user's");
+    fs::remove(run.doc() / "jpg" / picture);
+    fs::create_symlink(run.root.path() / "mine.png", run.doc() / "jpg" / picture);
+
+    std::string model = run.root.read("demo/modul.xml");
+    const std::regex flow(R"re(<SIGNAL DID="49" Nr="Flow">[\s\S]*?</SIGNAL>)re");
+    ASSERT_TRUE(std::regex_search(model, flow));
+    model = std::regex_replace(model, flow, "");
+    const std::string drain = R"(<ACTIVITY DID="6951" Name="Drain")";
+    ASSERT_NE(model.find(drain), std::string::npos);
+    model.replace(model.find(drain), drain.size(), R"(<ACTIVITY DID="6951" Name="Empty")");
+    run.root.write("demo/modul.xml", model);
+    run.run();
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
+
+    std::set<std::string> linked = linkedPictures(run.doc());
+    linked.insert(own.begin(), own.end());
+    linked.insert(picture);
+    EXPECT_EQ(filesIn(run.doc() / "jpg"), linked);
+    EXPECT_TRUE(fs::is_symlink(run.doc() / "jpg" / picture));
+    EXPECT_EQ(run.root.read("mine.png"), "the user's");
+
+    std::set<std::string> linked2 = linkedPictures(run.doc2());
+    EXPECT_TRUE(linked2.contains("TankDef_Empty.png"));
+    EXPECT_FALSE(linked2.contains("TankDef_Drain.png"));
+    // Fewer signal pictures (the pump's and the doser's, which takes the pump's surfaces): the first
+    // run's last ones are linked no more.
+    const auto signals = [](const std::set<std::string>& names) {
+        return std::count_if(names.begin(), names.end(),
+                             [](const std::string& name) { return name.starts_with("signal"); });
+    };
+    EXPECT_LT(signals(linked2), signals(firstSignals));
+    linked2.insert(own.begin(), own.end());
+    EXPECT_EQ(filesIn(run.doc2() / "jpg"), linked2);
+}
+
+// No controller sends values to the documentation: the pictures show the standard values that the
+// element tables list. Surface 104 of the sample shows Tank.Level (SV=50) as a number and a bar,
+// and the root's level (SV=25) as a bar; the picture holds lumeno-dump's drawing of those fields
+// with the values set, and not its drawing without values.
+TEST(DocTruth, TheSurfacePicturesShowTheStandardValues) {
+    const DocExport run;
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.err;
+    const std::string model = run.root.read("demo/modul.xml");
+    ASSERT_NE(model.find(R"(Name="Level" ID="TLevel" AssignType="PAR" CF="B1 P1 V1" FormatString="SV=50")"),
+              std::string::npos);
+    ASSERT_NE(model.find(R"(Name="level" ID="TLevel" AssignType="PAR" FormatString="SV=25")"), std::string::npos);
+    std::optional<std::string> file;
+    for (const auto& [module, entries] : menuSections(pageText(run.doc() / "vismenu.htm"))) {
+        for (const Entry& entry : entries) {
+            if (module == "Root" && entry.surface == "104") {
+                file = entry.picture;
+            }
+        }
+    }
+    ASSERT_TRUE(file.has_value()) << pageText(run.doc() / "vismenu.htm");
+    const platform::Bitmap picture = loadPicture(run.doc() / "jpg" / *file);
+    // The three fields, and nothing of the lamps, the clock and the texts beside them.
+    const platform::Rect fields{10, 5, 150, 105};
+    const platform::Bitmap withValues =
+        cropped(renderSurface(run, "Root", "104", {"--set", "Tank.Level=50", "--set", "level=25"}), fields);
+    const platform::Bitmap withoutValues = cropped(renderSurface(run, "Root", "104", {}), fields);
+    EXPECT_TRUE(findPicture(picture, withValues, 0).has_value());
+    EXPECT_FALSE(findPicture(picture, withoutValues, 0).has_value());
 }
 
 TEST(DocTruth, ABrowserShowsThePagesWithThePicturesAsTheProgramDrawsThem) {

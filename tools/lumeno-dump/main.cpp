@@ -74,6 +74,7 @@
 #include "lumeno/statement/StatementTranslator.h"
 #include "lumeno/surface/ViewState.h"
 #include "lumeno/views/DiagramPicture.h"
+#include "lumeno/views/SysInfoPictures.h"
 #include "lumeno/actionobj/VisTouchKey.h"
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
@@ -104,7 +105,7 @@ void usage(std::ostream& out) {
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
-                 "                   [--size WxH] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
+                 "                   [--size WxH] [--standard-values] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
                  "                   [--debug-surfaces MODULE]\n"
@@ -170,7 +171,9 @@ void usage(std::ostream& out) {
                  "              elements; each --set gives the elements that the surface's fields name NAME, or\n"
                  "              else that module's element NAME, the value first; the conditions then decide\n"
                  "              VALUE is checked as an entry into the element: a number of its kind (no finer than\n"
-                 "              its decimals) within its range, a selection text or number of a binary element\n"
+                 "              its decimals) within its range, a selection text or number of a binary element;\n"
+                 "              with --standard-values the elements first show their standard values, as the\n"
+                 "              documentation's pictures show them\n"
                  "  --charts    each chart of the module tree's visualisation surfaces, in pre-order, drawn in\n"
                  "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
                  "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
@@ -1005,6 +1008,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> emit;
     std::optional<std::filesystem::path> charts;
     SetValues setValues;
+    bool standardValues = false;
     bool visdefs = false;
     bool fields = false;
     bool actionObjects = false;
@@ -1080,6 +1084,8 @@ int main(int argc, char** argv) {
             surfaces = true;
         } else if (arg == "--render" && i + 1 < argc) {
             render = argv[++i];
+        } else if (arg == "--standard-values") {
+            standardValues = true;
         } else if (arg == "--png" && i + 1 < argc) {
             png = argv[++i];
         } else if (arg == "--size" && i + 1 < argc) {
@@ -1185,7 +1191,7 @@ int main(int argc, char** argv) {
     }
     // The controller export's views and the drawn ones need imports of their own (below).
     const bool controllerViews = targets || emit || actionRecords || readStructLst || taskFunctions;
-    if (project.empty() || (render.has_value() != png.has_value() && !objectViewer && !diagrams) || (!setValues.empty() && !render) ||
+    if (project.empty() || (render.has_value() != png.has_value() && !objectViewer && !diagrams) || ((!setValues.empty() || standardValues) && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
         (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5) || (translate && argc != 6)) {
@@ -1396,6 +1402,9 @@ int main(int argc, char** argv) {
     }
     if (actionRecords) {
         printActionRecords(*runModel().root);
+    }
+    if (render && standardValues) {
+        showStandardValues(*runModel().root);
     }
     if (render && !renderSurface(*runModel().root, *render, *png, size, setValues)) {
         return setValues.refusedAValue() ? 2 : 1;

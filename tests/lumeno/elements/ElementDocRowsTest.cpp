@@ -95,11 +95,34 @@ TEST_F(ElementDocRows, ConstantsShowTheirValueWhateverTheirLevel) {
                              platform::windows1252ToUtf16(e.getStdValueDocText()) + u"</font> \n</td></tr> \n");
 }
 
+// The documentation's pictures show what the table lists: the standard value where the table has
+// one, no value for an analogue input or output, whose row lists only its range; before that, as
+// before any value came, they show none.
+TEST_F(ElementDocRows, ThePicturesShowTheStandardValueTheTableLists) {
+    for (const int16_t type : {1, 8, 9, 10, 25}) {
+        ENum& e = pressure(type);
+        EXPECT_EQ(e.getShownValue(), noFloatValue) << type;
+        e.showStandardValue();
+        const bool listed = type != 8 && type != 9;
+        EXPECT_EQ(e.getShownValue(), listed ? e.getStdValue() : noFloatValue) << type;
+    }
+}
+
 class ElementDocRowsText : public StringElementTest {
 protected:
     void SetUp() override { useLabels(dir); }
     RecordingHtmlTable html;
 };
+
+TEST_F(ElementDocRowsText, ThePicturesShowTheStandardText) {
+    StrShape shape;
+    shape.maxChar = 5;
+    shape.defaultText = u"abcdefg";
+    EStr& e = makeStr(shape);
+    EXPECT_EQ(e.getShownValueText(0), u"     ");
+    e.showStandardValue();
+    EXPECT_EQ(e.getShownValueText(0), u"abcde");
+}
 
 TEST_F(ElementDocRowsText, StringsShowTheirLengthAndText) {
     StrShape shape;

@@ -149,7 +149,8 @@ TEST_F(ActivityDoc, PicturesAreFittedIntoTwoThousandPixels) {
                                getNumberedText(41) + ":\r\nFill<br><br><br><br><br><br>fills &lt;fast&gt;<br><br><br><br>");
 }
 
-// Only action, branch and start nodes get a table, listing their own code and flow children.
+// Only action, branch and start nodes get a table, listing their own code and flow children; a
+// flow's target follows the dialog table's word in the documentation language, German here.
 TEST_F(ActivityDoc, NodeTablesListCodeAndFlowsOfActionsBranchesAndStarts) {
     writer.makePicture();
     document("<ACTIVITYCHARTS>" +
@@ -166,18 +167,18 @@ TEST_F(ActivityDoc, NodeTablesListCodeAndFlowsOfActionsBranchesAndStarts) {
         "jpg PumpDef_Fill 420x320",
         "title __ACTIVITY__<tr><td colspan=3><b>START: @Start</b></td></tr>\r\n",
         "section FLOW 1",
-        "entry <br> to: Open | " + pre + "</pre><br>",
+        "entry <br> nach: Open | " + pre + "</pre><br>",
         "end",
         "title __ACTIVITY__<tr><td colspan=3><b>ACTION: Open</b></td></tr>\r\n",
         "section CODE 1",
         "entry c1 | valve = 1;",
         "section FLOW 1",
-        "entry f1<br> to: Check | " + pre + "$Level &gt; 90</pre><br>n++;",
+        "entry f1<br> nach: Check | " + pre + "$Level &gt; 90</pre><br>n++;",
         "end",
         "title __ACTIVITY__<tr><td colspan=3><b>BRANCH: Check</b></td></tr>\r\n",
         "section FLOW 2",
-        "entry yes<br> to: End | " + pre + "1</pre><br>",
-        "entry no<br> to: Open | " + pre + "else</pre><br>",
+        "entry yes<br> nach: End | " + pre + "1</pre><br>",
+        "entry no<br> nach: Open | " + pre + "else</pre><br>",
         "end",
     };
     EXPECT_EQ(writer.calls, expected);

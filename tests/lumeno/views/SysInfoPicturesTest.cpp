@@ -98,28 +98,20 @@ TEST_F(SysInfoPictures, EachDefinitionOnceInSurfaceNumberOrder) {
     EXPECT_EQ(pumpDef.docMark, 1);
 }
 
-// A second run leaves only the pictures it links: those an earlier run named after a module whose
-// pictures this run writes go; every other file of the folder stays.
-TEST_F(SysInfoPictures, TheEarlierRunsPicturesOfTheModulesGoOtherFilesStay) {
+// The pictures' names say nothing about who wrote a file: every file already in the folder stays,
+// however like a picture's name its own is (a user's "Pump1.png" beside the module Pump1). The
+// documentation set removes an earlier set's pictures by its list of them (WrittenFiles.h).
+TEST_F(SysInfoPictures, NoFileOfTheFolderIsRemovedForItsName) {
     Modul& pump = *root.appendChild(std::make_unique<Modul>("Pump1", u"", u"", &root, &pumpDef));
     addSurface(pump, u"2", true);
-    std::filesystem::create_directories(pictures() / "Pump14001.png");
-    struct Case {
-        const char* file;
-        bool stays;
-    };
-    const Case cases[] = {
-        {"Pump14000.png", false}, {"Pump1.png", true},    {"Pump1Logo.png", true},  {"Pump14000.jpg", true},
-        {"Other4000.png", true},  {"Pump4000.png", true}, {"xPump14000.png", true},
-    };
-    for (const Case& c : cases) {
-        dir.write("doc/jpg/" + std::string(c.file), "earlier");
+    const char* const files[] = {"Pump14000.png", "Pump1.png", "Pump1Logo.png", "Pump14000.jpg", "Other4000.png"};
+    for (const char* file : files) {
+        dir.write("doc/jpg/" + std::string(file), "earlier");
     }
     writeSysInfoDoc(root);
     EXPECT_TRUE(std::filesystem::exists(pictures() / "Pump14711.png"));
-    EXPECT_TRUE(std::filesystem::is_directory(pictures() / "Pump14001.png"));
-    for (const Case& c : cases) {
-        EXPECT_EQ(std::filesystem::exists(pictures() / c.file), c.stays) << c.file;
+    for (const char* file : files) {
+        EXPECT_EQ(dir.read("doc/jpg/" + std::string(file)), "earlier") << file;
     }
 }
 
