@@ -2,6 +2,10 @@
 
 namespace {
 
+// The bytes that Windows-1252 assigns no character: a compiler that reads the file in that code
+// page refuses them, in a comment as well.
+constexpr std::string_view unassigned = "\x81\x8D\x8F\x90\x9D";
+
 // The characters that, behind "??", make a trigraph; with "/" it is a backslash.
 constexpr std::string_view trigraphEnds = "=/'()!<>-";
 
@@ -47,6 +51,8 @@ std::string commentText(std::string_view text, const std::string_view* lineStart
             }
         } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
             out += ' ';
+        } else if (unassigned.find(c) != std::string_view::npos) {
+            out += '?';
         } else {
             append(out, c);
         }

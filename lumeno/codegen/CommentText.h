@@ -6,7 +6,9 @@
 // before the line's end, which continue a "//" comment into the code below). Nor may it hold what
 // the compilation reads in module.c as its own: the label mark, the source marks "@@@" and the
 // "#if" and "#endif" that the reference translation looks back for. What would be read so is
-// parted by a blank, control characters become blanks; every other byte stays as it is.
+// parted by a blank, control characters become blanks, and the five bytes that Windows-1252 leaves
+// unassigned (which a compiler reading the file in that code page refuses) become "?"; every other
+// byte stays as it is.
 
 #include <string>
 #include <string_view>

@@ -283,8 +283,9 @@ TEST(CompileTruth, DescriptionsHoldingAnyCharacterLeaveTheCompiledSampleAsItIs) 
         ASSERT_NO_FATAL_FAILURE(runPumpScript(project.path(), program, cycles));
         expectStateSequence(program, cycles);
         expectEventsAndActivity(cycles);
-        // The texts stand in the comments as the controller's code page writes them.
-        EXPECT_NE(program.moduleCode.find("// code of module \"Pumpenstation, 5 \x80 je Liter, \x81\x82\x83"),
+        // The texts stand in the comments as the controller's code page writes them; a byte it
+        // leaves unassigned as "?".
+        EXPECT_NE(program.moduleCode.find("// code of module \"Pumpenstation, 5 \x80 je Liter, ?\x82\x83"),
                   std::string::npos);
     }
 }

@@ -26,6 +26,7 @@ TEST(CommentText, WhatWouldEndOrOpenACommentOrJoinALineIsParted) {
         {"mail @@@ there @@", "mail @@ @ there @@", "mail @@ @ there @@"},
         {"#if 0 #endif #define", "# if 0 # endif #define", "# if 0 # endif #define"},
         {std::string("bell\x07nul") + '\0' + "mark\x01" + "tab\t", "bell nul mark tab\t", "bell nul mark tab\t"},
+        {"\x80\x81\x8D\x8F\x90\x9D\x9F", "\x80?????\x9F", "\x80?????\x9F"},
         {"", "", ""},
     };
     for (const Case& c : cases) {
