@@ -200,8 +200,13 @@ public:
 
     // Appends generated code to module.c: the source marks ("@@@" name "@@@") are taken out and
     // recorded with their line, the lines are counted, and the code goes to the translator (and to
-    // the splitter with a line limit).
+    // the splitter with a line limit). A label mark in the code is written as its octal escape, so
+    // that only writeLabelLine makes a label: in a string or character literal the escape is the
+    // same byte, in a comment it is text.
     void writeModuleCode(std::string_view code);
+    // The label line that opens a definition's code: the mark, the name (a C name, or "*SysIntern"
+    // for the system's own code), four blanks and CR LF.
+    void writeLabelLine(std::string_view definitionName);
     // module.c's line that the next code starts on.
     int32_t moduleLine() const { return moduleLine_; }
     // The code handed to module.c so far and not yet written.
@@ -705,6 +710,8 @@ private:
     void makeSplitters();
     bool closeFile(TargetFile which);
     bool writeModulePieces();
+    // writeModuleCode without the escape of label marks.
+    void addModuleCode(std::string_view code);
 
     enum class Image { param, proc, procPlain, system, flag, localFlag, io };
     int32_t declareMember(Image image, std::string_view name, int16_t typeCode, int32_t count);

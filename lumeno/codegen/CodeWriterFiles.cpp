@@ -7,6 +7,7 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -133,15 +134,18 @@ bool CodeWriter::openTargetFiles(CodeWriterTree* tree) {
         return false;
     }
     writeFileBanner(files_[moduleHFile]);
-    write(moduleHFile, "#ifndef _modul_h_\r\n #define _modul_h_\r\n");
+    write(moduleHFile, "#ifndef _modul_h_\r\n #define _modul_h_\r\n" + packedHeaderStart());
 
     if (!openFile(sourceHFile)) {
         return false;
     }
     writeFileBanner(files_[sourceHFile]);
     // The images below take their member types and packing from the option header, whatever
-    // the file that includes this one read before.
-    write(sourceHFile, "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#include \"qlnum.h\"\r\n\r\n");
+    // the file that includes this one read before. The layout checks' offsetof comes from a
+    // system header, which is read before the packing starts.
+    write(sourceHFile,
+          "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#ifndef ___CTR___\r\n#include <stddef.h>\r\n#endif\r\n" +
+              packedHeaderStart() + "\r\n");
 
     if (format_.splitSources) {
         for (const TargetFile split : {sourceEldefFile, sourceVisdefFile, sourceModdefFile, sourceHelpvarFile}) {
@@ -162,7 +166,7 @@ bool CodeWriter::openTargetFiles(CodeWriterTree* tree) {
         return false;
     }
     writeFileBanner(files_[projectIoFile]);
-    write(projectIoFile, "#ifndef __project_io__\r\n#define __project_io__\r\n");
+    write(projectIoFile, "#ifndef __project_io__\r\n#define __project_io__\r\n" + packedHeaderStart());
     // What was written to project.io before the file was there (the texts' defines).
     write(projectIoFile, projectIo_);
     projectIo_.clear();
@@ -194,6 +198,28 @@ bool CodeWriter::openTargetFiles(CodeWriterTree* tree) {
 // --- module.c ------------------------------------------------------------------------------------
 
 void CodeWriter::writeModuleCode(std::string_view code) {
+    if (code.find(LabelScan::mark) == std::string_view::npos) {
+        addModuleCode(code);
+        return;
+    }
+    const std::string escape = platform::formatC("\\%03o", static_cast<unsigned>(LabelScan::mark));
+    std::string escaped;
+    escaped.reserve(code.size() + escape.size());
+    for (const char c : code) {
+        if (c == LabelScan::mark) {
+            escaped += escape;
+        } else {
+            escaped += c;
+        }
+    }
+    addModuleCode(escaped);
+}
+
+void CodeWriter::writeLabelLine(std::string_view definitionName) {
+    addModuleCode(std::string(LabelScan::lineHead) + std::string(definitionName) + "    \r\n");
+}
+
+void CodeWriter::addModuleCode(std::string_view code) {
     std::size_t pos = 0;
     for (bool last = false; !last;) {
         std::string_view part;
@@ -365,11 +391,10 @@ bool CodeWriter::finishTargetFiles() {
     // of an empty text, as MAX_CTR_TEXT_LEN then says.
     hmi.textBytes = (sizes.longestCtrText.value_or(0) + 1) * (sizes.unicode == 1 ? 2 : 1);
     const RemanentFunctions remanent = remanentFunctionsText(ioTables_, hmi, idata_.get(), udata_.get());
-    for (const std::string_view part : {std::string_view("\r\n"), std::string_view("// Label "),
-                                        std::string_view("\x80"), std::string_view("*SysIntern    \r\n"),
-                                        std::string_view(remanent.save), std::string_view(remanent.restore)}) {
-        writeModuleCode(part);
-    }
+    writeModuleCode("\r\n");
+    writeLabelLine("*SysIntern");
+    writeModuleCode(remanent.save);
+    writeModuleCode(remanent.restore);
 
     // The run-time's own texts join the tables, the offsets are checked, and the text files get
     // their tables; their padding comes when they are closed.
@@ -431,11 +456,11 @@ bool CodeWriter::finishTargetFiles() {
     write(projectIoFile,
           "#ifndef NO_EMB_HMI\r\n\textern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];\r\n"
           "\textern unsigned char QL_MRAM QlSurEnBuf2[][MAXANZVIS_ARRAYLEN];\r\n#endif // NO_EMB_HMI\r\n");
-    write(projectIoFile, "\r\n#endif //__project_io__\r\n");
+    write(projectIoFile, "\r\n" + packedHeaderEnd() + "#endif //__project_io__\r\n");
     writeModuleCode(semaphoreFunctionsText(ioTables_));
     writeImageStructs();
     write(sourceHFile, typedVarPool_.writeExterns() + VarPool::writeExterns());
-    write(sourceHFile, "\r\n#endif /* _source_h_ */\r\n");
+    write(sourceHFile, "\r\n" + packedHeaderEnd() + "#endif /* _source_h_ */\r\n");
 
     // source.c's tail.
     writeToSources({sourceCFile, sourceEldefFile}, "\r\n#endif\r\n");
@@ -519,7 +544,7 @@ bool CodeWriter::finishTargetFiles() {
         written = closeFile(file) && written;
     }
     sections_.eldef.clear();
-    write(moduleHFile, "\r\n#endif //_modul_h_\r\n");
+    write(moduleHFile, "\r\n" + packedHeaderEnd() + "#endif //_modul_h_\r\n");
     written = closeFile(moduleHFile) && written;
     written = closeFile(moduleRefFile) && written;
     written = closeFile(moduleCFile) && written;

@@ -2,6 +2,7 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/OptionHeader.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/FatalError.h"
 
@@ -290,7 +291,7 @@ bool DistribList::writeDistribFiles() const {
         return false;
     }
     writeFileBanner(header);
-    FDaddToFile(header, "#ifndef ___distrib___\r\n#define ___distrib___\r\n");
+    FDaddToFile(header, "#ifndef ___distrib___\r\n#define ___distrib___\r\n" + packedHeaderStart());
     bool written = true;
     if (ExportFile* source = newExportFile("distrib.c")) {
         writeFileBanner(source);
@@ -303,6 +304,6 @@ bool DistribList::writeDistribFiles() const {
         reportUnwrittenFile("distrib.c");
         written = false;
     }
-    FDaddToFile(header, "#endif //___distrib___\r\n");
+    FDaddToFile(header, packedHeaderEnd() + "#endif //___distrib___\r\n");
     return finish(header, "distrib.h") && written;
 }

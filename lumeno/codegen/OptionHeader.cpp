@@ -22,11 +22,17 @@ void addSwitch(std::string& text, const char* name) {
 
 std::string optionHeaderText(const OptionHeaderInputs& in) {
     std::string text = "#ifndef ___QLNUM_H___\r\n#define ___QLNUM_H___\r\n";
-    text += platform::formatC("\r\n#ifndef ___CTR___\r\n#pragma pack(%d)\r\n", static_cast<int>(in.alignment));
+    // The generated headers lay out their data between the two words as the controller does,
+    // packed at its alignment on any other compiler; after them the packing is what it was, so
+    // that a header included later (the system's, the run-time's) keeps its own layout.
+    text += platform::formatC(
+        "\r\n#ifndef ___CTR___\r\n#define %s\t_Pragma(\"pack(push, %d)\")\r\n#define %s\t_Pragma(\"pack(pop)\")\r\n",
+        packBegin, static_cast<int>(in.alignment), packEnd);
     if (in.farPointers) {
         text += "#define __far\r\n";
     }
-    text += "#endif\r\n\r\n";
+    text +=
+        platform::formatC("#else\r\n#define %s\r\n#define %s\r\n#endif\r\n%s\r\n\r\n", packBegin, packEnd, packBegin);
     // The images' 4-byte members: the controller's long, and on any other compiler a type of the
     // same 4 bytes (a 64-bit host's long has 8), so that each member lies at the offset struct.lst
     // gives it wherever the sources are compiled.
@@ -60,8 +66,16 @@ std::string optionHeaderText(const OptionHeaderInputs& in) {
         in.display->writeDefines(text);
     }
     text += in.body;
-    text += "#endif //___QLNUM_H___\r\n";
+    text += std::string(packEnd) + "\r\n#endif //___QLNUM_H___\r\n";
     return text;
+}
+
+std::string packedHeaderStart() {
+    return std::string("#include \"") + fileName + "\"\r\n" + packBegin + "\r\n";
+}
+
+std::string packedHeaderEnd() {
+    return std::string(packEnd) + "\r\n";
 }
 
 bool writeOptionHeader(const std::string& text) {

@@ -14,6 +14,16 @@ class EmbDisplay;
 constexpr std::string_view imageLongType = "IMG_long";
 constexpr std::string_view imageULongType = "IMG_ulong";
 
+// The words of the header that open and close a header's packed declarations (see
+// packedHeaderStart).
+constexpr const char* packBegin = "QL_PACK_BEGIN";
+constexpr const char* packEnd = "QL_PACK_END";
+// What a generated header that declares data writes after its guard, and before its guard's end
+// (packedHeaderEnd): the header is read on its own, and its declarations are packed as the images'
+// offsets were counted while any header included after it is not.
+std::string packedHeaderStart();
+std::string packedHeaderEnd();
+
 struct OptionHeaderInputs {
     int32_t alignment = 2; // AL, 4 with UU
     bool farPointers = false; // SMM

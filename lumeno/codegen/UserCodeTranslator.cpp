@@ -91,7 +91,7 @@ std::string upperCase(std::string text) {
 // definition, the comments and "#if"s around it, a "switch" or "case " just before it (the label
 // line is longer than those looks back).
 std::vector<std::size_t> pieceStarts(std::string_view text) {
-    constexpr std::string_view labelLine = "// Label \x80";
+    constexpr std::string_view labelLine = LabelScan::lineHead;
     constexpr std::size_t none = std::string_view::npos;
     std::vector<std::size_t> starts{0};
     CommentScan comments;
@@ -134,7 +134,7 @@ struct Run {
 std::vector<Run> runsOf(std::string_view text, std::size_t begin, std::size_t end) {
     constexpr std::size_t runLength = 32 * 1024;
     constexpr std::size_t lookBack = 16;
-    constexpr std::string_view labelHead = "// Label \x80";
+    constexpr std::string_view labelHead = LabelScan::lineHead;
     constexpr std::size_t none = std::string_view::npos;
     std::vector<Run> runs{Run{begin, {}}};
     if (end - begin < 2 * runLength) {

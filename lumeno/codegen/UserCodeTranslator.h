@@ -44,7 +44,13 @@ private:
 // again.
 class LabelScan {
 public:
-    static constexpr char mark = '\x80';
+    // A control character, which no model text brings into module.c: comments hold none, and the
+    // code writer writes one in the model's code as an escape (see CodeWriter::writeModuleCode).
+    // Any printable byte may stand in a Windows-1252 text ("\x80" is the euro sign).
+    static constexpr char mark = '\x01';
+    // How a label line starts: the mark follows, then the definition's name.
+    static constexpr std::string_view lineHead = "// Label \x01";
+    static_assert(lineHead.back() == mark);
 
     // The last mark in text[0, position); npos for none.
     std::size_t lastBefore(std::string_view text, std::size_t position);

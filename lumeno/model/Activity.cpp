@@ -1,6 +1,7 @@
 #include "lumeno/model/Activity.h"
 
 #include "interfaces/DomElement.h"
+#include "lumeno/codegen/CommentText.h"
 #include "lumeno/model/ActivityList.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/LeadingNumber.h"
@@ -65,7 +66,8 @@ std::string header(const ActvObj& node) {
     if (node.kind != ActvObj::start && !node.name.empty()) {
         text += ": " + node.name;
     }
-    return text + "\r\n\t *\r\n\t * " + node.desc + "\r\n\t " + std::string(bannerStars) + "/\r\n";
+    return text + "\r\n\t *\r\n\t * " + commentBlockText(node.desc, "\t * ") + "\r\n\t " + std::string(bannerStars) +
+           "/\r\n";
 }
 
 // Whether `code` holds `word` as a word of its own, not as part of a longer name.
@@ -401,7 +403,7 @@ void Activity::createOwnFunction(ModulDef& def) {
     // Messages about the function name the activity's place.
     made->context = context;
     made->headerComment = "\r\n\r\n\r\n/" + std::string(bannerStars) + "\r\n * Activity: " + name + "\r\n *\r\n * " +
-                          desc + "\r\n " + std::string(bannerStars) + "/";
+                          commentBlockText(desc, " * ") + "\r\n " + std::string(bannerStars) + "/";
 
     const ModulDef* base = findModulDef(def.getBaseModules());
     const FunctionList* baseGroups = base ? base->getFirstFunctionList() : nullptr;

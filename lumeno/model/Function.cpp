@@ -1,5 +1,6 @@
 #include "lumeno/model/Function.h"
 
+#include "lumeno/codegen/CommentText.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -216,7 +217,7 @@ int Function::setAttribute(std::string_view attribute, std::string_view value) {
 }
 
 void Function::setHeaderComment(const ModulDef& def) {
-    const std::string info = def.getInfoText();
+    const std::string info = commentBlockText(def.getInfoText(), " * ");
     headerComment = "\r\n\r\n\r\n/" + std::string(bannerStars) + "\r\n * Function / Method: " + def.getName() +
                     "\r\n * \r\n * " + info + "\r\n " + std::string(bannerStars) + "/";
 }

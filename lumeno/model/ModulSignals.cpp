@@ -1,6 +1,7 @@
 // The function groups of a module definition, the signal functions made from its signal-flow
 // surfaces, and the walks of the code export over the definitions' functions.
 
+#include "lumeno/codegen/CommentText.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
@@ -154,8 +155,8 @@ void ModulDef::createSignalFunction(Surface& surface) {
     }
     function->appendCodeRaw("\r\n");
     function->headerComment = "\r\n\r\n\r\n/" + std::string(bannerStars) + "\r\n * " +
-                              " Signalfunction module: " + getName() + "\r\n *" + "\r\n * " + getInfoText() + "\r\n " +
-                              std::string(bannerStars) + "/";
+                              " Signalfunction module: " + getName() + "\r\n *" + "\r\n * " +
+                              commentBlockText(getInfoText(), " * ") + "\r\n " + std::string(bannerStars) + "/";
     function->setIndent(1);
     function->appendCode(surface.getCode());
     SignalCode code = passContext(this, &surface);

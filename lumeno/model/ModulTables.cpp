@@ -5,6 +5,7 @@
 #include "lumeno/model/ModulTables.h"
 
 #include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/CommentText.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/ElemIdxState.h"
 #include "lumeno/codegen/EmbDisplay.h"
@@ -316,10 +317,8 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
         }
         if (def->generatedMarkB == 0 || !def->allFunctionsMarked()) {
             writer.writeModuleCode("\r\n\r\n\r\n");
-            writer.writeModuleCode("// Label ");
-            writer.writeModuleCode("\x80");
-            writer.writeModuleCode(defName + "    \r\n");
-            writer.writeModuleCode("// code of module \"" + def->getInfoText() + "\"\r\n");
+            writer.writeLabelLine(defName);
+            writer.writeModuleCode("// code of module \"" + commentLineText(def->getInfoText()) + "\"\r\n");
         }
         if (writesDefinition) {
             for (FunctionList* group = def->getFirstFunctionList(); group; group = group->getNext()) {

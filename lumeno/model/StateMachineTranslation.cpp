@@ -5,6 +5,7 @@
 // entered in the last one); at most one transition fires per cycle, its action code running at the
 // end of the machine's function.
 
+#include "lumeno/codegen/CommentText.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Function.h"
@@ -32,9 +33,9 @@ constexpr int flagBit = 0x80;
 constexpr std::string_view openingLine = "/********************************************************";
 constexpr std::string_view closingLine = " ********************************************************/";
 
-// After every CR LF of the text: `tabs` tabs and, with `star`, " * ".
-std::string formatCommentText(std::string_view text, int tabs, bool star) {
-    const std::string insert = std::string(static_cast<std::size_t>(std::max(tabs, 0)), '\t') + (star ? " * " : "");
+// After every CR LF of the text: `tabs` tabs.
+std::string formatCommentText(std::string_view text, int tabs) {
+    const std::string insert(static_cast<std::size_t>(std::max(tabs, 0)), '\t');
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         out += text[i];
@@ -43,6 +44,11 @@ std::string formatCommentText(std::string_view text, int tabs, bool star) {
         }
     }
     return out;
+}
+
+// A description in a comment block, its lines behind `tabs` tabs and " * ".
+std::string descriptionText(std::string_view text, int tabs) {
+    return commentBlockText(text, std::string(static_cast<std::size_t>(std::max(tabs, 0)), '\t') + " * ");
 }
 
 std::string trimmed(std::string_view text) {
@@ -242,7 +248,7 @@ private:
     void writeBody(Function& f, STMObj& c) {
         const std::string path = c.pathName();
         f.headerComment = "\r\n\r\n\r\n" + std::string(openingLine) + "\r\n * Statemachine\r\n *\r\n * " +
-                          formatCommentText(c.Desc, 0, true) + "\r\n" + std::string(closingLine);
+                          descriptionText(c.Desc, 0) + "\r\n" + std::string(closingLine);
         f.appendCode("\r\n{");
         f.setIndent(1);
         writeHead(f, c);
@@ -257,7 +263,7 @@ private:
             }
             anyState = true;
             f.appendCode("\r\n" + std::string(openingLine) + "\r\n * Status\r\n *\r\n * ");
-            f.appendCodeRaw(formatCommentText(s->Desc, 2, true) + "\r\n");
+            f.appendCodeRaw(descriptionText(s->Desc, 2) + "\r\n");
             f.appendCode(std::string(closingLine) + "\r\n");
             markObject(f, *s);
             f.appendCode("case ");
@@ -356,8 +362,8 @@ private:
             if (a->kind != kind) {
                 continue;
             }
-            text += std::string(openingLine) + "\r\n" + std::string(title) + " *\r\n * " + a->Desc + "\r\n" +
-                    std::string(closingLine) + "\r\n";
+            text += std::string(openingLine) + "\r\n" + std::string(title) + " *\r\n * " + descriptionText(a->Desc, 0) +
+                    "\r\n" + std::string(closingLine) + "\r\n";
             {
                 const ErrHandler::PlaceScope place(errHandler(), a->context);
                 errHandler().appendMarker(text);
@@ -429,7 +435,7 @@ private:
     void writeDuringBlock(Function& f, const STMObj& d) {
         f.appendCode("\r\n" + std::string(openingLine) + "\r\n");
         f.appendCode(" * During / Activity\r\n *\r\n * ");
-        f.appendCodeRaw(formatCommentText(d.Desc, f.getIndent(), true) + "\r\n");
+        f.appendCodeRaw(descriptionText(d.Desc, f.getIndent()) + "\r\n");
         f.appendCode(std::string(closingLine) + "\r\n");
         if (!d.code.empty()) {
             markObject(f, d);
@@ -442,8 +448,7 @@ private:
     // "else if (" after it. A transition that a message stops writes only its comment.
     void writeTransition(Function& f, STMObj& t, bool& opened) {
         const std::string comment = "\r\n" + std::string(openingLine) + "\r\n * Transition\r\n *\r\n * " +
-                                    formatCommentText(t.Desc, f.getIndent(), true) + "\r\n" + std::string(closingLine) +
-                                    "\r\n";
+                                    descriptionText(t.Desc, f.getIndent()) + "\r\n" + std::string(closingLine) + "\r\n";
         f.appendCode(comment);
         markObject(f, t);
         ErrHandler& errors = errHandler();
@@ -499,7 +504,7 @@ private:
             }
             source = in.getParent();
         }
-        condition = formatCommentText(condition, f.getIndent() + 1, false);
+        condition = formatCommentText(condition, f.getIndent() + 1);
 
         f.appendCode(opened ? "else if (" : "if (");
         opened = true;

@@ -1,10 +1,13 @@
 // The model's code as the user-code translator scans it, in any bytes: "$" references, value tokens
 // and markers over a small module tree (a definition with one instance and elements of several
 // kinds, a module array, a module pointer, a derived definition). None of it may hang or read or
-// write outside its text.
+// write outside its text. The same bytes as a model text in the comments before a reference must
+// leave the reference one of the code.
 
 #include "FuzzTarget.h"
 
+#include "lumeno/codegen/CodeWriter.h"
+#include "lumeno/codegen/CommentText.h"
 #include "lumeno/codegen/UserCodeTranslator.h"
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
@@ -74,9 +77,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReferenceResolver references;
     UserCodeTranslator translator;
     translator.setModel(&references);
-    translator.addCode("// Label \x80"
+    translator.addCode("// Label \x01"
                        "Ctrl    \r\n");
     translator.addCode(fuzz::bytesOf(data, size));
     translator.translateSwitch();
+
+    // The same bytes as a model text in the comments that the writer puts behind a label: whatever
+    // they hold, the reference behind the comments is one of the label's definition.
+    CodeWriter writer(CodeWriter::Format{});
+    writer.writeLabelLine("Ctrl");
+    const std::string_view text = fuzz::bytesOf(data, size);
+    writer.writeModuleCode("// code of module \"" + commentLineText(text) + "\"\r\n/*\r\n * " +
+                           commentBlockText(text, " * ") + "\r\n */\r\n$Mode = 1;\r\n");
+    UserCodeTranslator behind;
+    behind.setModel(&references);
+    behind.addCode(writer.moduleCode());
+    behind.translateSwitch();
+    const std::string& code = behind.code();
+    const std::size_t lastLine = code.size() < 3 ? std::string::npos : code.rfind("\r\n", code.size() - 3);
+    if (lastLine == std::string::npos || code.compare(lastLine, 3, "\r\n(") != 0 ||
+        code.find('$', lastLine) != std::string::npos || !code.ends_with(") = 1;\r\n")) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +88,38 @@ TEST(LumenoDumpCompile, AFlagArrayStandsWithItsCountInTheFlagImage) {
         structoffsets::checkOffsets(out.path(), 2, std::string(FIXTURES_DIR) + "/target-runtime", members);
     EXPECT_TRUE(check.built) << check.output;
     EXPECT_EQ(check.exitCode, 0) << check.output << sourceH;
+}
+
+// The generated headers pack what they declare and nothing after them: a system header that a
+// program built from the generated sources includes after them lays out its structures as it does
+// without them (a packed FILE is shorter than the C library's).
+TEST(LumenoDumpCompile, ASystemHeaderIncludedAfterTheGeneratedHeadersKeepsItsLayout) {
+    const TempFolder sample;
+    copySample(sample);
+    const TempFolder out;
+    const Outcome run = runDump(sample.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const TempFolder probe;
+    probe.write("plain.c", "#include <stdio.h>\nint main(void) { printf(\"%zu\", sizeof(FILE)); return 0; }\n");
+    const Outcome built = runTool("/usr/bin/gcc", {(probe / "plain.c").string(), "-o", (probe / "plain").string()});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const Outcome plain = runTool((probe / "plain").string(), {});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const std::string check = "#include <stdio.h>\n_Static_assert(sizeof(FILE) == " + plain.out +
+                              ", \"FILE is laid out as without the generated headers\");\n";
+    const std::vector<std::pair<std::string, std::string>> headers = {
+        {"qlnum.h", "#include \"qlnum.h\"\n"},
+        {"the sources' headers", "#include \"stdafx.h\"\n#include \"include_all.h\"\n#include \"source.h\"\n"
+                                 "#include \"module.h\"\n#include \"distrib.h\"\n"},
+    };
+    for (const auto& [name, includes] : headers) {
+        SCOPED_TRACE(name);
+        probe.write("after.c", includes + check);
+        const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(),
+                                                     "-I", std::string(FIXTURES_DIR) + "/target-runtime",
+                                                     (probe / "after.c").string(), "-o", (probe / "after.o").string()});
+        EXPECT_EQ(gcc.exitCode, 0) << gcc.err << gcc.out;
+    }
 }
 
 } // namespace

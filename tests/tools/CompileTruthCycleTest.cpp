@@ -5,6 +5,7 @@
 // activity and the signal flow from the pump's mode to its motor's speed are checked cycle by
 // cycle, on the sample and on the sample grown to a hundred times its bulk.
 
+#include "platform/Codec.h"
 #include "support/ProgramRun.h"
 #include "support/StructListCheck.h"
 #include "support/TempFolder.h"
@@ -60,6 +61,8 @@ struct Program {
     std::string structList;
     // The generated header with the state numbers.
     std::string stateHeader;
+    // The module code as written.
+    std::string moduleCode;
 };
 
 // Compiles `project` into `out` and builds the program in `build`: the target sources as the
@@ -86,6 +89,7 @@ void buildProgram(const fs::path& project, const TempFolder& out, const TempFold
     // The element list of the compilation, wherever the compilation put it.
     program.structList = (fs::exists(out / "struct.lst") ? out / "struct.lst" : project / "struct.lst").string();
     program.stateHeader = readFile(out / "dev_def.h");
+    program.moduleCode = readFile(out / "module.c");
 }
 
 // The number that the generated header defines for `name`.
@@ -239,6 +243,51 @@ TEST(CompileTruth, TheCompiledSamplesMotorSpeedFollowsThePumpsModeThroughTheSign
     std::vector<Cycle> cycles;
     ASSERT_NO_FATAL_FAILURE(runSamplePumpScript(program, cycles));
     expectSpeedFollowsMode(cycles);
+}
+
+// The sample's info text, its pump's machine, state and transition and its tank's activity and
+// action described with the euro sign, every other character of Windows-1252's bytes 0x80 to 0x9F
+// (the five it leaves unassigned as the control characters of their numbers), and what would end a
+// C comment or its line or be read as a mark of the compilation; in a model written in UTF-8 and
+// in one written in Windows-1252. gcc takes the sources, and the pump and the tank do what they do
+// in the sample.
+TEST(CompileTruth, DescriptionsHoldingAnyCharacterLeaveTheCompiledSampleAsItIs) {
+    const std::string text =
+        "5 \u20AC je Liter, \u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039"
+        "\u0152\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122"
+        "\u0161\u203A\u0153\u009D\u017E\u0178 */ /* ?\?/ @@@ #if $Level \u00A71 C:\\&#13;&#10;// Label \u20ACTankDef\\";
+    const std::vector<std::string> attributes = {"Info=\"Pumpenstation\"",
+                                                 "Desc=\"Ablauf der Pumpe\"",
+                                                 "Desc=\"Pumpe steht\"",
+                                                 "Desc=\"Start angefordert\"",
+                                                 "Desc=\"Entleert den Beh\u00E4lter bei \u00DCberlauf\"",
+                                                 "Desc=\"Noch nichts abgelassen\""};
+    for (const bool windows1252 : {false, true}) {
+        SCOPED_TRACE(windows1252 ? "Windows-1252" : "UTF-8");
+        const TempFolder project;
+        prepareSample(project.path());
+        for (const std::string& attribute : attributes) {
+            editModel(project.path(), attribute, attribute.substr(0, attribute.size() - 1) + ", " + text + "\"");
+        }
+        if (windows1252) {
+            std::string model = readFile(project / "modul.xml");
+            const std::string declaration = "encoding=\"UTF-8\"";
+            const std::size_t at = model.find(declaration);
+            ASSERT_LT(at, model.find('>'));
+            model.replace(at, declaration.size(), "encoding=\"windows-1252\"");
+            std::ofstream(project / "modul.xml", std::ios::binary | std::ios::trunc)
+                << platform::utf8ToWindows1252(model);
+        }
+        Program program;
+        std::vector<Cycle> cycles;
+        ASSERT_NO_FATAL_FAILURE(runPumpScript(project.path(), program, cycles));
+        expectStateSequence(program, cycles);
+        expectEventsAndActivity(cycles);
+        // The texts stand in the comments as the controller's code page writes them; a byte it
+        // leaves unassigned as "?".
+        EXPECT_NE(program.moduleCode.find("// code of module \"Pumpenstation, 5 \x80 je Liter, ?\x82\x83"),
+                  std::string::npos);
+    }
 }
 
 // The sample grown by modelgen to a hundred times its bulk: a hundred more pumps before the

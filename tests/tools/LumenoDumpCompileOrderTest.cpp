@@ -35,7 +35,7 @@ TEST(LumenoDumpCompile, TheSamplesFilesStandInTheOrderOfTheFinalStep) {
     EXPECT_TRUE(out.read("source.h").ends_with("#endif /* _source_h_ */\r\n"));
     const std::string io = out.read("project.io");
     EXPECT_LT(io.find("#endif //__project_io__"), io.find("#define QL_NumEcnt"));
-    EXPECT_NE(out.read("module.c").find("// Label \x80*SysIntern    \r\n"), std::string::npos);
+    EXPECT_NE(out.read("module.c").find("// Label \x01*SysIntern    \r\n"), std::string::npos);
     const std::string tio = out.read("project.tio");
     EXPECT_TRUE(inOrder(tio, {"tab_e_dip[]", "tab_e_di[]", "tab_e_ai[]", "tab_e_ao[]", "tab_e_dop[]", "tab_e_do[]",
                               "tab_e_cnt[]", "tab_e_tim[]", "tab_e_gamma[]",

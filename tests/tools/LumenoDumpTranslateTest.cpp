@@ -12,7 +12,7 @@
 namespace {
 
 std::string region(const std::string& definition, const std::string& code) {
-    return "\r\n\r\n\r\n// Label \x80" + definition + "    \r\n" + code;
+    return "\r\n\r\n\r\n// Label \x01" + definition + "    \r\n" + code;
 }
 
 bool says(const Outcome& run, const std::string& text) {

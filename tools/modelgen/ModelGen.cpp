@@ -573,6 +573,16 @@ std::string standardValue(std::string_view type) {
     return type == "TTime" ? "00:00:00" : type == "TDate" ? "01.01.2024" : type == "TText" ? "-" : "0";
 }
 
+// A description that holds what a text of the model may hold and the generated C must keep in its
+// comments: the euro sign and every other character of Windows-1252's bytes 0x80 to 0x9F (five of
+// them unassigned there, taken as the control characters they stand for), what ends or opens a C
+// comment, a trigraph and a backslash that would continue a line, a line break, the marks of the
+// compilation and a reference and value token that are no code (as XML attribute text).
+constexpr std::string_view markedDescription =
+    "5 \u20AC je Liter, \u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D\u017D"
+    "\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178"
+    " */ /* ?\?/ @@@ #if $Nothing \u00A71 C:\\&#13;&#10;// Label \u20ACFormsDef\\";
+
 class AllFormsWriter {
 public:
     explicit AllFormsWriter(AllFormsVariant variant) : variant_(variant) {}
@@ -687,7 +697,8 @@ private:
     }
 
     void writeFormsDefinition() {
-        text_ += "    <MODUL ID=\"FormsDef\" Info=\"Jede Zuordnung in jeder Form\">\n";
+        text_ += "    <MODUL ID=\"FormsDef\" Info=\"Jede Zuordnung in jeder Form, " + std::string(markedDescription) +
+                 "\">\n";
         for (const AssignForms& assign : allAssignTypes) {
             for (const AssignTextForm& form : assignTextForms) {
                 if (!takesForm(assign.forms, form.suffix)) {
@@ -723,7 +734,29 @@ private:
             }
         }
         writeMethods();
+        writeDescribedBehaviour();
         text_ += "    </MODUL>\n";
+    }
+
+    // A state machine and an activity whose every description is the marked one: their comments
+    // in module.c must leave the code around them as it is.
+    void writeDescribedBehaviour() {
+        const std::string desc = " Desc=\"" + std::string(markedDescription) + "\"";
+        text_ += "      <STATEMACHINE DID=\"" + did() + "\">\n        <MACHINE DID=\"" + did() +
+                 "\" Name=\"Watch\" TYP=\"" + methodTask() + "\"" + desc + ">\n          <STATE DID=\"" + did() +
+                 "\" Name=\"Low\" Type=\"1\"" + desc + ">\n            <TRANSITION DID=\"" + did() +
+                 "\" Cond=\"$PAR_TS16 &gt; 0\" NewState=\"High\"" + desc +
+                 "/>\n          </STATE>\n          <STATE DID=\"" + did() + "\" Name=\"High\"" + desc +
+                 ">\n            <TRANSITION DID=\"" + did() + "\" Cond=\"$PAR_TS16 == 0\" NewState=\"Low\"" + desc +
+                 "/>\n          </STATE>\n        </MACHINE>\n      </STATEMACHINE>\n";
+        text_ += "      <ACTIVITYCHARTS DID=\"" + did() + "\">\n        <ACTIVITY DID=\"" + did() +
+                 "\" Name=\"Settle\" TYP=\"" + methodTask() + "\"" + desc + ">\n          <START DID=\"" + did() +
+                 "\" x=\"20\" y=\"10\" xe=\"40\" ye=\"30\"><FLOW DID=\"" + did() +
+                 "\" NewState=\"Settle\"/></START>\n          <ACTION DID=\"" + did() + "\" Name=\"Settle\"" + desc +
+                 " x=\"10\" y=\"50\" xe=\"90\" ye=\"80\">\n            <CODE DID=\"" + did() +
+                 "\"><![CDATA[$PAR_TS8 = 1]]></CODE><FLOW DID=\"" + did() +
+                 "\" NewState=\"End\"/></ACTION>\n          <END DID=\"" + did() +
+                 "\" x=\"40\" y=\"100\" xe=\"60\" ye=\"120\"/>\n        </ACTIVITY>\n      </ACTIVITYCHARTS>\n";
     }
 
     // The task of the methods: PERM with the embedded HMI, PARAMUPD in the plain variant, which

@@ -63,13 +63,16 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
     format.analysis = true;
     openWriter(format).reset();
     const std::string moduleH = file("module.h");
-    EXPECT_TRUE(moduleH.starts_with(banner + "#ifndef _modul_h_\r\n #define _modul_h_\r\n")) << moduleH;
-    EXPECT_TRUE(moduleH.ends_with("\r\n#endif //_modul_h_\r\n"));
+    EXPECT_TRUE(moduleH.starts_with(
+        banner + "#ifndef _modul_h_\r\n #define _modul_h_\r\n#include \"qlnum.h\"\r\nQL_PACK_BEGIN\r\n"))
+        << moduleH;
+    EXPECT_TRUE(moduleH.ends_with("\r\nQL_PACK_END\r\n#endif //_modul_h_\r\n"));
     EXPECT_NE(moduleH.find("\r\n * Global definitions of the function definition segments\r\n"), std::string::npos);
     EXPECT_NE(moduleH.find("//Function for ACN_PROC-calls\r\nshort doACNPROC(short fnr);\r\n"), std::string::npos);
     const std::string sourceH = file("source.h");
     EXPECT_TRUE(sourceH.starts_with(banner +
-                                    "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#include \"qlnum.h\"\r\n\r\n"
+                                    "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#ifndef ___CTR___\r\n"
+                                    "#include <stddef.h>\r\n#endif\r\n#include \"qlnum.h\"\r\nQL_PACK_BEGIN\r\n\r\n"
                                     "#define NUM_IO_BYTES\t0\r\n"))
         << sourceH;
     // The images' layout checks for other compilers, then the help variables' and the pools' externs close it.
@@ -81,16 +84,19 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
         "-1];\r\n"
         "typedef char SYSTEM_is_not_laid_out_as_struct_lst_says[offsetof(SYSTEM, checksum) == 6 ? 1 : "
         "-1];\r\n#endif\r\n\r\n" +
-        TypedVarPool().writeExterns() + VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n"))
+        TypedVarPool().writeExterns() + VarPool::writeExterns() + "\r\nQL_PACK_END\r\n#endif /* _source_h_ */\r\n"))
         << sourceH;
-    EXPECT_TRUE(file("project.io").starts_with(banner + "#ifndef __project_io__\r\n#define __project_io__\r\n"));
+    EXPECT_TRUE(file("project.io")
+                    .starts_with(banner + "#ifndef __project_io__\r\n#define __project_io__\r\n"
+                                          "#include \"qlnum.h\"\r\nQL_PACK_BEGIN\r\n"));
     // The IO counts stand behind the guard, then the declarations of the code statistics.
     EXPECT_TRUE(
         file("project.io")
-            .ends_with("#endif // NO_EMB_HMI\r\n\r\n#endif //__project_io__\r\n\r\n#define QL_NumEcnt 0\r\n"
-                       "#define QL_NumEdip 0\r\n#define QL_NumEdi 0\r\n#define QL_NumEai 0\r\n"
-                       "#define QL_NumEao 0\r\n#define QL_NumEdop 0\r\n#define QL_NumEdo 0\r\n\r\n"
-                       "extern long ElemNumbers[];\r\nextern char NodeNames[];\r\nextern long G_moduleCount[];\r\n"));
+            .ends_with(
+                "#endif // NO_EMB_HMI\r\n\r\nQL_PACK_END\r\n#endif //__project_io__\r\n\r\n#define QL_NumEcnt 0\r\n"
+                "#define QL_NumEdip 0\r\n#define QL_NumEdi 0\r\n#define QL_NumEai 0\r\n"
+                "#define QL_NumEao 0\r\n#define QL_NumEdop 0\r\n#define QL_NumEdo 0\r\n\r\n"
+                "extern long ElemNumbers[];\r\nextern char NodeNames[];\r\nextern long G_moduleCount[];\r\n"));
     // The IO tables follow the includes, the gamma table last.
     EXPECT_TRUE(file("project.tio")
                     .starts_with(banner + "#include <ctr_def.h>\r\n#include <ctr_elem.h>\r\n#include <ctr_io.h>\r\n"

@@ -286,7 +286,7 @@ TEST_F(ControllerTablesFiles, TheFinalStepWritesTheFunctionsAndTheDatabaseTable)
     writer->getEmbDatabaseList().addElement(0x2, "&Root.a", 4);
     writer.reset();
     const std::string module = file("module.c");
-    const std::size_t label = module.find("\r\n// Label \x80*SysIntern    \r\n\r\n\r\nvoid saveNonval(");
+    const std::size_t label = module.find("\r\n// Label \x01*SysIntern    \r\n\r\n\r\nvoid saveNonval(");
     ASSERT_NE(label, std::string::npos) << module;
     const std::size_t restore = module.find("\r\n\r\nvoid restoreNonval(", label);
     EXPECT_LT(module.find("\t*(long*)(c + 8) = tab_e_cnt[0].physact;\r\n\t}\r\n\r\n#ifndef ___CTR___\r\n", label),

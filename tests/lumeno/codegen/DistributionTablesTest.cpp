@@ -53,7 +53,8 @@ protected:
 
 TEST_F(DistributionTables, NoGroupWritesTheGuardAndTheIncludesAlone) {
     ASSERT_TRUE(DistribList().writeDistribFiles());
-    EXPECT_EQ(header(), banner + "#ifndef ___distrib___\r\n#define ___distrib___\r\n#endif //___distrib___\r\n");
+    EXPECT_EQ(header(), banner + "#ifndef ___distrib___\r\n#define ___distrib___\r\n#include "
+                                 "\"qlnum.h\"\r\nQL_PACK_BEGIN\r\nQL_PACK_END\r\n#endif //___distrib___\r\n");
     EXPECT_EQ(source(), banner + includes);
 }
 
@@ -77,15 +78,17 @@ TEST_F(DistributionTables, AnInputAndAFlagShareTheFoldedGroup) {
     list.addDistribEntry("a", 16, "Ready", element(), 0, "unsigned char");
     list.addDistribEntry("a", 6, "Pump1_Alarm", element(), 3, "short");
     ASSERT_TRUE(list.writeDistribFiles());
-    EXPECT_EQ(header(), banner + "#ifndef ___distrib___\r\n#define ___distrib___\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + stars +
-                            " * Structure for communication type a and assign Burstblock \r\n" + closingStars +
-                            "typedef struct {\r\n\tunsigned char\tcom_Ready;\r\n\tshort\tcom_Pump1_Alarm;\r\n"
-                            "} ComTab_a_Burstblock;\r\n\r\n" +
-                            stars + " * Copy-functions for communication type a and assign Burstblock \r\n" +
-                            closingStars +
-                            "void CopyTab_a_Burstblock_send(ComTab_a_Burstblock *comtab);\r\n"
-                            "void CopyTab_a_Burstblock_recv(ComTab_a_Burstblock *comtab);\r\n"
-                            "#endif //___distrib___\r\n");
+    EXPECT_EQ(header(),
+              banner +
+                  "#ifndef ___distrib___\r\n#define ___distrib___\r\n#include \"qlnum.h\"\r\nQL_PACK_BEGIN\r\n"
+                  "\r\n\r\n\r\n\r\n\r\n\r\n" +
+                  stars + " * Structure for communication type a and assign Burstblock \r\n" + closingStars +
+                  "typedef struct {\r\n\tunsigned char\tcom_Ready;\r\n\tshort\tcom_Pump1_Alarm;\r\n"
+                  "} ComTab_a_Burstblock;\r\n\r\n" +
+                  stars + " * Copy-functions for communication type a and assign Burstblock \r\n" + closingStars +
+                  "void CopyTab_a_Burstblock_send(ComTab_a_Burstblock *comtab);\r\n"
+                  "void CopyTab_a_Burstblock_recv(ComTab_a_Burstblock *comtab);\r\n"
+                  "QL_PACK_END\r\n#endif //___distrib___\r\n");
     EXPECT_EQ(source(), banner + includes + "\r\n\r\n\r\n\r\n\r\n\r\n" + stars +
                             " * Copy-functions for communication type a and assign Burstblock \r\n" + closingStars +
                             "void CopyTab_a_Burstblock_send(ComTab_a_Burstblock *comtab)\r\n{\r\n"
@@ -188,7 +191,8 @@ TEST_F(DistributionTables, FilesThatCannotBeMadeAreReported) {
     std::filesystem::create_directory(dir / "distrib.c");
     EXPECT_FALSE(list.writeDistribFiles());
     EXPECT_TRUE(reportedUnwritten("distrib.c"));
-    EXPECT_EQ(header(), banner + "#ifndef ___distrib___\r\n#define ___distrib___\r\n#endif //___distrib___\r\n");
+    EXPECT_EQ(header(), banner + "#ifndef ___distrib___\r\n#define ___distrib___\r\n#include "
+                                 "\"qlnum.h\"\r\nQL_PACK_BEGIN\r\nQL_PACK_END\r\n#endif //___distrib___\r\n");
 }
 
 // The walk over the module tree: root elements by their name, a sub-module's under its C name, an

@@ -70,8 +70,9 @@ TEST_F(FinalCompileStep, EveryFileTakesItsPartsInTheOrderOfTheStep) {
                         {"#ifndef _modul_h_", "Global definitions of the function definition segments",
                          "short doACNPROC(short fnr);", "Definitions of modules",
                          "int modulePointers;\r\nint moduleDefinitions;\r\n", "int (*functionPointer)(void);\r\n"}));
-    EXPECT_TRUE(file("module.h").ends_with("int (*functionPointer)(void);\r\n\r\n#endif //_modul_h_\r\n"));
-    EXPECT_TRUE(inOrder(file("module.c"), {"// Label \x80*SysIntern    \r\n", "saveNonval", "RemanentArray",
+    EXPECT_TRUE(
+        file("module.h").ends_with("int (*functionPointer)(void);\r\n\r\nQL_PACK_END\r\n#endif //_modul_h_\r\n"));
+    EXPECT_TRUE(inOrder(file("module.c"), {"// Label \x01*SysIntern    \r\n", "saveNonval", "RemanentArray",
                                            "QlSurEnBuf1", "QL_Global_wstr3", "restoreNonval", "InitSemaphore",
                                            "PermSemaphore", "doACNPROC", "//  End "}));
     EXPECT_TRUE(inOrder(file("project.tio"),
@@ -95,7 +96,7 @@ TEST_F(FinalCompileStep, EveryFileTakesItsPartsInTheOrderOfTheStep) {
                  "extern EEP_Kali QL_MRAM kaliEd;\r\n",
                  "\r\n#ifndef NO_EMB_HMI\r\nint hmi;\r\n", "\r\n#endif\r\n", "#define MEM_PAR_LEN",
                  "extern unsigned char QL_MRAM QlSurEnBuf1[][MAXANZVIS_ARRAYLEN];",
-                 "\r\n#endif //__project_io__\r\n\r\n#define QL_NumEcnt 0\r\n"}));
+                 "\r\nQL_PACK_END\r\n#endif //__project_io__\r\n\r\n#define QL_NumEcnt 0\r\n"}));
     EXPECT_TRUE(inOrder(file("source.h"),
                         {"#define _source_h_", "#define NUM_IO_BYTES\t", "#define NUM_FLAGCOM_BYTES\t", "} PARAM;",
                          "// All flags", "flags that are not communicated", "} FLAG;", "/* All procs */",

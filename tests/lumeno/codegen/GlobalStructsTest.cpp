@@ -77,8 +77,7 @@ TEST_F(GlobalStructs, TwoIndependentInstancesShareOneStructOneArrayAndOneSdoArra
                                 "\tshort Level_subidxSDO;\r\n} SDO_TankDef;\r\n\r\n"
                                 "\r\nextern GLOBAL_TankDef Root_Tank__Global[2];\r\n\r\n"
                                 "extern SDO_TankDef Root_Tank__SDO[2];\r\n\r\n#define NUM_IO_BYTES";
-    EXPECT_NE(sourceH.find("#define _source_h_\r\n\r\n#include \"qlnum.h\"\r\n\r\n" + structs), std::string::npos)
-        << sourceH;
+    EXPECT_NE(sourceH.find("#include \"qlnum.h\"\r\nQL_PACK_BEGIN\r\n\r\n" + structs), std::string::npos) << sourceH;
     EXPECT_EQ(count(sourceH, "} GLOBAL_"), 1u);
     EXPECT_EQ(count(file("source.c"), "Root_Tank__Global[2];"), 1u);
 }

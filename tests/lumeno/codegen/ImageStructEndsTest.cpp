@@ -160,8 +160,10 @@ TEST_F(ImageStructEnds, SourceHoldsTheImagesInTheirOrder) {
         "typedef char QL_PROC_is_not_laid_out_as_struct_lst_says[offsetof(QL_PROC, checksum) == 10 ? 1 : -1];\r\n"
         "typedef char SYSTEM_is_not_laid_out_as_struct_lst_says[offsetof(SYSTEM, checksum) == 6 ? 1 : -1];\r\n"
         "#endif\r\n\r\n" +
-        TypedVarPool().writeExterns() + VarPool::writeExterns() + "\r\n#endif /* _source_h_ */\r\n";
-    EXPECT_EQ(sourceH, targetfiles::banner + "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#include \"qlnum.h\"\r\n\r\n" +
+        TypedVarPool().writeExterns() + VarPool::writeExterns() + "\r\nQL_PACK_END\r\n#endif /* _source_h_ */\r\n";
+    EXPECT_EQ(sourceH, targetfiles::banner +
+                           "#ifndef _source_h_\r\n#define _source_h_\r\n\r\n#ifndef ___CTR___\r\n#include "
+                           "<stddef.h>\r\n#endif\r\n#include \"qlnum.h\"\r\nQL_PACK_BEGIN\r\n\r\n" +
                            expected);
 }
 

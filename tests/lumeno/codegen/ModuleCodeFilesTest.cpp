@@ -111,7 +111,7 @@ TEST_F(ModuleCodeFiles, ThePiecesAreWrittenAsNumberedModuleFiles) {
     EXPECT_EQ(targetfiles::masked(dir.read("module2.c")), pieceHead + lines(95, "second"));
     const std::string last = targetfiles::masked(dir.read("module3.c"));
     // The system's label with the remanent functions comes first, the module code's calls later.
-    EXPECT_TRUE(last.starts_with(pieceHead + "\r\n// Label \x80*SysIntern    \r\n")) << last;
+    EXPECT_TRUE(last.starts_with(pieceHead + "\r\n// Label \x01*SysIntern    \r\n")) << last;
     EXPECT_NE(last.find("\r\nshort doACNPROC(short fnr)\r\n"), std::string::npos) << last;
     EXPECT_TRUE(last.ends_with("//  End \r\n")) << last;
     EXPECT_FALSE(std::filesystem::exists(dir / "module4.c"));

@@ -40,7 +40,9 @@ TEST_F(OptionHeader, TheSwitchesComeBeforeTheDisplayAndTheBody) {
     in.body = "#define BINARYALIGNMENT\t2\r\n";
     EXPECT_EQ(optionHeaderText(in),
               "#ifndef ___QLNUM_H___\r\n#define ___QLNUM_H___\r\n"
-              "\r\n#ifndef ___CTR___\r\n#pragma pack(4)\r\n#define __far\r\n#endif\r\n\r\n"
+              "\r\n#ifndef ___CTR___\r\n#define QL_PACK_BEGIN\t_Pragma(\"pack(push, 4)\")\r\n"
+              "#define QL_PACK_END\t_Pragma(\"pack(pop)\")\r\n#define __far\r\n"
+              "#else\r\n#define QL_PACK_BEGIN\r\n#define QL_PACK_END\r\n#endif\r\nQL_PACK_BEGIN\r\n\r\n"
               "#ifdef ___CTR___\r\ntypedef long IMG_long;\r\ntypedef unsigned long IMG_ulong;\r\n"
               "#else\r\ntypedef int IMG_long;\r\ntypedef unsigned int IMG_ulong;\r\n"
               "typedef char IMG_long_has_not_the_4_bytes_of_struct_lst[sizeof(IMG_long) == 4 ? 1 : -1];\r\n"
@@ -49,7 +51,7 @@ TEST_F(OptionHeader, TheSwitchesComeBeforeTheDisplayAndTheBody) {
               "#define\tEXTENDED_KALI\t1\r\n#define\tMODUL_CHIPCARD\t1\r\n"
               "\r\n#define CHARSIZE_Y\t8\r\n#define MAXLINES8\t1\r\n#define MAXCOLUMNS21\t1\r\n"
               "#define NUMCURKEYS\t4\r\n#define NUMFKEYS\t1\r\n"
-              "#define BINARYALIGNMENT\t2\r\n#endif //___QLNUM_H___\r\n");
+              "#define BINARYALIGNMENT\t2\r\nQL_PACK_END\r\n#endif //___QLNUM_H___\r\n");
 }
 
 // The file is rewritten only when its text up to its end or a byte 0xFF differs.

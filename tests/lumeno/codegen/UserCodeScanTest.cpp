@@ -215,17 +215,17 @@ TEST_F(UserCodeScan, ErrorsNameTheSourceLine) {
 // whatever it cuts it into: a comment open across a label hides what follows, and errors count the
 // lines of the whole text.
 TEST_F(UserCodeScan, LabelLinesLeaveTheTextOneText) {
-    EXPECT_EQ(translate("// Label \x80One    \r\n$Level = \xA7"
+    EXPECT_EQ(translate("// Label \x01One    \r\n$Level = \xA7"
                         "1;\r\n/* open\r\n"
-                        "// Label \x80Two    \r\n$Level */ $Missing = 1;\r\n"
-                        "// Label \x80Three    \r\nswitch ($Mode) {\r\n"
-                        "// Label \x80"
+                        "// Label \x01Two    \r\n$Level */ $Missing = 1;\r\n"
+                        "// Label \x01Three    \r\nswitch ($Mode) {\r\n"
+                        "// Label \x01"
                         "Four    \r\ncase \xA7"
                         "AUTO: $Gone;\r\n"),
-              "// Label \x80One    \r\nLevel = 10;\r\n/* open\r\n"
-              "// Label \x80Two    \r\n$Level */ SMissing = 1;\r\n"
-              "// Label \x80Three    \r\nswitch (Mode) {\r\n"
-              "// Label \x80"
+              "// Label \x01One    \r\nLevel = 10;\r\n/* open\r\n"
+              "// Label \x01Two    \r\n$Level */ SMissing = 1;\r\n"
+              "// Label \x01Three    \r\nswitch (Mode) {\r\n"
+              "// Label \x01"
               "Four    \r\ncase MODES_AUTO: SGone;\r\n");
     const std::vector<std::string> messages = sentMessages();
     for (const std::string& expected : {errHandler().formatMessage(215, "Missing") + " (Zeile 5)",
@@ -300,8 +300,8 @@ TEST(UserCodeText, TheLabelScanAnswersAsTheLookBack) {
     const auto lookBack = [](const std::string& text, std::size_t position) {
         return position == 0 ? std::string::npos : text.rfind(LabelScan::mark, position - 1);
     };
-    std::string text = "// Label \x80"
-                       "A\r\n$x = 1;\r\n// Label \x80"
+    std::string text = "// Label \x01"
+                       "A\r\n$x = 1;\r\n// Label \x01"
                        "B\r\n$y = 2; $z = \"\x80\";\r\n$w";
     LabelScan rising;
     for (std::size_t position = 0; position <= text.size(); ++position) {

@@ -2,6 +2,7 @@
 // means, whether it names an element, a method or a state machine, and the C text that stands for
 // it, direct for a definition with one instance and through `_pMod` otherwise.
 
+#include "lumeno/codegen/CommentText.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/UserCodeFixture.h"
@@ -127,11 +128,34 @@ TEST_F(ReferenceResolution, ANameThatIsNothingFailsUnlessThePreprocessorMayDropI
 TEST_F(ReferenceResolution, CodeOutsideARegionFails) {
     UserCodeTranslator translator;
     translator.setModel(&references);
-    translator.addCode("x = $Level;\r\n// Label \x80NoSuchDef    \r\ny = $Level;");
+    translator.addCode("x = $Level;\r\n// Label \x01NoSuchDef    \r\ny = $Level;");
     translator.translateSwitch();
-    EXPECT_EQ(translator.code(), "x = SLevel;\r\n// Label \x80NoSuchDef    \r\ny = SLevel;");
+    EXPECT_EQ(translator.code(), "x = SLevel;\r\n// Label \x01NoSuchDef    \r\ny = SLevel;");
     EXPECT_EQ(errors(), 2);
     EXPECT_TRUE(reported(203, ""));
+}
+
+// Only the label lines the writer writes are labels. A model text in the comment behind one may
+// hold the euro sign, the label mark or a whole label line of another definition, and the model's
+// code the label mark in a literal: the references behind them are still those of the definition
+// the writer's label names, and the literal keeps its byte as an escape.
+TEST_F(ReferenceResolution, OnlyTheWritersLabelLinesAreLabels) {
+    const std::string info = "5 \x80 je Liter\r\n// Label \x01"
+                             "Axis    \r\n\x01"
+                             "Base */";
+    CodeWriter writer(CodeWriter::Format{});
+    writer.writeLabelLine("Ctrl");
+    writer.writeModuleCode("// code of module \"" + commentLineText(info) + "\"\r\n");
+    writer.writeModuleCode("static const char unit[] = \"\x80\x01\";\r\na = $Level;\r\n");
+    UserCodeTranslator translator;
+    translator.setModel(&references);
+    translator.addCode(writer.moduleCode());
+    translator.translateSwitch();
+    EXPECT_EQ(errors(), 0);
+    EXPECT_EQ(translator.code(), "// Label \x01"
+                                 "Ctrl    \r\n// code of module \"5 \x80 je Liter // Label  Axis      Base * /\"\r\n"
+                                 "static const char unit[] = \"\x80\\001\";\r\na = (" +
+                                     data("Ctrl", "Level") + ");\r\n");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ protected:
     // The code under the region label of `definition` ("*SysIntern" the system's), translated; the
     // label line left out.
     std::string translate(const std::string& definition, const std::string& code) {
-        const std::string label = "// Label \x80" + definition + "    \r\n";
+        const std::string label = "// Label \x01" + definition + "    \r\n";
         UserCodeTranslator translator;
         translator.setModel(&references);
         if (sourceMap) {
