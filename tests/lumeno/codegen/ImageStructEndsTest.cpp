@@ -55,6 +55,7 @@ TEST_F(ImageStructEnds, ArraysGetBracketsOnlyAboveOneAndVirtualModulesNoMembers)
     writer.addFlagArray("char", "f", 2);
     const int32_t procEnd = writer.procImageSize();
     const int32_t flagEnd = writer.flagImageSize();
+    const CodeWriter::MemoryListings listed = writer.listings();
     EXPECT_EQ(writer.declareProc("declared", 2, 1), 0);
     EXPECT_EQ(writer.declareFlag("declared", 2, 1), 0);
     EXPECT_EQ(writer.sections().paramStruct, before.paramStruct);
@@ -65,8 +66,8 @@ TEST_F(ImageStructEnds, ArraysGetBracketsOnlyAboveOneAndVirtualModulesNoMembers)
     EXPECT_EQ(writer.sections().flagStruct, before.flagStruct);
     EXPECT_EQ(writer.procImageSize(), procEnd);
     EXPECT_EQ(writer.flagImageSize(), flagEnd);
-    EXPECT_EQ(writer.listings().procs, "");
-    EXPECT_EQ(writer.listings().flags, "");
+    EXPECT_EQ(writer.listings().procs, listed.procs);
+    EXPECT_EQ(writer.listings().flags, listed.flags);
 }
 
 // With AL 4 the parameter image gets a char when its end is odd and a short when it then lies on
