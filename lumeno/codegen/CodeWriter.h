@@ -469,8 +469,9 @@ public:
     int16_t parAlignCorrection() const { return parAlignCorr_; }
     int16_t procAlignCorrection() const { return procAlignCorr_; }
 
-    // Member lines to the images' structs: dropped for a virtual module and while no definitions are emitted; in global-struct mode to the global struct. True when
-    // the line went into the image's struct.
+    // Member lines to the images' structs: dropped for a virtual module and while no definitions
+    // are emitted; in global-struct mode to the global struct. True when the line went into the
+    // image's struct.
     bool addParamMember(std::string_view line);
     bool addSystemMember(std::string_view line);
     bool addProcMemberPlain(std::string_view line);
