@@ -470,11 +470,11 @@ std::string CodeWriter::offsetComment(int32_t offset) {
 }
 
 bool CodeWriter::addFlagMember(std::string_view line) {
-    return addImageMember(sections_.flagStruct, line, false);
+    return addImageMember(sections_.flagStruct, line);
 }
 
 void CodeWriter::addLocalFlagMember(std::string_view line) {
-    addImageMember(sections_.localFlags, line, true);
+    addImageMember(sections_.localFlags, line);
 }
 
 namespace {

@@ -462,9 +462,10 @@ public:
     };
     const MemoryListings& listings() const { return *listings_; }
 
-    // The images' sizes with their checksums.
-    int32_t paramImageSize() const;
-    int32_t procImageSize() const { return procOffset_ + 2; }
+    // The images' sizes with their checksums: what the target's compiler gives the structs, so that
+    // a reader finds the checksum in an image's last two bytes.
+    int32_t paramImageSize() const { return imageLength(paramOffset_); }
+    int32_t procImageSize() const { return imageLength(procOffset_); }
     int32_t systemImageSize() const { return systemOffset_ + 2; }
     int32_t flagImageSize() const { return flagOffset_; }
     // The IO image as the IO tables' rows laid it out.
@@ -473,9 +474,9 @@ public:
     int16_t parAlignCorrection() const { return parAlignCorr_; }
     int16_t procAlignCorrection() const { return procAlignCorr_; }
 
-    // Member lines to the images' structs: dropped for a virtual module (process data excepted)
-    // and while no definitions are emitted; in global-struct mode to the global struct. True when
-    // the line went into the image's struct.
+    // Member lines to the images' structs: dropped for a virtual module and while no definitions
+    // are emitted; in global-struct mode to the global struct. True when the line went into the
+    // image's struct.
     bool addParamMember(std::string_view line);
     bool addSystemMember(std::string_view line);
     bool addProcMemberPlain(std::string_view line);
@@ -722,7 +723,10 @@ private:
     std::string memberName(Image image, std::string_view name) const;
     std::string& globalStructPart();
     int32_t& globalStructOffset();
-    bool addImageMember(std::string& image, std::string_view line, bool dropVirtual);
+    bool addImageMember(std::string& image, std::string_view line);
+    // The length of an image whose members end at `offset`, with its checksum and the alignment
+    // members of alignImageEnds.
+    int32_t imageLength(int32_t offset) const;
     int32_t alignImage(int32_t& offset, int32_t size);
     void addImageSize(int32_t& offset, int32_t bytes, std::string_view image);
     bool grow(int32_t& offset, int32_t bytes, std::string_view image);
@@ -736,7 +740,15 @@ private:
     void writeImageStructs();
     // Lines that stop a compiler other than the controller's when it lays an image out otherwise
     // than struct.lst says: the offset of each image's last member, held against the one written.
-    std::string layoutChecks(int32_t paramChecksum, int32_t procChecksum, int32_t systemChecksum) const;
+    struct ImageEnds {
+        int32_t paramChecksum = 0;
+        int32_t procChecksum = 0;
+        int32_t systemChecksum = 0;
+        // The lengths that the defines and struct.lst give the parameter and process images.
+        int32_t paramLength = 0;
+        int32_t procLength = 0;
+    };
+    std::string layoutChecks(const ImageEnds& ends) const;
     // The final step's texts of project.tio's initial values and of project.io's calibration struct.
     std::string initialValuesText() const;
     std::string calibrationStructText() const;

@@ -153,6 +153,9 @@ bool CodeWriter::grow(int32_t& offset, int32_t bytes, std::string_view image) {
 }
 
 void CodeWriter::addImageSize(int32_t& offset, int32_t bytes, std::string_view image) {
+    if (isVirtualModul()) {
+        return;
+    }
     if (globalStructMode_) {
         addGlobalStructSize(bytes);
     } else if (emitDefinitions_) {
@@ -193,15 +196,18 @@ std::string CodeWriter::takeGlobalMember() {
     return std::exchange(lastGlobalMember_, std::string());
 }
 
-int32_t CodeWriter::paramImageSize() const {
-    int32_t size = paramOffset_ + 2;
-    return alignOffset(size, 2);
+int32_t CodeWriter::imageLength(int32_t offset) const {
+    // The checksum lies at its own aligned place and ends the struct: with AL 4 the alignment
+    // members put it on 2 modulo 4, so that no padding of the compiler follows it.
+    const int32_t checksumEnd = alignDataOffset(offset, 2, format_.dataAlignment) + 2;
+    return format_.dataAlignment == 4 ? alignDataOffset(checksumEnd, 4, 4) : checksumEnd;
 }
 
 // --- Member lines ----------------------------------------------------------------------------------
 
-bool CodeWriter::addImageMember(std::string& image, std::string_view line, bool dropVirtual) {
-    if (dropVirtual && isVirtualModul()) {
+bool CodeWriter::addImageMember(std::string& image, std::string_view line) {
+    // A virtual module stands beside the model's instances and owns no byte of any image.
+    if (isVirtualModul()) {
         return false;
     }
     if (globalStructMode_) {
@@ -216,19 +222,19 @@ bool CodeWriter::addImageMember(std::string& image, std::string_view line, bool 
 }
 
 bool CodeWriter::addParamMember(std::string_view line) {
-    return addImageMember(sections_.paramStruct, line, true);
+    return addImageMember(sections_.paramStruct, line);
 }
 
 bool CodeWriter::addSystemMember(std::string_view line) {
-    return addImageMember(sections_.systemStruct, line, true);
+    return addImageMember(sections_.systemStruct, line);
 }
 
 bool CodeWriter::addProcMemberPlain(std::string_view line) {
-    return addImageMember(sections_.localProcs, line, true);
+    return addImageMember(sections_.localProcs, line);
 }
 
 bool CodeWriter::addProcMember(std::string_view line) {
-    return addImageMember(sections_.procStruct, line, false);
+    return addImageMember(sections_.procStruct, line);
 }
 
 void CodeWriter::addGlobalStructMember(std::string_view line) {
@@ -349,7 +355,8 @@ int32_t CodeWriter::placeMember(Image image, std::string_view name, std::string_
 
 int32_t CodeWriter::declareChecked(Image image, std::string_view name, std::string_view type, int32_t size,
                                    int32_t count, int32_t length) {
-    if (name.empty()) {
+    // A virtual module has no member, no byte and no listing line in any image.
+    if (name.empty() || isVirtualModul()) {
         return 0;
     }
     count = std::max(count, 1);
@@ -528,10 +535,13 @@ void CodeWriter::alignImageEnds() {
             grow(procOffset_, bytes, "QL_PROC");
             procAlignCorr_ = static_cast<int16_t>(procAlignCorr_ + bytes);
         };
+        // As with the parameters: the checksum behind the fillers ends the image on a multiple of
+        // 4, where the compiler would otherwise pad behind it and the image's last two bytes would
+        // not be the checksum.
         if (procOffset_ % 2 != 0) {
             procFiller("\tchar\tdummychar;", 1);
         }
-        if (procOffset_ % 4 == 2) {
+        if (procOffset_ % 4 == 0) {
             procFiller("\tshort\tdummyshort;", 2);
         }
     }
@@ -541,22 +551,25 @@ void CodeWriter::alignImageEnds() {
 }
 
 void CodeWriter::writeImageStructs() {
-    const int32_t paramChecksum = declareParam("checksum", shortType, 1);
+    ImageEnds ends;
+    ends.paramLength = paramImageSize();
+    ends.procLength = procImageSize();
+    ends.paramChecksum = declareParam("checksum", shortType, 1);
     addParamMember("} PARAM; /* For assign PARAM */\r\n\r\n");
     sections_.localFlags += "} FLAG; /* For assign Flag */\r\n\r\n";
     addProcMemberPlain("\r\n");
-    const int32_t procChecksum = declareProcPlain("checksum", shortType, 1);
+    ends.procChecksum = declareProcPlain("checksum", shortType, 1);
     addProcMemberPlain("} QL_PROC; /* For assign type PROC */\r\n\r\n");
-    const int32_t systemChecksum = declareSystem("checksum", shortType, 1);
+    ends.systemChecksum = declareSystem("checksum", shortType, 1);
     addSystemMember("} SYSTEM; /* For assign type SYS */\r\n\r\n");
     for (const std::string* text : {&sections_.paramStruct, &sections_.flagStruct, &sections_.localFlags,
                                     &sections_.procStruct, &sections_.localProcs, &sections_.systemStruct}) {
         writeSourceH(*text);
     }
-    writeSourceH(layoutChecks(paramChecksum, procChecksum, systemChecksum));
+    writeSourceH(layoutChecks(ends));
 }
 
-std::string CodeWriter::layoutChecks(int32_t paramChecksum, int32_t procChecksum, int32_t systemChecksum) const {
+std::string CodeWriter::layoutChecks(const ImageEnds& ends) const {
     // The controller's compiler lays the images out as the offsets were counted; the check is for
     // every other one (a simulation built on a PC), whose error then names the image.
     std::string text = "#ifndef ___CTR___\r\n#include <stddef.h>\r\n";
@@ -566,12 +579,19 @@ std::string CodeWriter::layoutChecks(int32_t paramChecksum, int32_t procChecksum
             std::string(image).c_str(), std::string(image).c_str(), std::string(member).c_str(),
             static_cast<int>(offset));
     };
-    check("PARAM", "checksum", paramChecksum);
+    check("PARAM", "checksum", ends.paramChecksum);
     if (lastFlagMember_) {
         check("FLAG", lastFlagMember_->first, lastFlagMember_->second);
     }
-    check("QL_PROC", "checksum", procChecksum);
-    check("SYSTEM", "checksum", systemChecksum);
+    check("QL_PROC", "checksum", ends.procChecksum);
+    check("SYSTEM", "checksum", ends.systemChecksum);
+    // The main program takes an image's checksum from its last two bytes of the length it is given.
+    const auto length = [&text](std::string_view image, int32_t bytes) {
+        text += platform::formatC("typedef char %s_is_not_as_long_as_struct_lst_says[sizeof(%s) == %d ? 1 : -1];\r\n",
+                                  std::string(image).c_str(), std::string(image).c_str(), static_cast<int>(bytes));
+    };
+    length("PARAM", ends.paramLength);
+    length("QL_PROC", ends.procLength);
     text += "#endif\r\n\r\n";
     return text;
 }

@@ -98,7 +98,10 @@ void Modul::joinOwnCName(std::string& buffer, bool hasOuter) {
             buffer += '_';
         }
     }
-    buffer += cutName(getDisplayName());
+    // A base instance's name is made by the emission, not written in the model, where no one could
+    // shorten it: it stands whole, so that two base definitions whose names share their first NL
+    // characters do not give one C name.
+    buffer += virtualBase != 0 ? std::string_view(getDisplayName()) : cutName(getDisplayName());
     noteCNameLength(buffer.size());
 }
 

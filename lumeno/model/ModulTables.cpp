@@ -169,7 +169,7 @@ void Modul::writeElementTables(ModulTablePass& pass) {
     for (Modul* child = firstChild_.get(); child; child = child->next_.get()) {
         child->writeElementTables(pass);
     }
-    writer.setCurrentModul(this, virt != 0, isInIndependent());
+    writer.setCurrentModul(this, virtualBase != 0, isInIndependent());
     const std::string cName = getCName();
     writer.setModulPath(cName);
 
@@ -282,7 +282,7 @@ void Modul::writeModulStructs(ModulTablePass& pass, int16_t mode) {
     if (embDisplay) {
         runEmbDisplays().current = embDisplay;
     }
-    writer.setCurrentModul(this, virt != 0, isInIndependent());
+    writer.setCurrentModul(this, virtualBase != 0, isInIndependent());
     const std::string cName = getCName();
     writer.setModulPath(cName);
 

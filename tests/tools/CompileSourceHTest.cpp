@@ -32,9 +32,7 @@ TEST(LumenoDumpCompile, TheSamplesImagesStandInOrderAtTheCompilersOffsets) {
         const std::string sourceH = out.read("source.h");
         // The communicated flags end with the time and date elements' longs, placed at the alignment.
         const std::string flagBytes = "#define NUM_FLAGCOM_BYTES\t" +
-                                      std::string(alignment == 1   ? "29"
-                                                  : alignment == 2 ? "30"
-                                                                   : "32") +
+                                      std::string(alignment == 1 ? "23" : "24") +
                                       "\r\n";
         std::size_t last = 0;
         for (const std::string& part : std::vector<std::string>{

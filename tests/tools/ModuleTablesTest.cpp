@@ -97,7 +97,7 @@ TEST_F(ModuleTables, TheFixturesStructuresAndDescriptorsMatchTheGoldenFilesAndCo
     compile();
     EXPECT_EQ(modulDefinitions(header), readFile(fixture + "/module.h.golden"));
     std::string descriptors;
-    for (const char* name : {"Solo", "Line", "Line2", "Line3", "Pump", "V_PumpDe", "Doser", "Node_Unit", "Node_Store",
+    for (const char* name : {"Solo", "Line", "Line2", "Line3", "Pump", "Doser", "Node_Unit", "Node_Store",
                              "Node", "Other", "Root"}) {
         descriptors += descriptor(source, name);
     }
@@ -173,14 +173,13 @@ TEST_F(ModuleTables, AModulePointerGetsItsArraysAndNoSubModules) {
     EXPECT_NE(defines.find("#define USE_INSTANCE_ARRAY\t1"), std::string::npos);
 }
 
-// The stand-in instance of a base definition is written without its sub-modules, so its links to
-// them are empty: a link by name to a sub-module that was never written would not compile.
+// The stand-in instance of a base definition is no module of the controller: it has no descriptor,
+// and nothing links to it or to the sub-modules it was made without.
 TEST_F(ModuleTables, ABaseInstanceLinksNoSubModules) {
     compile("<ELEMENT DID=\"41\"", "<SUBMODUL DID=\"42\" Name=\"Valve\" ID=\"SoloDef\" SmType=\"0\"/>\n"
                                    "      <ELEMENT DID=\"41\"");
-    const std::string base = descriptor(source, "V_PumpDe");
-    EXPECT_NE(base.find("\t\t\tNULL,// Submodule\r\n"), std::string::npos) << base;
-    EXPECT_EQ(base.find("V_PumpDe_Valve"), std::string::npos) << base;
+    EXPECT_EQ(source.find("V_PumpDe"), std::string::npos) << source;
+    EXPECT_NE(header.find("#define\tMINST_V_PUMPDEF\t1\r\n"), std::string::npos);
     EXPECT_NE(descriptor(source, "Pump").find("(struct S_Modul QL_MROM *)&Pump_Valve,// Submodule\r\n"),
               std::string::npos);
     for (const char* name : {"module.c", "source.c"}) {

@@ -83,7 +83,10 @@ TEST_F(CodeWriterFiles, HeadersOpenAndCloseTheirGuardsInCrLfLines) {
         "typedef char QL_PROC_is_not_laid_out_as_struct_lst_says[offsetof(QL_PROC, checksum) == 8 ? 1 : "
         "-1];\r\n"
         "typedef char SYSTEM_is_not_laid_out_as_struct_lst_says[offsetof(SYSTEM, checksum) == 6 ? 1 : "
-        "-1];\r\n#endif\r\n\r\n" +
+        "-1];\r\n"
+        "typedef char PARAM_is_not_as_long_as_struct_lst_says[sizeof(PARAM) == 10 ? 1 : -1];\r\n"
+        "typedef char QL_PROC_is_not_as_long_as_struct_lst_says[sizeof(QL_PROC) == 10 ? 1 : -1];\r\n"
+        "#endif\r\n\r\n" +
         TypedVarPool().writeExterns() + VarPool::writeExterns() + "\r\nQL_PACK_END\r\n#endif /* _source_h_ */\r\n"))
         << sourceH;
     EXPECT_TRUE(file("project.io")

@@ -37,7 +37,7 @@ public:
     std::optional<std::string> exportCtrId() override { return "0x12"; }
 };
 
-TEST_F(ImageStructEnds, ArraysGetBracketsOnlyAboveOneAndVirtualModulesOnlyProcessData) {
+TEST_F(ImageStructEnds, ArraysGetBracketsOnlyAboveOneAndVirtualModulesNoMembers) {
     CodeWriter writer(aligned(2));
     CodeWriter::Sections before = writer.sections();
     writer.addParamArray("short", "one", 1);
@@ -51,17 +51,28 @@ TEST_F(ImageStructEnds, ArraysGetBracketsOnlyAboveOneAndVirtualModulesOnlyProces
     writer.addSystemArray("char", "s", 2);
     writer.addProcArrayPlain("char", "l", 2);
     writer.addGlobalStructArray("char", "g", 2);
-    writer.addProcArray("char", "kept", 2);
+    writer.addProcArray("char", "p", 2);
+    writer.addFlagArray("char", "f", 2);
+    const int32_t procEnd = writer.procImageSize();
+    const int32_t flagEnd = writer.flagImageSize();
+    const CodeWriter::MemoryListings listed = writer.listings();
+    EXPECT_EQ(writer.declareProc("declared", 2, 1), 0);
+    EXPECT_EQ(writer.declareFlag("declared", 2, 1), 0);
     EXPECT_EQ(writer.sections().paramStruct, before.paramStruct);
     EXPECT_EQ(writer.sections().systemStruct, before.systemStruct);
     EXPECT_EQ(writer.sections().localProcs, before.localProcs);
     EXPECT_EQ(writer.sections().globalMain, before.globalMain);
-    EXPECT_EQ(writer.sections().procStruct, before.procStruct + "char\tkept[2];\r\n");
+    EXPECT_EQ(writer.sections().procStruct, before.procStruct);
+    EXPECT_EQ(writer.sections().flagStruct, before.flagStruct);
+    EXPECT_EQ(writer.procImageSize(), procEnd);
+    EXPECT_EQ(writer.flagImageSize(), flagEnd);
+    EXPECT_EQ(writer.listings().procs, listed.procs);
+    EXPECT_EQ(writer.listings().flags, listed.flags);
 }
 
 // With AL 4 the parameter image gets a char when its end is odd and a short when it then lies on
 // a multiple of 4, so that it ends on one behind its checksum; the system image the same, without
-// a correction; the process image's part not communicated fills up to a multiple of 4 itself.
+// a correction; the process image's part not communicated the same as the parameters.
 TEST_F(ImageStructEnds, AlignmentFourAddsFillersAndCountsThem) {
     struct Case {
         int32_t alignment;
@@ -73,8 +84,8 @@ TEST_F(ImageStructEnds, AlignmentFourAddsFillersAndCountsThem) {
         int16_t procCorrection;
     };
     const Case cases[] = {
-        {2, 5, 6, false, false, 0, 0}, {4, 5, 0, true, false, 1, 0},  {4, 8, 0, false, true, 2, 0},
-        {4, 7, 1, true, true, 3, 3},   {4, 6, 6, false, false, 0, 2}, {1, 7, 1, false, false, 0, 0},
+        {2, 5, 6, false, false, 0, 0}, {4, 5, 0, true, false, 1, 2},  {4, 8, 1, false, true, 2, 1},
+        {4, 7, 3, true, true, 3, 3},   {4, 6, 6, false, false, 0, 0}, {1, 7, 1, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         const auto writer = openWriter(aligned(c.alignment));
@@ -99,18 +110,19 @@ TEST_F(ImageStructEnds, AlignmentFourAddsFillersAndCountsThem) {
         EXPECT_EQ(Define::getValue("PAR_ALIGN_CORR"), c.parCorrection);
         EXPECT_EQ(Define::getValue("PROC_ALIGN_CORR"), c.procCorrection);
         if (c.alignment == 4) {
-            // The parameter image ends on a multiple of 4 behind its checksum.
-            EXPECT_EQ((writer->paramImageSize() - 2) % 4, 0) << c.paramChars;
+            // Both images end on a multiple of 4 with their checksums, in their last two bytes.
+            EXPECT_EQ(writer->paramImageSize() % 4, 0) << c.paramChars;
+            EXPECT_EQ(writer->procImageSize() % 4, 0) << c.procChars;
         }
     }
 }
 
 TEST_F(ImageStructEnds, TheProcessFillerCarriesItsOffsetInDecimalAndHexadecimal) {
     const auto writer = openWriter(aligned(4));
-    writer->declareProcPlain("bytes", 0, 6);
+    writer->declareProcPlain("bytes", 0, 4);
     ASSERT_TRUE(writer->finishTargetFiles());
     const std::string sourceH = dir.read("source.h");
-    EXPECT_NE(at(sourceH, "\tshort\tdummyshort;\t\t//14 Eh\r\n\r\n" + CodeWriter::offsetComment(16) +
+    EXPECT_NE(at(sourceH, "\tshort\tdummyshort;\t\t//12 Ch\r\n\r\n" + CodeWriter::offsetComment(14) +
                               "short         \tchecksum;\r\n} QL_PROC;"),
               std::string::npos)
         << sourceH;
@@ -159,6 +171,8 @@ TEST_F(ImageStructEnds, SourceHoldsTheImagesInTheirOrder) {
         "typedef char FLAG_is_not_laid_out_as_struct_lst_says[offsetof(FLAG, Lamp) == 0 ? 1 : -1];\r\n"
         "typedef char QL_PROC_is_not_laid_out_as_struct_lst_says[offsetof(QL_PROC, checksum) == 10 ? 1 : -1];\r\n"
         "typedef char SYSTEM_is_not_laid_out_as_struct_lst_says[offsetof(SYSTEM, checksum) == 6 ? 1 : -1];\r\n"
+        "typedef char PARAM_is_not_as_long_as_struct_lst_says[sizeof(PARAM) == 10 ? 1 : -1];\r\n"
+        "typedef char QL_PROC_is_not_as_long_as_struct_lst_says[sizeof(QL_PROC) == 12 ? 1 : -1];\r\n"
         "#endif\r\n\r\n" +
         TypedVarPool().writeExterns() + VarPool::writeExterns() + "\r\nQL_PACK_END\r\n#endif /* _source_h_ */\r\n";
     EXPECT_EQ(sourceH, targetfiles::banner +
