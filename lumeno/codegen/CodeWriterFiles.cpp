@@ -7,6 +7,7 @@
 
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/codegen/SimulationFrame.h"
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -475,6 +476,11 @@ bool CodeWriter::finishTargetFiles() {
         }
         write(moduleHFile, tasks.declarations);
         writeModuleCode(tasks.definitions);
+        // The simulation's program becomes a library of the main program through its frame.
+        if (simulationExport_ && !FDwriteOutputFile("simulation.c", simulationFrameText(tasks.names))) {
+            reportUnwrittenFile("simulation.c");
+            written = false;
+        }
     }
     writeModuleCode(acnProcText_);
     // The logged values' tables stand before module.c's end mark. The code statistics end

@@ -1,0 +1,14 @@
+#pragma once
+
+// The simulation frame: the C source that makes the simulation export's program a library that
+// the main program's simulation mode binds. It holds the library's entry points over the program's
+// images, runs the model's task functions on a simulated clock and exchanges the images with the
+// main program in the layout its simulation connection reads. The simulation export writes it as
+// simulation.c beside module.c.
+
+#include <string>
+#include <vector>
+
+// The file's text for a program whose task functions are "execute" + each of `tasks` (INIT and
+// PARAMUPD among them, PERM when the model has it).
+std::string simulationFrameText(const std::vector<std::string>& tasks);
