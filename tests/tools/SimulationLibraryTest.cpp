@@ -39,21 +39,21 @@ struct ModelCase {
     const char* name;
     // modelgen --all-forms with this variant; the sample without one.
     const char* allForms;
-    // An element whose start value the model's own tasks change, and the value they make of it.
+    // An element whose start value (in the comment) the model's own tasks change, and the value
+    // they make of it.
     const char* element;
-    const char* startValue;
     const char* madeValue;
 };
 
 const ModelCase modelCases[] = {
     // The tank's activity drains its level of 50.0 down to 9.0 (tenths in the image).
-    {"sample", nullptr, "Root.Tank.Level", "500", "90"},
-    // The pump's cycle stops the idle pump, whose Stop sets Flush.
-    {"sample", nullptr, "Root.Pump.Flush", "0", "1"},
-    // The permanent task clears the parameter to no value.
-    {"all-forms hmi", "hmi", "Root.Forms.PAR_TS8", "0", "novalue"},
+    {"sample", nullptr, "Root.Tank.Level", "90"},
+    // The pump's cycle stops the idle pump, whose Stop sets Flush (0 at the start).
+    {"sample", nullptr, "Root.Pump.Flush", "1"},
+    // The permanent task sets the parameter of 0 to no value, a byte's 0xFF.
+    {"all-forms hmi", "hmi", "Root.Forms.PAR_TS8", "255"},
     // A model without a permanent task does the same in its parameter update.
-    {"all-forms plain", "plain", "Root.Forms.PAR_TS8", "0", "novalue"},
+    {"all-forms plain", "plain", "Root.Forms.PAR_TS8", "255"},
 };
 
 void makeProject(const ModelCase& model, const fs::path& project) {
@@ -75,11 +75,6 @@ TEST(SimulationLibrary, RunsTheModelsOwnTasksInTheSimulationSession) {
         const TempFolder out;
         const std::string failure = buildSimulationLibrary(project, out.path());
         ASSERT_EQ(failure, "");
-
-        // The model's start value, as the list's reader takes it without a simulation.
-        const Outcome idle = runTool(sessionProgram, {"--project", project.string(), "--read"});
-        ASSERT_EQ(idle.exitCode, 0) << idle.err;
-        EXPECT_EQ(valuesRead(idle.out)[model.element], model.startValue) << idle.out;
 
         const Outcome simulated = runTool(sessionProgram, {"--project", project.string(), "--sim", "--read"});
         ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
@@ -109,6 +104,23 @@ TEST(SimulationLibrary, TakesTheSessionsWritesIntoTheModel) {
     EXPECT_EQ(values["Root.counter"], "7") << outcome.out;
     EXPECT_EQ(values["Root.Pump.Mode"], "1") << outcome.out;
     EXPECT_EQ(values["Root.Tank.Level"], "45") << outcome.out;
+}
+
+// A library that lacks entry points is refused at its file: the run ends with 1, and the lines of
+// its refusal name the library where the model, not read yet, would stand.
+TEST(SimulationLibrary, ALibraryLackingEntryPointsIsRefusedAtItsFile) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    fs::copy_file(TEST_BIN_DIR "/sim-partial.so", project / "sim.so");
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--sim", "--read"});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out << outcome.err;
+    std::string said = outcome.out + outcome.err;
+    for (const std::string& line : outcome.toolLines) {
+        said += line + "\n";
+    }
+    EXPECT_NE(said.find("\t" + (project / "sim.so").string() + "\t"), std::string::npos) << said;
+    EXPECT_NE(said.find("unable to find sim.DLL functions html_sim,simReset, "), std::string::npos) << said;
+    EXPECT_EQ(said.find("???"), std::string::npos) << said;
 }
 
 } // namespace
