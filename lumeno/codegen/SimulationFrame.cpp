@@ -162,9 +162,13 @@ static void showImages(void) {
     }
 }
 
-/* Loads the initial values into the program's images once (images entered). */
+/* Loads the initial values into the program's images once (images entered). The parameters carry
+   the project's device id and version, which the main program checks, whatever the run-time's
+   defaults gave the initial values. */
 static void loadImages(void) {
     memcpy(ParamImage, &InitPar, sizeof(PARAM));
+    store16((unsigned char*)ParamImage + 2, SIM_DEVICE_ID);
+    store16((unsigned char*)ParamImage + 4, SIM_PARAM_VERSION);
     memcpy(SystemImage, &InitSystem, sizeof(SYSTEM));
     memcpy(&Flags, &InitFlag, sizeof(FLAG));
     memcpy(&Process, &InitProc, sizeof(QL_PROC));
@@ -947,10 +951,15 @@ std::string withCrLf(std::string_view text) {
 
 } // namespace
 
-std::string simulationFrameText(const std::vector<std::string>& tasks) {
+std::string simulationFrameText(const std::vector<std::string>& tasks, SimulationParamCheck check) {
     std::string table;
     for (const std::string& task : tasks) {
         table += "    {\"" + task + "\", execute" + task + ", " + std::string(kindOf(task)) + ", 0, 0, 0, 0},\n";
     }
-    return writeBanner() + withCrLf(frameHead) + withCrLf(table) + withCrLf(frameBody);
+    const std::string head = "\n/* The project's device id and parameter version. */\n#define SIM_DEVICE_ID " +
+                             std::to_string(check.deviceId) + "u\n#define SIM_PARAM_VERSION " +
+                             std::to_string(check.version) + "u\n";
+    return writeBanner() + withCrLf(frameHead.substr(0, frameHead.find("/* What a task runs for"))) + withCrLf(head) +
+           "\r\n" + withCrLf(frameHead.substr(frameHead.find("/* What a task runs for"))) + withCrLf(table) +
+           withCrLf(frameBody);
 }

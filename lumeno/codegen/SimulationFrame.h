@@ -6,9 +6,17 @@
 // main program in the layout its simulation connection reads. The simulation export writes it as
 // simulation.c beside module.c.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+// What the main program checks in the head of the simulation's parameters: the project's device id
+// and parameter version, as the model defines them (0 without a define).
+struct SimulationParamCheck {
+    int32_t deviceId = 0;
+    int32_t version = 0;
+};
+
 // The file's text for a program whose task functions are "execute" + each of `tasks` (INIT and
 // PARAMUPD among them, PERM when the model has it).
-std::string simulationFrameText(const std::vector<std::string>& tasks);
+std::string simulationFrameText(const std::vector<std::string>& tasks, SimulationParamCheck check);
