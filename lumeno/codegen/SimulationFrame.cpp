@@ -452,44 +452,31 @@ static void __attribute__((destructor)) unload(void) {
 
 /* --- The entry points ------------------------------------------------------------------------ */
 
-/* The images of the main program; a size that cannot hold the program's is refused. */
-SIM_API int32_t setStatusBuf(char* image, int32_t size) {
+/* Takes one of the main program's images, shows the program's values in it and answers 1; a size
+   that cannot hold the program's image is refused with 0. */
+static int32_t takeBuffer(unsigned char** kept, char* image, int32_t size, long needed) {
     SimSema* lock;
-    if (!image || size < statusLength()) {
+    if (!image || size < needed) {
         return 0;
     }
     lock = enterImages();
     ensureLoaded();
-    sim.status = (unsigned char*)image;
+    *kept = (unsigned char*)image;
     showImages();
     leaveImages(lock);
     return 1;
+}
+
+SIM_API int32_t setStatusBuf(char* image, int32_t size) {
+    return takeBuffer(&sim.status, image, size, statusLength());
 }
 
 SIM_API int32_t setParamBuf(char* image, int32_t size) {
-    SimSema* lock;
-    if (!image || size < (int32_t)sizeof(PARAM)) {
-        return 0;
-    }
-    lock = enterImages();
-    ensureLoaded();
-    sim.param = (unsigned char*)image;
-    showImages();
-    leaveImages(lock);
-    return 1;
+    return takeBuffer(&sim.param, image, size, (long)sizeof(PARAM));
 }
 
 SIM_API int32_t setSystemBuf(char* image, int32_t size) {
-    SimSema* lock;
-    if (!image || size < (int32_t)sizeof(SYSTEM)) {
-        return 0;
-    }
-    lock = enterImages();
-    ensureLoaded();
-    sim.system = (unsigned char*)image;
-    showImages();
-    leaveImages(lock);
-    return 1;
+    return takeBuffer(&sim.system, image, size, (long)sizeof(SYSTEM));
 }
 
 SIM_API void setSimSema(SimSema* lock) {
