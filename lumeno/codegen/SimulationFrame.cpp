@@ -228,16 +228,20 @@ static void takeValue(int32_t area, int32_t offset, const unsigned char* value, 
 }
 
 /* Copies an image handed in into the program's, as far as its head's length and the program's
-   image reach. */
-static void takeImage(void* image, const char* from, size_t size) {
+   image reach, and shows the program's images; a parameter image counts as changed parameters. */
+static void takeImage(void* image, const char* from, size_t size, int parameters) {
+    SimSema* lock = enterImages();
     short length;
-    if (!from) {
-        return;
+    ensureLoaded();
+    if (from) {
+        memcpy(&length, from, sizeof length);
+        if (length > 0) {
+            memcpy(image, from, (size_t)length < size ? (size_t)length : size);
+        }
+        sim.parametersChanged = sim.parametersChanged || parameters;
     }
-    memcpy(&length, from, sizeof length);
-    if (length > 0) {
-        memcpy(image, from, (size_t)length < size ? (size_t)length : size);
-    }
+    showImages();
+    leaveImages(lock);
 }
 
 /* --- The tasks and the clock ---------------------------------------------------------------- */
@@ -513,69 +517,47 @@ SIM_API void SetString(int32_t offset, const char* text, int32_t size, int32_t a
 }
 
 SIM_API void sendParamData(char* image) {
-    SimSema* lock = enterImages();
-    ensureLoaded();
-    takeImage(ParamImage, image, sizeof(PARAM));
-    sim.parametersChanged = 1;
-    showImages();
-    leaveImages(lock);
+    takeImage(ParamImage, image, sizeof(PARAM), 1);
 }
 
 SIM_API void sendSystemData(char* image) {
-    SimSema* lock = enterImages();
-    ensureLoaded();
-    takeImage(SystemImage, image, sizeof(SYSTEM));
-    showImages();
-    leaveImages(lock);
+    takeImage(SystemImage, image, sizeof(SYSTEM), 0);
 }
 
 SIM_API void sendProcData(char* image) {
+    takeImage(&Process, image, sizeof(QL_PROC), 0);
+}
+
+/* Copies `size` bytes between an image of the program and one handed in, then shows the program's
+   images. */
+static void copyImage(void* to, const void* from, size_t size) {
     SimSema* lock = enterImages();
     ensureLoaded();
-    takeImage(&Process, image, sizeof(QL_PROC));
+    if (to && from) {
+        memcpy(to, from, size);
+    }
     showImages();
     leaveImages(lock);
 }
 
 SIM_API void getProcData(char* image) {
-    SimSema* lock = enterImages();
-    ensureLoaded();
-    if (image) {
-        memcpy(image, &Process, sizeof(QL_PROC));
-    }
-    leaveImages(lock);
+    copyImage(image, &Process, sizeof(QL_PROC));
 }
 
 SIM_API void getParamData(char* image) {
-    SimSema* lock = enterImages();
-    ensureLoaded();
-    if (image) {
-        memcpy(image, ParamImage, sizeof(PARAM));
-    }
-    leaveImages(lock);
+    copyImage(image, ParamImage, sizeof(PARAM));
 }
 
 SIM_API void SimSysmem2com(void) {
-    SimSema* lock = enterImages();
-    ensureLoaded();
-    showImages();
-    leaveImages(lock);
+    copyImage(NULL, NULL, 0);
 }
 
 SIM_API void InitializeFlags(void) {
-    SimSema* lock = enterImages();
-    ensureLoaded();
-    memcpy(&Flags, &InitFlag, sizeof(FLAG));
-    showImages();
-    leaveImages(lock);
+    copyImage(&Flags, &InitFlag, sizeof(FLAG));
 }
 
 SIM_API void InitializeProc(void) {
-    SimSema* lock = enterImages();
-    ensureLoaded();
-    memcpy(&Process, &InitProc, sizeof(QL_PROC));
-    showImages();
-    leaveImages(lock);
+    copyImage(&Process, &InitProc, sizeof(QL_PROC));
 }
 
 /* Starts the program, runs its first period at once, so that what the main program reads next is
