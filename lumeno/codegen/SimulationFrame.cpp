@@ -713,22 +713,23 @@ SIM_API void SimMinMaxReset(void) {
     pthread_mutex_unlock(&sim.mutex);
 }
 
-SIM_API void setMode(uint16_t mode) {
+/* Keeps what the main program says of itself: its operating mode, access level and language. */
+static void keepWord(uint16_t* kept, uint16_t value) {
     pthread_mutex_lock(&sim.mutex);
-    sim.mode = mode;
+    *kept = value;
     pthread_mutex_unlock(&sim.mutex);
+}
+
+SIM_API void setMode(uint16_t mode) {
+    keepWord(&sim.mode, mode);
 }
 
 SIM_API void setPasswort(uint16_t level) {
-    pthread_mutex_lock(&sim.mutex);
-    sim.level = level;
-    pthread_mutex_unlock(&sim.mutex);
+    keepWord(&sim.level, level);
 }
 
 SIM_API void SimSetDokuLang(uint16_t language) {
-    pthread_mutex_lock(&sim.mutex);
-    sim.language = language;
-    pthread_mutex_unlock(&sim.mutex);
+    keepWord(&sim.language, language);
 }
 
 SIM_API void SetQlCallCommon(void* context, SimCommandCallback callback) {
