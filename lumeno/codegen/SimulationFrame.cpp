@@ -668,15 +668,28 @@ SIM_API void setSimRTC(int32_t time, int32_t date) {
     leaveImages(lock);
 }
 
+/* Fills the four places the main program gives, each at most 32767; a null place is left out. */
+static void fillFour(int16_t* first, int16_t* second, int16_t* third, int16_t* fourth, const long values[4]) {
+    int16_t* places[4];
+    int i;
+    places[0] = first;
+    places[1] = second;
+    places[2] = third;
+    places[3] = fourth;
+    for (i = 0; i < 4; ++i) {
+        if (places[i]) {
+            *places[i] = (int16_t)(values[i] > 32767 ? 32767 : values[i]);
+        }
+    }
+}
+
 /* A task's statistics: its calls, its last, shortest and longest run in microseconds (each at most
    32767), and its name; 1 for a task of the program, 0 for none. */
 SIM_API int16_t SimGetActTaskState(int16_t task, int16_t* first, int16_t* second, int16_t* third, int16_t* fourth,
                                    char* name, int32_t capacity) {
     long values[4] = {0, 0, 0, 0};
     const char* taskName = "";
-    int16_t* places[4];
     int16_t known = 0;
-    int i;
     pthread_mutex_lock(&sim.mutex);
     if (task >= 0 && task < SIM_TASK_COUNT) {
         const struct SimTask* found = &simTasks[task];
@@ -688,15 +701,7 @@ SIM_API int16_t SimGetActTaskState(int16_t task, int16_t* first, int16_t* second
         known = 1;
     }
     pthread_mutex_unlock(&sim.mutex);
-    places[0] = first;
-    places[1] = second;
-    places[2] = third;
-    places[3] = fourth;
-    for (i = 0; i < 4; ++i) {
-        if (places[i]) {
-            *places[i] = (int16_t)(values[i] > 32767 ? 32767 : values[i]);
-        }
-    }
+    fillFour(first, second, third, fourth, values);
     if (name && capacity > 0) {
         snprintf(name, (size_t)capacity, "%s", taskName);
     }
@@ -774,19 +779,10 @@ SIM_API void SimExecCFunc(uint8_t function) {
 
 SIM_API void SimGetKaliStd(int16_t kind, const char* element, int16_t* first, int16_t* second, int16_t* third,
                            int16_t* fourth) {
-    int16_t* places[4];
-    int i;
+    const long none[4] = {0, 0, 0, 0};
     (void)kind;
     (void)element;
-    places[0] = first;
-    places[1] = second;
-    places[2] = third;
-    places[3] = fourth;
-    for (i = 0; i < 4; ++i) {
-        if (places[i]) {
-            *places[i] = 0;
-        }
-    }
+    fillFour(first, second, third, fourth, none);
 }
 
 SIM_API void SimGetPhysWert(int16_t kind, const char* element, int32_t* value) {
