@@ -88,10 +88,13 @@ void loadSimulationLibrary(bool required) {
         return;
     }
     const std::string text = "unable to find sim.DLL functions " + missing + " ";
+    // The library is the place of what it lacks, not the model, which the run has not read yet.
+    const std::string place = platform::utf8ToWindows1252(path.string());
+    const ErrHandler::PlaceScope atLibrary(errHandler(), place);
     if (!isExportMode()) {
         showRuntimeMessage(fatalRuntimeMessage, platform::windows1252ToUtf16(text), {}, 0);
     }
-    reportFatalError(simulationCode, text, "", false);
+    reportFatalError(simulationCode, text, place, false);
 }
 
 } // namespace

@@ -60,6 +60,8 @@ public:
         bool permCalled = false;
         // The model place of the exported module's definition, whose tasks these are.
         std::string place;
+        // The tasks that have a function, in the order of their functions.
+        std::vector<std::string> names;
     };
     virtual TaskFunctions taskFunctions() = 0;
     // The controller id of the module being exported; none without one.

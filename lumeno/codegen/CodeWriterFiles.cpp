@@ -6,8 +6,10 @@
 #include "lumeno/codegen/ControllerTables.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/codegen/OptionHeader.h"
+#include "lumeno/codegen/SimulationFrame.h"
 #include "lumeno/codegen/TargetTextTable.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/RunBinding.h"
@@ -500,6 +502,16 @@ bool CodeWriter::finishTargetFiles() {
         }
         write(moduleHFile, tasks.declarations);
         writeModuleCode(tasks.definitions);
+        // The simulation's program becomes a library of the main program through its frame, whose
+        // parameters carry the head the main program checks: a define the model leaves out is 0
+        // there.
+        const auto defined = [](std::string_view name) { return Define::find(name) ? Define::getValue(name) : 0; };
+        if (simulationExport_ &&
+            !FDwriteOutputFile("simulation.c", simulationFrameText(tasks.names, {defined("DEVICE_ID"),
+                                                                                  defined("VERS_PARAM")}))) {
+            reportUnwrittenFile("simulation.c");
+            written = false;
+        }
     }
     writeModuleCode(acnProcText_);
     // The logged values' tables stand before module.c's end mark. The code statistics end

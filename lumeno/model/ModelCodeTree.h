@@ -4,6 +4,7 @@
 
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/model/ElementDef.h"
+#include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/ReferenceResolver.h"
@@ -45,8 +46,14 @@ public:
         tasks.buildFrom(definitions, environment);
         tasks.reportUnknownTasks(*start);
         const ModulDef* definition = start->getDefinition();
+        std::vector<std::string> names;
+        for (const std::string& name : tasks.names()) {
+            if (!isNonTaskTyp(name)) {
+                names.push_back(name);
+            }
+        }
         return {tasks.declarations(), tasks.definitions(), tasks.taskCallMade,
-                definition ? definition->getContext() : std::string()};
+                definition ? definition->getContext() : std::string(), std::move(names)};
     }
     // The controller id of the module the export starts from.
     std::optional<std::string> exportCtrId() override {

@@ -21,6 +21,8 @@
 namespace {
 
 const std::string standIns = std::string(FIXTURES_DIR) + "/target-runtime";
+// The simulation frame's entry points, which the main program binds.
+const std::string simulationEntries = std::string(FIXTURES_DIR) + "/../../interfaces";
 
 // The gcc arguments for one generated file of OUT, as the README gives them: the target sources
 // against OUT and the stand-ins; project.tio as C; the element-index tables in the controller's
@@ -40,7 +42,7 @@ std::vector<std::string> compileArguments(const std::filesystem::path& out, cons
         if (name == "project.tio") {
             args.insert(args.end(), {"-x", "c"});
         }
-        args.insert(args.end(), {"-I", out.string(), "-I", standIns});
+        args.insert(args.end(), {"-I", out.string(), "-I", standIns, "-I", simulationEntries});
     }
     args.insert(args.end(), {(out / name).string(), "-o", object.string()});
     return args;

@@ -25,12 +25,12 @@ std::vector<std::string> plus(std::vector<std::string> names, const std::vector<
 const std::vector<std::string> targetFiles{
     "CharsOver800h.bin", "Common.log",     "ctr.ini",       "ctr.txt",    "dev_def.h",    "distrib.c", "distrib.h",
     "doku.ini",          "doku.txt",       "ksml.bmp",      "memio.dok",  "module.c",     "module.h",  "module.ref",
-    "preservePar.c",     "preserveProc.c", "preserveSys.c", "project.io", "project.tio",  "qlnum.h",   "source.c",
-    "source.h",          "stdafx.h",       "struct.lst",    "unused.txt", "verteilte.txt"};
+    "preservePar.c",     "preserveProc.c", "preserveSys.c", "project.io", "project.tio",  "qlnum.h",   "simulation.c",
+    "source.c",          "source.h",       "stdafx.h",      "struct.lst", "unused.txt",   "verteilte.txt"};
 
 // gcc compiles the generated C file against the output folder and the run-time stand-ins.
 void compiles(const TempFolder& out, const std::string& name) {
-    const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", out.path().string(), "-I",
+    const Outcome gcc = runTool("/usr/bin/gcc", {"-c", "-std=c99", "-Wall", "-Werror", "-I", FIXTURES_DIR "/../../interfaces", "-I", out.path().string(), "-I",
                                                  std::string(FIXTURES_DIR) + "/target-runtime", (out / name).string(),
                                                  "-o", (out.path().parent_path() / "x.o").string()});
     EXPECT_EQ(gcc.exitCode, 0) << name << "\n" << gcc.err << gcc.out;

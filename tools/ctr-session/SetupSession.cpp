@@ -11,6 +11,7 @@
 #include "interfaces/PlugInStart.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/HostObjects.h"
+#include "lumeno/plugin/SimLibrary.h"
 
 #include <iostream>
 #include <memory>
@@ -67,6 +68,29 @@ private:
     PlugInHost* previousHost_;
 };
 
+// The simulation runs the model while the set-up lives, whose images it fills: as in the program,
+// whose start ends by starting it and whose main window ends it before the set-up goes.
+class SimulationRun {
+public:
+    explicit SimulationRun(bool simulate) : simulate_(simulate) {
+        if (simulate_) {
+            if (const SimVoidFn startSim = simEntries().start_sim) {
+                startSim();
+            }
+        }
+    }
+    ~SimulationRun() {
+        if (simulate_) {
+            piEndThreads();
+        }
+    }
+    SimulationRun(const SimulationRun&) = delete;
+    SimulationRun& operator=(const SimulationRun&) = delete;
+
+private:
+    bool simulate_;
+};
+
 } // namespace
 
 SwitchResult parseSetupSwitch(int argc, char** argv, int& index, SessionOptions& options) {
@@ -95,7 +119,8 @@ SwitchResult parseSetupSwitch(int argc, char** argv, int& index, SessionOptions&
 
 const char* setupUsage() {
     return "  --sim             run against the project's simulation library (sim.so in the project folder)\n"
-           "                    through the system set-up, as the program's simulation mode does\n"
+           "                    through the system set-up, as the program's simulation mode does; the\n"
+           "                    library runs from the set-up (start_sim) to the session's end (end_sim)\n"
            "  --record          record into the set-up's temporary recording for --seconds (a private\n"
            "                    folder under $TMPDIR, removed at the end)\n"
            "  --save FILE.qlf   at the end, save the recording under FILE.qlf and its three .nc files;\n"
@@ -132,6 +157,7 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
     setup.getEngine()->setAcquisitionPeriod(static_cast<int16_t>(options.acquisitionMs));
     setup.getEngine()->setStorePeriod(options.storeMs);
     const PlugInSees plugInSees(setup);
+    const SimulationRun simulationRun(options.simulate);
 
     int result = 0;
     if (!options.openFile.empty()) {

@@ -93,7 +93,7 @@ TEST(CompileRun, TheProgramCompilesTheSampleIntoItsProjectFolder) {
          {"module.c",    "module.h",  "module.ref",    "source.c",           "source.h",      "project.io",
           "project.tio", "qlnum.h",   "ctr.txt",       "doku.txt",           "ctr.ini",       "doku.ini",
           "ksml.bmp",    "dev_def.h", "memio.dok",     "preservePar.c",      "preserveSys.c", "preserveProc.c",
-          "struct.lst",  "stdafx.h",  "verteilte.txt", "UseCaseDiagrams.txt"}) {
+          "struct.lst",  "stdafx.h",  "verteilte.txt", "UseCaseDiagrams.txt", "simulation.c"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(project / name)) << name;
     }
     EXPECT_NE(project.read("Common.log").find("(alles exportiert)"), std::string::npos) << project.read("Common.log");

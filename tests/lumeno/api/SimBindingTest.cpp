@@ -67,6 +67,22 @@ TEST_F(SimBinding, ALibraryThatLacksNamesIsToldTwiceAndEndsTheRun) {
         << "the path is logged";
 }
 
+// The library is the place of what it lacks in the lines of the box and of the run's end; the
+// model, not read yet, is named nowhere.
+TEST_F(SimBinding, WhatALibraryLacksIsReportedAtTheLibrarysFile) {
+    setModeFlag(MODE_SIMULATE);
+    placeSimulationLibrary(dir.path(), "sim-partial");
+    piLoadSimDLL();
+    const std::string place = "\t" + (dir.path() / "sim.so").string() + "\t";
+    std::size_t atLibrary = 0;
+    for (const std::string& line : lineSink->toolLines) {
+        EXPECT_EQ(line.find("???"), std::string::npos) << line;
+        atLibrary += line.find("unable to find sim.DLL functions") != std::string::npos &&
+                     line.find(place) != std::string::npos;
+    }
+    EXPECT_GE(atLibrary, 1U) << "no line names the library";
+}
+
 TEST_F(SimBinding, InAnExportJobTheMissingNamesGoToTheErrorHandlerOnly) {
     setModeFlag(MODE_EXPORT_HTML);
     placeSimulationLibrary(dir.path(), "sim-partial");
