@@ -167,7 +167,8 @@ TEST_F(DistributionTables, EveryKindCompiles) {
     EXPECT_FALSE(holds(source(), "com_Label ="));
     EXPECT_TRUE(holds(source(), "void CopyTab_C9_25_send(ComTab_C9_25 *comtab)\r\n{\r\n}\r\n"));
     EXPECT_TRUE(holds(source(), "\tao_write(&tab_e_ao[1],comtab->com_M9);\r\n"));
-    dir.write("qlnum.h", "");
+    // The option header packs what the generated headers declare between its two words.
+    dir.write("qlnum.h", "#define QL_PACK_BEGIN\n#define QL_PACK_END\n");
     dir.write("source.h", "typedef struct { short Speed; char Label[21]; } PARAM;\n"
                           "typedef struct { long M16; } FLAG;\ntypedef struct { long M24; } QL_PROC;\n"
                           "typedef struct { short s; } SYSTEM;\n");
