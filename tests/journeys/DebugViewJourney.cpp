@@ -17,7 +17,7 @@ const ScreenArea runIcon{498, 25, 28, 28};
 // state Idle below it (each area a few pixels larger than the box, for its frame).
 const std::string machinePicture = "Root.Pump/debug:1";
 const ScreenArea pumpingBody{15, 110, 40, 45};
-const ScreenArea idleState{109, 354, 87, 44};
+const ScreenArea idleState{104, 346, 84, 44};
 const ScreenArea pumpingState{8, 18, 258, 289};
 
 // The controller's build lists the machine's state element in the flag block's free byte.

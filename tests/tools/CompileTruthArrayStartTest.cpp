@@ -121,10 +121,12 @@ template <typename Cases> void writeProject(const fs::path& project, const Cases
     std::ifstream in(file, std::ios::binary);
     std::string model{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
-    const std::string head = "<MODUL ID=\"FormsDef\" Info=\"Jede Zuordnung in jeder Form\">\n";
-    const std::size_t at = model.find(head);
+    // The definition's head line ends where its elements begin; its Info may hold any text.
+    const std::size_t at = model.find("<MODUL ID=\"FormsDef\"");
     ASSERT_NE(at, std::string::npos);
-    model.insert(at + head.size(), elements);
+    const std::size_t headEnd = model.find(">\n", at);
+    ASSERT_NE(headEnd, std::string::npos);
+    model.insert(headEnd + 2, elements);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << model;
 }
 

@@ -50,10 +50,11 @@ const ModelCase modelCases[] = {
     {"sample", nullptr, "Root.Tank.Level", "90"},
     // The pump's cycle stops the idle pump, whose Stop sets Flush (0 at the start).
     {"sample", nullptr, "Root.Pump.Flush", "1"},
-    // The permanent task sets the parameter of 0 to no value, a byte's 0xFF.
-    {"all-forms hmi", "hmi", "Root.Forms.PAR_TS8", "255"},
+    // In the permanent task the method sets the parameter of 0 to no value, and the activity Settle
+    // after it sets it to 1.
+    {"all-forms hmi", "hmi", "Root.Forms.PAR_TS8", "1"},
     // A model without a permanent task does the same in its parameter update.
-    {"all-forms plain", "plain", "Root.Forms.PAR_TS8", "255"},
+    {"all-forms plain", "plain", "Root.Forms.PAR_TS8", "1"},
 };
 
 void makeProject(const ModelCase& model, const fs::path& project) {
