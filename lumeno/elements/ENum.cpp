@@ -670,7 +670,8 @@ ValueEntry ENum::textToRaw(std::u16string_view text) const {
         entry.refusal = ValueEntry::Refusal::TooFine;
         return entry;
     }
-    for (; decimalsRead < dez; ++decimalsRead) {
+    // Zero stays zero, and the ceiling is out of range whatever follows: a template's huge Dez ends here.
+    for (; decimalsRead < dez && units != 0 && units < ceiling; ++decimalsRead) {
         units = append(units, 0);
     }
     units = negative ? -units : units;
