@@ -4,6 +4,7 @@
 #include "lumeno/elements/ValueDialog.h"
 #include "lumeno/model/DateValue.h"
 #include "lumeno/plugin/HostAccess.h"
+#include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/run/PackedDateTime.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
@@ -22,6 +23,10 @@ constexpr int16_t analogIn = 8;
 constexpr int16_t analogOut = 9;
 constexpr int16_t counter = 10;
 constexpr char noDateText[] = "--.--.----";
+// The refusals of a field: "%s" the field, the second "%s" the decimals or the values it holds.
+constexpr int32_t fieldNotANumber = 30081;
+constexpr int32_t fieldTooFine = 30082;
+constexpr int32_t fieldOutOfRange = 30083;
 
 bool isCalibrated(int16_t assignType) {
     return assignType == analogIn || assignType == analogOut || assignType == counter;
@@ -127,6 +132,8 @@ void CKaliDlg::prepare(ENum& element) {
     const KaliBlock& b = opened_;
     fullLogical = platform::windows1252ToUtf16(logicalText(element.formatValue(b.fullLogical(), 0, 0, 1)));
     lowLogical = platform::windows1252ToUtf16(logicalText(element.formatValue(b.lowLogical(), 0, 0, 1)));
+    shownFull_ = {fullLogical, b.fullLogical()};
+    shownLow_ = {lowLogical, b.lowLogical()};
     fullPhysical = b.fullPhysical();
     lowPhysical = b.lowPhysical();
     const std::string lastDate = formatPackedDate(b.date(), true);
@@ -162,24 +169,36 @@ void CKaliDlg::toControls() {
     controls.state = state;
 }
 
-bool CKaliDlg::fromControls() {
+std::optional<CKaliDlg::Refusal> CKaliDlg::fromControls() {
     const auto integer = [](const std::u16string& text, int16_t& out) {
         const std::string narrow(platform::trimmed(platform::utf16ToWindows1252(text)));
         int32_t v = 0;
         const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), v);
-        if (narrow.empty() || error != std::errc() || end != narrow.data() + narrow.size() || v < -32768 ||
-            v > 32767) {
-            return false;
+        if (narrow.empty() || end != narrow.data() + narrow.size() ||
+            (error != std::errc() && error != std::errc::result_out_of_range)) {
+            return ValueEntry::Refusal::NotANumber;
+        }
+        if (error != std::errc() || v < -32768 || v > 32767) {
+            return ValueEntry::Refusal::OutOfRange;
         }
         out = static_cast<int16_t>(v);
-        return true;
+        return ValueEntry::Refusal::None;
     };
     int16_t low = 0;
     int16_t full = 0;
     int16_t days = 0;
-    if (!integer(controls.lowPhysical, low) || !integer(controls.fullPhysical, full) ||
-        !integer(controls.validity, days)) {
-        return false;
+    const struct {
+        int control;
+        const std::u16string& text;
+        int16_t& out;
+    } numbers[] = {{idLowPhysical, controls.lowPhysical, low},
+                   {idFullPhysical, controls.fullPhysical, full},
+                   {idValidity, controls.validity, days}};
+    for (const auto& number : numbers) {
+        const ValueEntry::Refusal reason = integer(number.text, number.out);
+        if (reason != ValueEntry::Refusal::None) {
+            return Refusal{number.control, reason};
+        }
     }
     lowLogical = controls.lowLogical;
     fullLogical = controls.fullLogical;
@@ -188,7 +207,7 @@ bool CKaliDlg::fromControls() {
     validityDays = days;
     lastKali = controls.lastKali;
     state = controls.state;
-    return true;
+    return std::nullopt;
 }
 
 void CKaliDlg::setLabels() {
@@ -233,23 +252,26 @@ void CKaliDlg::onTimer() {
     const struct {
         const std::u16string& text;
         bool points;
-    } checks[] = {{controls.lowLogical, true},
-                  {controls.lowPhysical, false},
-                  {controls.fullLogical, true},
-                  {controls.fullPhysical, false},
-                  {controls.validity, false}};
+        const ShownPoint* shown;
+    } checks[] = {{controls.lowLogical, true, &shownLow_},
+                  {controls.lowPhysical, false, nullptr},
+                  {controls.fullLogical, true, &shownFull_},
+                  {controls.fullPhysical, false, nullptr},
+                  {controls.validity, false, nullptr}};
     for (const auto& check : checks) {
-        if (!isFieldValid(fieldText(check.text), check.points)) {
+        // "overflow", "underflow" or the no-value dashes as the dialog showed them stand for the
+        // point's raw value: a button pressed beside them is still sent.
+        if (!isFieldValid(fieldText(check.text), check.points) && !(check.shown && isShown(check.text, *check.shown))) {
             return;
         }
     }
-    if (!fromControls()) {
+    if (fromControls().has_value()) {
         return;
     }
     setLabels();
+    // A logical text that cannot be stored keeps the change waiting, as an invalid field does.
     bool& changed = elementState().kaliChanged;
-    if (changed) {
-        storeCalibration();
+    if (changed && !storeCalibration()) {
         changed = false;
     }
 }
@@ -267,6 +289,8 @@ void CKaliDlg::onStandardValues() {
     controls.lowPhysical = number16(lowPhys);
     controls.fullLogical = element_->formatValue(fullLog, 0, 0, 1);
     controls.lowLogical = element_->formatValue(lowLog, 0, 0, 1);
+    shownFull_ = {controls.fullLogical, fullLog};
+    shownLow_ = {controls.lowLogical, lowLog};
     fromControls();
     elementState().kaliChanged = true;
 }
@@ -284,10 +308,14 @@ void CKaliDlg::onLowPoint() {
 }
 
 bool CKaliDlg::onOk() {
-    if (!fromControls()) {
+    std::optional<Refusal> refusal = fromControls();
+    if (!refusal) {
+        refusal = storeCalibration();
+    }
+    if (refusal) {
+        tellRefusal(*refusal);
         return false;
     }
-    storeCalibration();
     return true;
 }
 
@@ -297,14 +325,35 @@ void CKaliDlg::onCancel() {
     }
 }
 
-void CKaliDlg::storeCalibration() {
+bool CKaliDlg::isShown(const std::u16string& text, const ShownPoint& shown) {
+    return platform::trimmed(text) == platform::trimmed(shown.text);
+}
+
+ValueEntry CKaliDlg::rawOf(const std::u16string& text, const ShownPoint& shown) const {
+    if (isShown(text, shown)) {
+        ValueEntry kept;
+        kept.value = shown.raw;
+        return kept;
+    }
+    return element_->textToRaw(text);
+}
+
+std::optional<CKaliDlg::Refusal> CKaliDlg::storeCalibration() {
     if (!element_) {
-        return;
+        return std::nullopt;
+    }
+    const ValueEntry full = rawOf(fullLogical, shownFull_);
+    if (!full.taken()) {
+        return Refusal{idFullLogical, full.refusal};
+    }
+    const ValueEntry low = rawOf(lowLogical, shownLow_);
+    if (!low.taken()) {
+        return Refusal{idLowLogical, low.refusal};
     }
     KaliBlock b;
     element_->getKaliData(b.bytes.data());
-    b.setFullLogical(element_->textToRaw(fullLogical));
-    b.setLowLogical(element_->textToRaw(lowLogical));
+    b.setFullLogical(static_cast<int16_t>(full.value));
+    b.setLowLogical(static_cast<int16_t>(low.value));
     b.setFullPhysical(fullPhysical);
     b.setLowPhysical(lowPhysical);
     int32_t date = noDateValue;
@@ -312,6 +361,47 @@ void CKaliDlg::storeCalibration() {
     b.setDate(date);
     b.setValidityDays(validityDays);
     element_->setKaliData(b.bytes.data());
+    return std::nullopt;
+}
+
+std::u16string CKaliDlg::fieldName(int control) const {
+    const Controls& c = controls;
+    switch (control) {
+    case idFullLogical:
+        return c.fullLabel + u' ' + c.logicalLabel;
+    case idLowLogical:
+        return c.lowLabel + u' ' + c.logicalLabel;
+    case idFullPhysical:
+        return c.fullLabel + u' ' + c.physicalLabel;
+    case idLowPhysical:
+        return c.lowLabel + u' ' + c.physicalLabel;
+    default: {
+        // The label breaks its word over two lines; the message keeps it on one.
+        std::u16string name = c.validityLabel;
+        for (std::size_t at = name.find(u'\n'); at != std::u16string::npos; at = name.find(u'\n', at)) {
+            const bool hyphen = at > 0 && name[at - 1] == u'-';
+            name.replace(hyphen ? at - 1 : at, hyphen ? 2 : 1, hyphen ? u"" : u" ");
+        }
+        return name;
+    }
+    }
+}
+
+void CKaliDlg::tellRefusal(const Refusal& refusal) const {
+    const bool logical = refusal.control == idFullLogical || refusal.control == idLowLogical;
+    const std::u16string name = fieldName(refusal.control);
+    switch (refusal.reason) {
+    case ValueEntry::Refusal::TooFine:
+        showRuntimeMessage(fieldTooFine, name, number16(std::max(element_ ? element_->getDecimals() : 0, 0)), 0);
+        break;
+    case ValueEntry::Refusal::OutOfRange:
+        showRuntimeMessage(fieldOutOfRange, name,
+                           logical && element_ ? element_->rawPointLimitsText() : u"-32768 ... 32767", 0);
+        break;
+    default:
+        showRuntimeMessage(fieldNotANumber, name, {}, 0);
+        break;
+    }
 }
 
 void openCalibration(ENum& element) {

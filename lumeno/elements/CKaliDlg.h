@@ -6,9 +6,12 @@
 // block with today's date, Cancel writes back the block read at opening. The rules live here and
 // work on the texts of the controls, which the window shows and reads back around every handler.
 
+#include "lumeno/elements/ValueEntry.h"
+
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 class ENum;
@@ -78,12 +81,20 @@ public:
     void onStandardValues();
     void onHighPoint();
     void onLowPoint();
-    // OK: the controls are taken over (false when a number is not an integer) and the block stored.
+    // Why a field cannot be taken: its control and what is wrong with its text.
+    struct Refusal {
+        int control = 0;
+        ValueEntry::Refusal reason = ValueEntry::Refusal::None;
+    };
+    // OK: the controls are taken over and the block stored. A field that cannot be is named to the
+    // operator with the reason, nothing is sent, and the dialog stays open (false).
     bool onOk();
     // Cancel: the block read at opening goes back.
     void onCancel();
-    // Builds the block from the fields and today's date and sends it.
-    void storeCalibration();
+    // Builds the block from the fields and today's date and sends it; nothing when it was sent. A
+    // logical text as the dialog put it into its field gives the raw value it stood for, any other
+    // text is read exactly; one that does not fit the point is refused and nothing is sent.
+    std::optional<Refusal> storeCalibration();
 
     // The fields.
     int16_t fullPhysical = 0;
@@ -108,12 +119,26 @@ public:
     static int32_t daysBetween(const std::string& from, const std::string& to);
 
 private:
+    // A logical text the dialog put into a field and the raw value it stands for: "overflow",
+    // "underflow" and the no-value dashes are texts that no reading gives back.
+    struct ShownPoint {
+        std::u16string text;
+        int16_t raw = 0;
+    };
+
     void toControls();
-    bool fromControls();
+    std::optional<Refusal> fromControls();
     void setLabels();
+    static bool isShown(const std::u16string& text, const ShownPoint& shown);
+    ValueEntry rawOf(const std::u16string& text, const ShownPoint& shown) const;
+    // The run-time message that names the field and says why it was refused.
+    void tellRefusal(const Refusal& refusal) const;
+    std::u16string fieldName(int control) const;
 
     ENum* element_ = nullptr;
     KaliBlock opened_;
+    ShownPoint shownFull_;
+    ShownPoint shownLow_;
 };
 
 // The calibration command of an element field: opens the dialog for a numeric element of assign

@@ -613,13 +613,102 @@ std::string ENum::getHexMask() {
     return std::string(static_cast<std::size_t>(std::max(hexWidth_, 0)), '8') + "h";
 }
 
-// In single precision, as the embedded display converts what the user typed.
-int16_t ENum::textToRaw(std::u16string_view text) const {
-    auto value = static_cast<float>(platform::atofC(platform::utf16ToWindows1252(text)));
-    for (int32_t n = 0; n < getDecimals() && value != 0.0F && std::isfinite(value); ++n) {
-        value *= 10.0F;
+// A calibration point is stored as the operator reads it: the digits are taken as they stand, for
+// a product such as 0.29 x 100 in binary floating point falls short of 29 and would be cut to 28.
+ValueEntry ENum::textToRaw(std::u16string_view text) const {
+    ValueEntry entry;
+    entry.refusal = ValueEntry::Refusal::NotANumber;
+    std::size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < text.size() && text[at] == u' ') {
+            ++at;
+        }
+    };
+    skipBlanks();
+    // The element shows a value outside Low ... High behind a mark: the number is still the value.
+    if (at < text.size() && (text[at] == aboveRangeMark || text[at] == belowRangeMark)) {
+        ++at;
+        skipBlanks();
     }
-    return static_cast<int16_t>(static_cast<uint16_t>(platform::truncateToInt32(value)));
+    bool negative = false;
+    if (at < text.size() && text[at] == u'-') {
+        negative = true;
+        ++at;
+        skipBlanks();
+    }
+    const int32_t dez = std::max(getDecimals(), 0);
+    // Far beyond 16 bits, and far from where ten times it would overflow.
+    static constexpr int64_t ceiling = int64_t{1} << 40;
+    const auto append = [](int64_t units, int64_t digit) { return std::min(units * 10 + digit, ceiling); };
+    int64_t units = 0;
+    int32_t decimalsRead = 0;
+    bool point = false;
+    bool digitSeen = false;
+    bool tooFine = false;
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at];
+        if (c >= u'0' && c <= u'9') {
+            digitSeen = true;
+            if (!point || decimalsRead < dez) {
+                units = append(units, c - u'0');
+                decimalsRead += point ? 1 : 0;
+            } else if (c != u'0') {
+                tooFine = true;
+            }
+        } else if ((c == u'.' || c == u',') && !point) {
+            // The element writes a decimal comma where the project asks for one.
+            point = true;
+        } else {
+            break;
+        }
+    }
+    skipBlanks();
+    if (!digitSeen || at != text.size()) {
+        return entry;
+    }
+    if (tooFine) {
+        entry.refusal = ValueEntry::Refusal::TooFine;
+        return entry;
+    }
+    // Zero stays zero, and the ceiling is out of range whatever follows: a template's huge Dez ends here.
+    for (; decimalsRead < dez && units != 0 && units < ceiling; ++decimalsRead) {
+        units = append(units, 0);
+    }
+    units = negative ? -units : units;
+    const auto [low, high] = rawPointLimits();
+    if (units < low || units > high) {
+        entry.refusal = ValueEntry::Refusal::OutOfRange;
+        return entry;
+    }
+    entry.refusal = ValueEntry::Refusal::None;
+    entry.value = static_cast<double>(units);
+    return entry;
+}
+
+std::pair<int16_t, int16_t> ENum::rawPointLimits() const {
+    int64_t low = std::numeric_limits<int16_t>::min();
+    int64_t high = std::numeric_limits<int16_t>::max();
+    const int16_t size = getByteSize();
+    if (!isFloatType() && (size == 1 || size == 2 || size == 4)) {
+        const int32_t bits = 8 * size;
+        // The marker of no value is the type's smallest signed or largest unsigned value.
+        if (isSigned() != 0) {
+            low = std::max(low, -(int64_t{1} << (bits - 1)) + 1);
+            high = std::min(high, (int64_t{1} << (bits - 1)) - 1);
+        } else {
+            low = 0;
+            high = std::min(high, (int64_t{1} << bits) - 2);
+        }
+    }
+    return {static_cast<int16_t>(low), static_cast<int16_t>(high)};
+}
+
+std::u16string ENum::rawPointLimitsText() const {
+    const auto [low, high] = rawPointLimits();
+    const auto text = [this](int16_t raw) {
+        return std::string(platform::trimmed(formatNumber(fromControllerUnits(raw))));
+    };
+    return platform::windows1252ToUtf16(text(low) + " ... " + text(high));
 }
 
 std::string ENum::getSummary() {

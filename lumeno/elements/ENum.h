@@ -6,6 +6,7 @@
 // "no value" on the PC side, the extreme value of the C type on the controller.
 
 #include "lumeno/elements/Element.h"
+#include "lumeno/elements/ValueEntry.h"
 
 #include <array>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class DNum;
@@ -118,8 +120,15 @@ public:
     std::string getInputMask() override;
     // Also fixes the number of hex digits that the hexadecimal texts show.
     std::string getHexMask() override;
-    // The number in `text` in controller units, as the 16-bit value the controller takes.
-    int16_t textToRaw(std::u16string_view text) const;
+    // The number in `text` in controller units, as a calibration point holds it: read digit by
+    // digit, so that the text the element shows for a raw value gives that raw value back. Refused
+    // (NotANumber, TooFine, OutOfRange) rather than cut or wrapped; `value` holds the raw units.
+    ValueEntry textToRaw(std::u16string_view text) const;
+    // The raw units a calibration point can hold: 16 bits and the element's C type, without the
+    // type's no-value marker.
+    std::pair<int16_t, int16_t> rawPointLimits() const;
+    // "low ... high" of those units in the element's decimals.
+    std::u16string rawPointLimitsText() const;
     std::string getSummary() override;
     void appendResolution(std::string& out) const;
 

@@ -75,6 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const double x : {element.getLow() - 1.0, element.getStdValue(), element.getHigh() + 1.0}) {
         fuzz::keep(static_cast<uint64_t>(element.snapToStep(x) != 0.0));
     }
+
+    // The format string's bytes as an operator's calibration point: what is taken fits the point and
+    // shows as a text that reads back as itself.
+    const ValueEntry point = element.textToRaw(definition.formatString);
+    if (point.taken()) {
+        const auto [low, high] = element.rawPointLimits();
+        fuzz::check(point.value >= low && point.value <= high, "a calibration point outside what it holds");
+        if (!element.isFloatType() && element.getDecimals() >= 0 && element.getDecimals() <= 4) {
+            const ValueEntry again = element.textToRaw(element.formatValue(point.value, 0, 0, 1));
+            fuzz::check(again.taken() && again.value == point.value, "a calibration point that does not read back");
+        }
+    }
+    total += element.rawPointLimitsText().size();
     fuzz::keep(total);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/ScreenInput.h"
 #include "support/FakeHost.h"
+#include "support/PlugInRunTest.h"
 #include "support/ProgramRun.h"
 #include "support/TestHost.h"
 #include "support/WxSession.h"
@@ -295,6 +296,7 @@ TEST_F(DialogWindows, InPlaceFieldAcceptsWithReturnAndTab) {
     }
 }
 
+// A logical point that does not fit is refused with a word and the dialog stays open to put it right.
 TEST_F(DialogWindows, CalibrationDialogStoresTheTypedPoint) {
     ON_OWN_SCREEN();
     struct KaliHost : FakeHost {
@@ -326,13 +328,22 @@ TEST_F(DialogWindows, CalibrationDialogStoresTheTypedPoint) {
     for (int i = 0; i < 6; ++i) {
         steps.push_back(pressed("BackSpace"));
     }
-    steps.insert(steps.end(), {typed("3500"), clicked(wxID_OK)});
+    steps.insert(steps.end(), {typed("3500"), clicked(CKaliDlg::idFullLogical), pressed("End")});
+    for (int i = 0; i < 8; ++i) {
+        steps.push_back(pressed("BackSpace"));
+    }
+    steps.insert(steps.end(), {typed("4000"), clicked(wxID_OK), clicked(CKaliDlg::idFullLogical),
+                               pressed("End"), pressed("BackSpace"), clicked(wxID_OK)});
+    RecordingMessageBox box;
+    setRuntimeMessageBox(&box);
     const int answer = operate(*dialog, steps);
+    setRuntimeMessageBox(nullptr);
     platform::setClock(nullptr);
     ASSERT_EQ(answer, valuedialog::idOk);
     EXPECT_GE(host.stored, 1);
     EXPECT_EQ(host.block.fullPhysical(), 3500);
-    EXPECT_EQ(host.block.fullLogical(), 1000);
+    EXPECT_EQ(host.block.fullLogical(), 4000);
+    EXPECT_EQ(box.shown.size(), 1U);
 }
 
 TEST_F(DialogWindows, SurfaceChoiceTakesTheLineChosenWithTheArrowKey) {

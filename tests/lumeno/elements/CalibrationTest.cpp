@@ -5,6 +5,7 @@
 #include "platform/Trim.h"
 #include "tests/lumeno/elements/NumericElementTest.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/PlugInRunTest.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -71,17 +72,26 @@ protected:
                   platform::encodeUtf16Le(u":KaliDlg_IDC_DATUM_MESS\r\nvalid %d days\r\n"
                                           u":KaliDlg_IDC_DATUM_MESS_UNG_KALI\r\noverdue %d days\r\n"
                                           u":KaliDlg_IDC_DATUM_MESS_UNG\r\nno validity\r\n"
-                                          u":KaliDlg_IDC_IDC_GULT_DAUR\r\nValid-\\nity\r\n",
+                                          u":KaliDlg_IDC_IDC_GULT_DAUR\r\nValid-\\nity\r\n"
+                                          u":KaliDlg_IDC_IDC_full\r\nFull\r\n:KaliDlg_IDC_low\r\nLow\r\n"
+                                          u":KaliDlg_IDC_logisch\r\nlogical\r\n"
+                                          u":KaliDlg_IDC_physikalisch\r\nphysical\r\n"
+                                          u":INFO81\r\n%s: no number\r\n:INFO82\r\n%s: %s decimals\r\n"
+                                          u":INFO83\r\n%s: %s\r\n",
                                           true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+        setRuntimeMessageBox(&box);
         clock.time = {2024, 6, 15, 10, 20, 30};
         platform::setClock(&clock);
     }
-    void TearDown() override { platform::setClock(nullptr); }
+    void TearDown() override {
+        platform::setClock(nullptr);
+        setRuntimeMessageBox(nullptr);
+    }
 
-    ENum& analog(int16_t assignType = 8) {
+    ENum& analog(int16_t assignType = 8, int32_t dez = 1) {
         NumShape shape;
-        shape.dez = 1;
+        shape.dez = dez;
         shape.low = -100.0;
         shape.high = 1000.0;
         shape.assignType = assignType;
@@ -110,6 +120,7 @@ protected:
     }
 
     platform::FakeClock clock;
+    RecordingMessageBox box;
     KaliHost host;
     std::function<int(CKaliDlg&)> script;
     CKaliDlg* seen = nullptr;
@@ -250,4 +261,105 @@ TEST_F(Calibration, OutOfRangeLogicalTexts) {
     EXPECT_EQ(CKaliDlg::logicalText(u"12.5"), "12.5");
     EXPECT_EQ(CKaliDlg::daysBetween("31.12.2023", "01.03.2024"), 61);
     EXPECT_EQ(CKaliDlg::daysBetween("--.--.----", "01.03.2024"), 0);
+}
+
+// Whatever a point holds, a number, a value beyond Low ... High shown as "overflow" or
+// "underflow", or the no-value dashes, OK with nothing changed sends the block back as it came.
+TEST_F(Calibration, OkUnchangedKeepsTheBlockByteForByte) {
+    script = [](CKaliDlg&) { return valuedialog::idOk; };
+    for (int32_t dez = 0; dez <= 4; ++dez) {
+        ENum& e = analog(8, dez);
+        for (int32_t raw = -32768; raw <= 32767; ++raw) {
+            for (std::size_t at = 0; at < KaliBlock::size; ++at) {
+                host.block.bytes[at] = static_cast<uint8_t>(raw + at * 37);
+            }
+            host.block.setLowLogical(static_cast<int16_t>(raw));
+            host.block.setFullLogical(static_cast<int16_t>(~raw));
+            // Calibrated today: OK writes the same date and the same days left.
+            host.block.setDate(makeDateValue(2024, 6, 15));
+            host.block.setValidityDays(30);
+            const KaliBlock before = host.block;
+            host.sentBlocks.clear();
+            open(e);
+            if (host.sentBlocks.size() != 1 || host.block.bytes != before.bytes) {
+                ADD_FAILURE() << "raw " << raw << " at Dez " << dez << " shown as \""
+                              << platform::utf16ToUtf8(seen ? seen->controls.lowLogical : u"") << "\" came back as "
+                              << host.block.lowLogical() << " and " << host.block.fullLogical();
+                return;
+            }
+        }
+    }
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(Calibration, PointsShownOutOfRangeAreNeverRewritten) {
+    calibrated(makeDateValue(2024, 3, 7), 365);
+    host.block.setFullLogical(20000);
+    host.block.setLowLogical(-5000);
+    host.physical = 777;
+    script = [this](CKaliDlg& d) {
+        EXPECT_EQ(d.controls.fullLogical, u"overflow");
+        EXPECT_EQ(d.controls.lowLogical, u"underflow");
+        d.onTimer();
+        d.onHighPoint();
+        d.onTimer();
+        EXPECT_EQ(host.sentBlocks.size(), 1U);
+        return valuedialog::idOk;
+    };
+    open(analog());
+    ASSERT_EQ(host.sentBlocks.size(), 2U);
+    for (const KaliBlock& sent : host.sentBlocks) {
+        EXPECT_EQ(sent.fullLogical(), 20000);
+        EXPECT_EQ(sent.lowLogical(), -5000);
+        EXPECT_EQ(sent.fullPhysical(), 777);
+    }
+}
+
+TEST_F(Calibration, AnEntryThatCannotBeStoredIsRefusedWithAWord) {
+    struct Case {
+        std::u16string CKaliDlg::Controls::*field;
+        std::u16string text;
+        std::u16string word;
+    } cases[] = {
+        {&CKaliDlg::Controls::fullLogical, u"3276.8", u"Full logical: -3276.7 ... 3276.7"},
+        {&CKaliDlg::Controls::fullLogical, u"12.34", u"Full logical: 1 decimals"},
+        {&CKaliDlg::Controls::lowLogical, u"1.5.5", u"Low logical: no number"},
+        {&CKaliDlg::Controls::lowLogical, u"overflow", u"Low logical: no number"},
+        {&CKaliDlg::Controls::lowPhysical, u"40000", u"Low physical: -32768 ... 32767"},
+        {&CKaliDlg::Controls::fullPhysical, u"4.5", u"Full physical: no number"},
+        {&CKaliDlg::Controls::validity, u"", u"Validity: no number"},
+    };
+    for (const Case& c : cases) {
+        calibrated(makeDateValue(2024, 3, 7), 365);
+        host.sentBlocks.clear();
+        box.shown.clear();
+        script = [&](CKaliDlg& d) {
+            const std::u16string before = d.controls.*c.field;
+            d.controls.*c.field = c.text;
+            // A tick with a text the field check passes does not send it either.
+            d.onStandardValues();
+            d.controls.*c.field = c.text;
+            d.onTimer();
+            EXPECT_FALSE(d.onOk());
+            EXPECT_TRUE(host.sentBlocks.empty());
+            d.controls.*c.field = before;
+            return valuedialog::idOk;
+        };
+        open(analog());
+        EXPECT_EQ(box.shown, std::vector<std::u16string>{c.word}) << platform::utf16ToUtf8(c.text);
+        // Put right, the dialog stores.
+        EXPECT_FALSE(host.sentBlocks.empty()) << platform::utf16ToUtf8(c.text);
+    }
+}
+
+TEST_F(Calibration, ATypedPointIsStoredAsTyped) {
+    calibrated(makeDateValue(2024, 3, 7), 365);
+    script = [](CKaliDlg& d) {
+        d.controls.fullLogical = u"0.3";
+        d.controls.lowLogical = u"-3276.7";
+        return valuedialog::idOk;
+    };
+    open(analog());
+    EXPECT_EQ(host.block.fullLogical(), 3);
+    EXPECT_EQ(host.block.lowLogical(), -32767);
 }

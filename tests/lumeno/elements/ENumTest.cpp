@@ -402,20 +402,83 @@ TEST_F(NumericElements, RangeStandardValueAndDocumentationTexts) {
     EXPECT_EQ(makeNum(flt).getInputMask(), std::string(16, '8'));
 }
 
+// Every raw value a calibration point can hold, shown as the element shows it (behind the range
+// marks for most of them), reads back as itself.
+TEST_F(NumericElements, EveryRawValueComesBackFromItsText) {
+    struct Type {
+        int16_t byteSize;
+        int16_t isSigned;
+        std::pair<int16_t, int16_t> limits;
+    };
+    const Type types[] = {{2, 1, {-32767, 32767}}, {2, 0, {0, 32767}}, {1, 1, {-127, 127}}, {1, 0, {0, 254}}};
+    for (const Type& type : types) {
+        for (int32_t dez = 0; dez <= 4; ++dez) {
+            NumShape shape;
+            shape.dez = dez;
+            shape.byteSize = type.byteSize;
+            shape.isSigned = type.isSigned;
+            shape.low = -1.0;
+            shape.high = 1.0;
+            ENum& e = makeNum(shape);
+            ASSERT_EQ(e.rawPointLimits(), type.limits) << type.byteSize << " bytes, Dez " << dez;
+            for (int32_t raw = type.limits.first; raw <= type.limits.second; ++raw) {
+                const std::u16string text = e.formatValue(raw, 0, 0, 1);
+                const ValueEntry entry = e.textToRaw(text);
+                if (!entry.taken() || entry.value != raw) {
+                    ADD_FAILURE() << raw << " at Dez " << dez << " shown as \"" << platform::utf16ToUtf8(text)
+                                  << "\" reads back as " << entry.value;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(NumericElements, RawValuesAndResolutions) {
+    using Refusal = ValueEntry::Refusal;
     struct Case {
         std::u16string text;
         int32_t dez;
         int16_t raw;
+        Refusal refusal = Refusal::None;
+        int16_t byteSize = 2;
+        int16_t isSigned = 1;
     };
     const Case cases[] = {
-        {u"12.34", 2, 1234}, {u"0.29", 2, 28}, {u"400.00", 2, static_cast<int16_t>(0x9C40)},
-        {u"-5", 1, -50},     {u"abc", 1, 0},
+        {u"12.34", 2, 1234},
+        {u"0.29", 2, 29},
+        {u"0.290", 2, 29},
+        {u"  - 5", 1, -50},
+        {u"12,5", 1, 125},
+        {u"\u2191 500.0", 1, 5000},
+        {u"327.67", 2, 32767},
+        {u"-327.67", 2, -32767},
+        {u"254", 0, 254, Refusal::None, 1, 0},
+        {u"-127", 0, -127, Refusal::None, 1, 1},
+        {u"0.295", 2, 0, Refusal::TooFine},
+        {u"400.00", 2, 0, Refusal::OutOfRange},
+        {u"99999999999999999999", 0, 0, Refusal::OutOfRange},
+        // The smallest signed and the largest unsigned value stand for no value.
+        {u"-327.68", 2, 0, Refusal::OutOfRange},
+        {u"255", 0, 0, Refusal::OutOfRange, 1, 0},
+        {u"-1", 0, 0, Refusal::OutOfRange, 1, 0},
+        {u"-128", 0, 0, Refusal::OutOfRange, 1, 1},
+        {u"abc", 1, 0, Refusal::NotANumber},
+        {u"", 1, 0, Refusal::NotANumber},
+        {u"1.5.5", 1, 0, Refusal::NotANumber},
+        {u"1-2", 0, 0, Refusal::NotANumber},
+        {u"overflow", 1, 0, Refusal::NotANumber},
     };
     for (const Case& c : cases) {
         NumShape shape = textShape();
         shape.dez = c.dez;
-        EXPECT_EQ(makeNum(shape).textToRaw(c.text), c.raw) << platform::utf16ToUtf8(c.text);
+        shape.byteSize = c.byteSize;
+        shape.isSigned = c.isSigned;
+        const ValueEntry entry = makeNum(shape).textToRaw(c.text);
+        EXPECT_EQ(entry.refusal, c.refusal) << platform::utf16ToUtf8(c.text);
+        if (c.refusal == Refusal::None) {
+            EXPECT_EQ(entry.value, c.raw) << platform::utf16ToUtf8(c.text);
+        }
     }
     const std::pair<int32_t, std::string> resolutions[] = {{0, "1.0"}, {1, "0.1"}, {3, "0.001"}, {-1, ""}};
     for (const auto& [dez, expected] : resolutions) {

@@ -46,6 +46,7 @@ std::vector<int32_t> numbersInUse() {
     add(30059, 30059);
     add(30062, 30062);
     add(30064, 30074);
+    add(30081, 30083);
     return numbers;
 }
 
@@ -110,6 +111,7 @@ TEST_F(ShippedRuntimeMessageTexts, MessagesRaisedWithADetailShowIt) {
     const Case cases[] = {
         {10001, 1}, {10009, 1}, {10020, 1}, {10023, 2}, {10024, 1}, {10025, 1}, {10028, 1}, {10055, 1},
         {30012, 1}, {30015, 1}, {30017, 1}, {30031, 1}, {30069, 1}, {30070, 1}, {30071, 1},
+        {30081, 1}, {30082, 2}, {30083, 2},
     };
     for (const Case& c : cases) {
         const std::string key = classifyRuntimeMessage(c.number).key;
