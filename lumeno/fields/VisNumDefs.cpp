@@ -1,7 +1,6 @@
 #include "lumeno/fields/VisNumDefs.h"
 
 #include "interfaces/PagoraHtml.h"
-
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/elements/ENum.h"
 #include "lumeno/run/RecordTime.h"
@@ -14,7 +13,6 @@
 #include "lumeno/surface/Surface.h"
 #include "lumeno/fields/VisElem.h"
 #include "platform/Bitmap.h"
-#include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
