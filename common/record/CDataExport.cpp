@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Trim.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -126,8 +127,11 @@ std::string formatSchedule(const ExportSchedule& schedule) {
            flag(schedule.every) + number(schedule.count) + text(schedule.pattern) + text(schedule.folder);
 }
 
+// A folder stored without its separator (a settings file written by hand or by an older
+// program) still names the folder the file goes into, not a name beside it.
 std::string exportPath(const ExportSchedule& schedule, const char* extension) {
-    return schedule.folder + expandNamePattern(schedule.pattern, platform::clock().localTime()) + extension;
+    return storedFolder(schedule.folder) + expandNamePattern(schedule.pattern, platform::clock().localTime()) +
+           extension;
 }
 
 constexpr std::array<DataStorageText, 30> dialogTexts = {{
@@ -320,14 +324,29 @@ int CDataExport::apply(const DataStorageSettings& form) {
 }
 
 void CDataExport::startTimer(int id, int64_t ms) {
-    host_.startTimer(id, ms);
+    (id == databaseTimer ? databaseWaitLeftMs_ : csvWaitLeftMs_) = std::max<int64_t>(ms, 1);
     (id == databaseTimer ? databaseArmed_ : csvArmed_) = true;
+    waitOn(id);
+}
+
+bool CDataExport::waitOn(int id) {
+    int64_t& left = id == databaseTimer ? databaseWaitLeftMs_ : csvWaitLeftMs_;
+    if (left <= 0) {
+        return false;
+    }
+    // A period of up to 65,535 hours is far longer than a window timer holds: its parts run one
+    // after the other, so that the export comes at its time, not when the first part ends.
+    const int64_t part = std::min(left, DataExportHost::longestTimerMs);
+    left -= part;
+    host_.startTimer(id, part);
+    return true;
 }
 
 void CDataExport::killTimer(int id) {
     host_.killTimer(id);
     (id == databaseTimer ? databaseArmed_ : csvArmed_) = false;
     (id == databaseTimer ? databasePeriodic_ : csvPeriodic_) = false;
+    (id == databaseTimer ? databaseWaitLeftMs_ : csvWaitLeftMs_) = 0;
 }
 
 void CDataExport::schedule() {
@@ -342,15 +361,14 @@ void CDataExport::schedule() {
 }
 
 void CDataExport::onTimer(int id) {
-    if ((id != databaseTimer && id != csvTimer) || !isArmed(id)) {
+    if ((id != databaseTimer && id != csvTimer) || !isArmed(id) || waitOn(id)) {
         return;
     }
-    if (!isPeriodic(id)) {
-        const ExportSchedule& schedule = id == databaseTimer ? settings_.database : settings_.csv;
-        killTimer(id);
-        startTimer(id, exportPeriodMs(schedule));
-        (id == databaseTimer ? databasePeriodic_ : csvPeriodic_) = true;
-    }
+    // Each period is waited for anew: a window timer left running would repeat only the last part.
+    const ExportSchedule& schedule = id == databaseTimer ? settings_.database : settings_.csv;
+    killTimer(id);
+    startTimer(id, exportPeriodMs(schedule));
+    (id == databaseTimer ? databasePeriodic_ : csvPeriodic_) = true;
     if (!inPlayback()) {
         if (id == databaseTimer) {
             exportDatabase();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,7 +78,9 @@ public:
     virtual std::u16string menuText(std::string_view key) = 0;
     // A message box with an OK button.
     virtual void showMessage(const std::u16string& text) = 0;
-    // Window timers of the hidden dialog: one-shot until started again.
+    // Window timers of the hidden dialog: one-shot until started again. A window timer holds at
+    // most `longestTimerMs`; a longer wait is asked for in parts.
+    static constexpr int64_t longestTimerMs = std::numeric_limits<int32_t>::max();
     virtual void startTimer(int id, int64_t ms) = 0;
     virtual void killTimer(int id) = 0;
     // Saves the current recording under `path` with the set-up's export flag while recording goes
@@ -145,8 +148,11 @@ private:
     bool passesLoadCheck() const;
     void exportDatabase();
     void exportCsv();
+    // Starts the export's wait of `ms`, in parts that a window timer holds.
     void startTimer(int id, int64_t ms);
     void killTimer(int id);
+    // Starts the next part of the wait; false when the wait is over.
+    bool waitOn(int id);
     bool inPlayback() const;
 
     ConPanelCalls& calls_;
@@ -157,4 +163,7 @@ private:
     bool csvArmed_ = false;
     bool databasePeriodic_ = false;
     bool csvPeriodic_ = false;
+    // What is left of each export's wait beyond the part its timer runs now.
+    int64_t databaseWaitLeftMs_ = 0;
+    int64_t csvWaitLeftMs_ = 0;
 };

@@ -874,10 +874,45 @@ void ctr_engine::writePeriodicRecord(bool stampWhenStale) {
     }
     recordingVersion_.store(programVersion_.load());
     // A burst record is the controller's own; a periodic one shows what is live now.
-    std::vector<char> block = stampWhenStale ? measurementRecordBlock() : copyBlock(measurements);
-    if (stampWhenStale) {
-        stampIfStale(*file, block);
+    if (!stampWhenStale) {
+        appendCopy(file, copyBlock(measurements));
+        return;
     }
+    std::vector<char> block = measurementRecordBlock();
+    stampIfStale(*file, block);
+    appendMeasurement(*file, block);
+}
+
+int ctr_engine::appendMeasurement(netcdf_db& file, const std::vector<char>& block) {
+    if (file.getLastIndex() != -1) {
+        return appendCopy(&file, block);
+    }
+    // A parameter record written meanwhile comes either before the file starts anew or after it.
+    platform::CriticalSectionLock hold(lock_);
+    const bool first = file.getLastIndex() == -1;
+    const int written = appendCopy(&file, block);
+    if (written != 0 && first) {
+        startParameterFileAt({file.getDate(0), file.getTime(0)});
+    }
+    return written;
+}
+
+void ctr_engine::startParameterFileAt(RecordStamp stamp) {
+    netcdf_db* file = openFile(database_->getParameterFile());
+    if (!file) {
+        return;
+    }
+    // What the file held came before the recording (the parameters of the moment Rec was
+    // pressed, of a recording cleared since, of a record that a stop left without measurements):
+    // played back, no measurement needs it, and its times would start the recording before its
+    // first record. The parameters as they stand now take its place.
+    std::vector<char> block = parameterRecordBlock();
+    writeStamp(block, stamp.date, stamp.time);
+    // Emptying a file forgets the order of the stamps of all files; the records written so far
+    // keep it.
+    const RecordStamp last = scope_->lastStamp();
+    file->clear();
+    scope_->resetStamp(last);
     appendCopy(file, block);
 }
 
@@ -961,10 +996,12 @@ int ctr_engine::writeMeasurementRecord() {
         writeStamp(blocks_[measurements].bytes, stamp.date, stamp.time);
         copy = measurementRecordBlock();
     }
-    return appendCopy(file, copy);
+    return appendMeasurement(*file, copy);
 }
 
 int ctr_engine::writeParameterRecord() {
+    // Not while the recording's first measurement starts the file anew.
+    platform::CriticalSectionLock hold(lock_);
     netcdf_db* file = openFile(database_->getParameterFile());
     if (!file) {
         return 0;
@@ -991,7 +1028,7 @@ int ctr_engine::writeEventRecord() {
         if (last == -1 || stale) {
             std::vector<char> block = measurementRecordBlock();
             stampIfStale(*measurementFile, block);
-            appendCopy(measurementFile, block);
+            appendMeasurement(*measurementFile, block);
         }
     }
     std::vector<char> copy;

@@ -246,6 +246,12 @@ private:
     void stopExchange();
     // Appends a copy of the block, taken under the lock, with the stamp given or its own.
     int appendCopy(netcdf_db* file, const std::vector<char>& block);
+    // Appends a measurement record the recorder took; the first of a recording starts its
+    // parameter file too.
+    int appendMeasurement(netcdf_db& file, const std::vector<char>& block);
+    // The parameter file begins anew with the parameters of now, stamped with the recording's
+    // first measurement record.
+    void startParameterFileAt(RecordStamp stamp);
     netcdf_db* openFile(netcdf_db* file) const;
     void applyRecordLimit(int flags);
     std::vector<char> copyBlock(BlockIndex index);

@@ -4,6 +4,7 @@
 #include "interfaces/gid_vec.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/elements/TimeDateElement.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
@@ -95,6 +96,16 @@ std::string numericField(Element& element, std::span<const uint8_t> bytes, const
     return text;
 }
 
+// A time or a date as the element shows it: its number (milliseconds, a packed date) means
+// nothing to a reader of the file.
+std::string timeDateField(Element& element, std::span<const uint8_t> bytes) {
+    const auto* timeOrDate = dynamic_cast<const TimeDateElement*>(&element);
+    if (!timeOrDate || bytes.size() != 4) {
+        return {};
+    }
+    return timeOrDate->textOfValue(platform::loadLittleEndian<int32_t>(bytes.data()));
+}
+
 std::string binaryField(Element& element, std::span<const uint8_t> bytes, const CsvOptions& options) {
     if (bytes.empty()) {
         return {};
@@ -153,11 +164,10 @@ std::string valueField(const CsvColumn& column, std::span<const uint8_t> record,
     }
     switch (column.element->getElemType()) {
     case numericElement:
-    // A time or a date goes out as the number it is recorded as: left empty, the recorded value
-    // would be lost from the export.
+        return numericField(*column.element, bytes, options);
     case timeElement:
     case dateElement:
-        return numericField(*column.element, bytes, options);
+        return timeDateField(*column.element, bytes);
     case binaryElement:
         return binaryField(*column.element, bytes, options);
     case stringElement:

@@ -111,6 +111,12 @@ std::u16string TimeDateElement::getShownValueText(int) {
     return platform::windows1252ToUtf16(formatValue(shownValue_));
 }
 
+std::string TimeDateElement::textOfValue(int32_t value) const {
+    std::string text = formatValue(value);
+    // No value shows as the shape of the text in dashes, without a digit.
+    return text.find_first_of("0123456789") == std::string::npos ? std::string() : text;
+}
+
 std::u16string TimeDateElement::getStdValueText() {
     return platform::windows1252ToUtf16(stdText_);
 }

@@ -54,6 +54,8 @@ public:
     int isSigned() const override { return 1; }
 
     const std::string& getStdText() const { return stdText_; }
+    // The text the element shows for `value` (a recorded one, say); empty where it shows no value.
+    std::string textOfValue(int32_t value) const;
 
     // --- Standard values in generated C ---------------------------------------------------------
 

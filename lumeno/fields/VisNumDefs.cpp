@@ -1,5 +1,6 @@
 #include "lumeno/fields/VisNumDefs.h"
 
+#include "interfaces/PagoraHtml.h"
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/elements/ENum.h"
 #include "lumeno/run/RecordTime.h"
@@ -12,7 +13,6 @@
 #include "lumeno/surface/Surface.h"
 #include "lumeno/fields/VisElem.h"
 #include "platform/Bitmap.h"
-#include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "platform/Numbers.h"
@@ -269,12 +269,12 @@ std::u16string valueText(VisElem* field) {
     } else {
         const std::string& name = field->getTargetName();
         std::string narrow;
+        // The documentation library's texts, so that the PC's date reads as the documentation
+        // language writes dates.
         if (name == "PC_SYSTIME") {
-            const platform::LocalTime now = platform::clock().localTime();
-            narrow = platform::formatC("%02d:%02d:%02d", now.hour, now.minute, now.second);
+            html_getTimeText(narrow);
         } else if (name == "PC_SYSDATE") {
-            const platform::LocalTime now = platform::clock().localTime();
-            narrow = platform::formatC("%02d.%02d.%04d", now.day, now.month, now.year);
+            html_getDateText(narrow);
         } else if (name == "PC_RECTIME") {
             getActDBTime(narrow);
         } else if (name == "PC_RECDATE") {

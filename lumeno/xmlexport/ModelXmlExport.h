@@ -76,7 +76,7 @@ public:
 private:
     Node addMenu(VisObj* begin, Node parent);
     Node addFolder(VisObj* folder, Node parent);
-    // The unbroken run of menu entries, element fields and conditions from `item` on.
+    // The menu's entries, element fields, texts and conditions from `item` up to the menu's end.
     void addMenuItems(VisObj* item, Node menu);
     Node addObject(VisObj* object, Node parent);
     Node addEdit(VisObj* object, Node parent);

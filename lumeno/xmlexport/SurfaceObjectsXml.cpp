@@ -58,6 +58,12 @@ VisObj* skipTo(VisObj* from, int16_t type) {
     return object;
 }
 
+void logNotExported(const VisObj& object) {
+    FDaddToLogFile("XML-Export: VisObj vom Typ ");
+    FDaddToLogFile(std::to_string(object.getType()));
+    FDaddToLogFile(" gefunden. Wird nicht exportiert.\r\n");
+}
+
 std::string displayDefinitionName(const VisElem& field) {
     return field.getDefinition() ? field.getDefinitionName() : std::string("VNTEXT1");
 }
@@ -84,9 +90,7 @@ void ModelXmlExport::addVisObj(VisObj* object, Node parent) {
         default:
             if (!addObject(object, parent)) {
                 // A picture definition standing in a chain would only lead back to itself.
-                FDaddToLogFile("XML-Export: VisObj vom Typ ");
-                FDaddToLogFile(std::to_string(object->getType()));
-                FDaddToLogFile(" gefunden. Wird nicht exportiert.\r\n");
+                logNotExported(*object);
             }
             break;
         }
@@ -296,7 +300,9 @@ ModelXmlExport::Node ModelXmlExport::addMenu(VisObj* begin, Node parent) {
 }
 
 void ModelXmlExport::addMenuItems(VisObj* item, Node menu) {
-    for (; item; item = item->getNext()) {
+    // Every item the model's menu holds: a text between two fields (a caption of the display's
+    // menu) must not end the menu and take the entries after it out of the export.
+    for (; item && item->getType() != VisType::MenuEnd; item = item->getNext()) {
         switch (item->getType()) {
         case VisType::AMenu:
             addAMenu(item, menu);
@@ -307,8 +313,12 @@ void ModelXmlExport::addMenuItems(VisObj* item, Node menu) {
         case VisType::Cond:
             addCondition(item, menu);
             break;
+        case VisType::Text:
+            addObject(item, menu);
+            break;
         default:
-            return;
+            logNotExported(*item);
+            break;
         }
     }
 }

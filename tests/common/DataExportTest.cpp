@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace paneltest;
@@ -52,6 +53,24 @@ protected:
         }
         return form;
     }
+
+    // Runs timer `id` as the toolkit does against the test's clock: the clock goes on to the end
+    // of each wait the timer was started with, and the timer fires, until an export comes.
+    // Answers the time that passed.
+    int64_t waitForExport(CDataExport& exportSettings, int id) {
+        const std::size_t before = host.saves.size() + calls.csvWrites.size();
+        int64_t waited = 0;
+        while (host.saves.size() + calls.csvWrites.size() == before && waited < 70'000 * hourMs) {
+            const int64_t part = host.timers.at(id);
+            EXPECT_GT(part, 0);
+            EXPECT_LE(part, std::numeric_limits<int32_t>::max()) << "more than a window timer holds";
+            clock.advance(static_cast<uint32_t>(part));
+            waited += part;
+            exportSettings.onTimer(id);
+        }
+        return waited;
+    }
+    static constexpr int64_t hourMs = 3'600'000;
 
     TempFolder dir;
     TestProjectFolder project{dir.path()};
@@ -280,6 +299,44 @@ TEST_F(DataExport, TimersStartOneShotThenRunWithTheirPeriod) {
     panel.startPlayback();
     exportSettings.onTimer(1037);
     EXPECT_EQ(host.saves.size(), 2U);
+}
+
+TEST_F(DataExport, APeriodLongerThanAWindowTimerHoldsExportsAtItsTime) {
+    // The first export at 12:00, 2.5 h after the start, then one per period: a window timer ends
+    // after some 596.5 h.
+    const struct {
+        int32_t hours;
+        int64_t firstMs;
+    } cases[] = {{1, 1'800'000}, {596, 9'000'000}, {597, 9'000'000}, {1000, 9'000'000}, {65'535, 9'000'000}};
+    for (const auto& c : cases) {
+        writeSettings("1?12?0?0?1?" + std::to_string(c.hours) + "?rec?" + folder() + "?1?12?0?0?1?" +
+                      std::to_string(c.hours) + "?csv?" + folder() + "?1?1?0?100?500?0?0?1?1?");
+        CDataExport exportSettings(calls, panel, host);
+        exportSettings.onCreate();
+        panel.onReceive();
+        for (const int id : {CDataExport::databaseTimer, CDataExport::csvTimer}) {
+            EXPECT_EQ(waitForExport(exportSettings, id), c.firstMs) << c.hours << " h, timer " << id;
+            EXPECT_EQ(waitForExport(exportSettings, id), c.hours * hourMs) << c.hours << " h, timer " << id;
+            EXPECT_EQ(waitForExport(exportSettings, id), c.hours * hourMs) << c.hours << " h, timer " << id;
+        }
+        // Scheduled anew, a part-way wait starts over from the settings.
+        exportSettings.schedule();
+        EXPECT_EQ(waitForExport(exportSettings, CDataExport::databaseTimer), c.firstMs) << c.hours << " h";
+    }
+}
+
+TEST_F(DataExport, AStoredFolderWithoutItsSeparatorIsWrittenInto) {
+    const std::string bare = (dir.path() / "out").string();
+    writeSettings("1?12?0?0?1?2?rec?" + bare + "?1?12?0?0?1?2?csv?" + bare + "?1?1?0?100?500?0?0?1?1?");
+    CDataExport exportSettings(calls, panel, host);
+    ASSERT_TRUE(exportSettings.settings().database.on);
+    EXPECT_EQ(exportSettings.settings().database.folder, bare);
+    exportSettings.onCreate();
+    panel.onReceive();
+    exportSettings.onTimer(CDataExport::databaseTimer);
+    exportSettings.onTimer(CDataExport::csvTimer);
+    EXPECT_EQ(host.saves, (std::vector<std::string>{bare + "/rec.qlf"}));
+    EXPECT_EQ(calls.csvWrites, (std::vector<std::pair<int16_t, std::string>>{{511, bare + "/csv.csv"}}));
 }
 
 TEST_F(DataExport, ACsvExportClearsTheRecordingOnlyOnceWrittenAndOnlyWithoutTheDatabase) {

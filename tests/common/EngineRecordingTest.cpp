@@ -1,4 +1,7 @@
 #include "EngineFixture.h"
+#include "PanelFakes.h"
+#include "support/ProgramRun.h"
+#include "support/RecordedValues.h"
 
 #include <gtest/gtest.h>
 
@@ -479,4 +482,104 @@ TEST(EngineRecording, TheFirstParameterRecordIsOfTheRecordingsStartNotOfAnEarlie
     ASSERT_TRUE(file->readRecord(0, record.data()));
     EXPECT_EQ(record.get<int32_t>(1), std::numeric_limits<int32_t>::min());
     engine.detachChannel();
+}
+
+// Whatever the parameter file held before a recording (the records of a Rec stopped before its
+// first measurement, those of a recording cleared since) and however long ago the parameters
+// changed: the saved recording's parameter file starts at its first measurement record, with the
+// parameters of then. Read back by ncdump.
+TEST(EngineRecording, TheParameterFileStartsAtTheRecordingsFirstMeasurement) {
+    platform::FakeClock clock;
+    clock.time = at(10, 0, 0);
+    ClockScope scope(clock);
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.setRecordOptions(1, 1, ctr_engine::runRecordFlags);
+    engine.setAnalysisMode(true);
+    ASSERT_TRUE(eventually([&] { return !engine.isCyclePending(); }));
+    ScriptedSource source(setup.ids);
+    source.setNumber(1, 5);
+    source.setNumber(10, 17);
+    engine.attachChannel(&source);
+    auto cycle = [&] {
+        engine.requestCycle();
+        ASSERT_TRUE(eventually([&] { return !engine.isCyclePending(); }));
+    };
+    cycle();
+    // The record panel over the engine, as the program drives it.
+    rw_channel* channel = engine.createRwChannel(setup.ids);
+    paneltest::FakePanelCalls calls;
+    paneltest::FakePanelHost host;
+    CConPanelImp imp(engine.createHandle(*channel), &engine, calls);
+    CConPanel panel(imp, calls, host);
+    netcdf_db* parameters = engine.getDatabase().getParameterFile();
+    netcdf_db* measurements = engine.getDatabase().getMeasurementFile();
+
+    // Rec and stop again before the first store period ended: two parameter records, no
+    // measurement.
+    engine.setStorePeriod(60'000);
+    panel.onRecordButton();
+    panel.onRecordButton();
+    ASSERT_EQ(parameters->getLastIndex(), 1);
+    ASSERT_EQ(measurements->getLastIndex(), -1);
+
+    // The operator's new values reach the controller; six minutes later the recording starts.
+    source.setNumber(1, 6);
+    cycle();
+    clock.time = at(10, 6, 0);
+    cycle();
+    engine.setStorePeriod(20);
+    panel.onRecordButton();
+    ASSERT_TRUE(eventually([&] { return measurements->getLastIndex() >= 2; }));
+    panel.onRecordButton();
+    engine.closeFiles();
+
+    const std::string folder = setup.folder.path().string() + "/";
+    const auto dump = [&](const char* variables, const char* file) {
+        const ProgramOutcome outcome = runProgram("/usr/bin/ncdump", {"-v", variables, folder + file}, {}, 20);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        return outcome.out;
+    };
+    const std::string parameterDump = dump("timeline,g1", "temporary_p.nc");
+    const std::vector<std::string> parameterTimes = ncdumpValues(parameterDump, "timeline");
+    const std::vector<std::string> measuredTimes = ncdumpValues(dump("timeline", "temporary_m.nc"), "timeline");
+    ASSERT_FALSE(measuredTimes.empty());
+    ASSERT_FALSE(parameterTimes.empty()) << parameterDump;
+    const std::string sixPast = std::to_string((10 * 3600 + 6 * 60) * 1000);
+    EXPECT_EQ(measuredTimes.front(), sixPast);
+    EXPECT_EQ(parameterTimes.front(), measuredTimes.front()) << parameterDump;
+    for (const std::string& time : parameterTimes) {
+        EXPECT_GE(std::stoll(time), std::stoll(measuredTimes.front())) << parameterDump;
+    }
+    // The first record holds the parameters of the recording's start, not those of before.
+    const std::vector<std::string> values = ncdumpValues(parameterDump, "g1");
+    ASSERT_FALSE(values.empty()) << parameterDump;
+    EXPECT_EQ(values.front(), "6") << parameterDump;
+    engine.detachChannel();
+}
+
+// A recording that goes on keeps its parameter records: only a recording's first measurement
+// starts the file anew, and a cleared recording starts again with its next one.
+TEST(EngineRecording, ARecordingThatGoesOnKeepsItsParameterRecords) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.setRecordOptions(1, 1, ctr_engine::runRecordFlags);
+    netcdf_db* parameters = engine.getDatabase().getParameterFile();
+    netcdf_db* measurements = engine.getDatabase().getMeasurementFile();
+    engine.setStorePeriod(20);
+    const auto recordSome = [&](int records) {
+        engine.startRecording();
+        ASSERT_TRUE(eventually([&] { return measurements->getLastIndex() + 1 >= records; }));
+        engine.stopRecording();
+        ASSERT_EQ(engine.writeParameterRecord(), 1);
+    };
+    recordSome(1);
+    ASSERT_EQ(parameters->getLastIndex(), 1);
+    recordSome(measurements->getLastIndex() + 3);
+    EXPECT_EQ(parameters->getLastIndex(), 2);
+    engine.clearRecording();
+    recordSome(1);
+    EXPECT_EQ(parameters->getLastIndex(), 1);
+    EXPECT_EQ(stampKey({parameters->getDate(0), parameters->getTime(0)}),
+              stampKey({measurements->getDate(0), measurements->getTime(0)}));
 }

@@ -698,24 +698,27 @@ TEST_F(SystemSetupTest, OpeningASavedRecordingCopiesItInAndNamesIt) {
 }
 
 // Each parameter change of a recording is a record of its own, in the live recording, in the saved
-// one and in one opened again: a record played back finds the parameters of its time.
+// one and in one opened again: a record played back finds the parameters of its time. The first
+// measurement record brings the parameters of the recording's start.
 TEST_F(SystemSetupTest, EveryParameterRecordIsKeptLiveSavedAndOpenedAgain) {
     {
         const auto setup = make();
+        writeRecords(*setup, 1);
+        EXPECT_EQ(setup->getEngine()->getDatabase().getParameterFile()->getLastIndex(), 0);
         for (int i = 0; i < 3; ++i) {
             ASSERT_EQ(setup->getEngine()->writeParameterRecord(), 1);
         }
-        EXPECT_EQ(setup->getEngine()->getDatabase().getParameterFile()->getLastIndex(), 2);
-        writeRecords(*setup, 2);
+        EXPECT_EQ(setup->getEngine()->getDatabase().getParameterFile()->getLastIndex(), 3);
+        writeRecords(*setup, 1);
         ASSERT_EQ(setup->saveRecording((saved / "run.qlf").string()), 0);
     }
-    EXPECT_EQ(recordsIn(saved / "run_p.nc"), 3);
+    EXPECT_EQ(recordsIn(saved / "run_p.nc"), 4);
     const auto setup = make();
     setup->openRecording((saved / "run.qlf").string().c_str());
     EXPECT_STREQ(setup->getRecordingName(), "run.qlf");
-    EXPECT_EQ(setup->getEngine()->getDatabase().getParameterFile()->getLastIndex(), 2);
-    ASSERT_EQ(setup->getEngine()->writeParameterRecord(), 1);
     EXPECT_EQ(setup->getEngine()->getDatabase().getParameterFile()->getLastIndex(), 3);
+    ASSERT_EQ(setup->getEngine()->writeParameterRecord(), 1);
+    EXPECT_EQ(setup->getEngine()->getDatabase().getParameterFile()->getLastIndex(), 4);
 }
 
 TEST_F(SystemSetupTest, OpeningARecordingWithoutItsParameterFileLeavesAnEmptyLiveRecording) {

@@ -61,6 +61,16 @@ TEST(InstancesXml, TheCompilationWritesTheModuleTreeThatValidates) {
     EXPECT_EQ(xpathValue(file, "count(//ELEMENT[@Dez][@Digits][@Low][@High][@Alarm1][@Alarm2]) > 0"), "true");
     EXPECT_EQ(xpathValue(file, "count(//ELEMENT[@MaxChar]) > 0"), "true");
     EXPECT_EQ(xpathValue(file, "count(//ELEMENT[@Type]) > 0"), "true");
+    // The display's menu keeps every item it holds, in its order: the caption between the two
+    // fields does not end it.
+    EXPECT_EQ(xpathValue(file, "count(//MENU)"), "1");
+    std::string items;
+    for (int i = 1; i <= 7; ++i) {
+        items += xpathValue(file, "name((//MENU)[1]/*[" + std::to_string(i) + "])") + " ";
+    }
+    EXPECT_EQ(items, "EDIT TEXT IF EDIT AMENU ENDIF  ");
+    EXPECT_EQ(xpathValue(file, "string((//MENU)[1]/TEXT/@Text)"), "Betrieb");
+    EXPECT_EQ(xpathValue(file, "string((//MENU)[1]/AMENU/@Titel)"), "Weiter");
 }
 
 TEST(InstancesXml, NothingIsWrittenWhileTheExportIsOff) {

@@ -295,9 +295,8 @@ void CDataExportDialog::startTimer(int id, int64_t ms) {
         timer.SetOwner(this, id);
         Bind(wxEVT_TIMER, [this](wxTimerEvent& event) { settings_->onTimer(event.GetId()); }, id);
     }
-    // A window timer holds an int of milliseconds: a longer period fires when it ends, and the
-    // periodic timer that replaces it keeps the same bound.
-    timer.Start(static_cast<int>(std::clamp<int64_t>(ms, 1, INT_MAX)), wxTIMER_CONTINUOUS);
+    // A window timer holds an int of milliseconds; the settings ask for a longer wait in parts.
+    timer.Start(static_cast<int>(std::clamp<int64_t>(ms, 1, longestTimerMs)), wxTIMER_CONTINUOUS);
 }
 
 void CDataExportDialog::killTimer(int id) {

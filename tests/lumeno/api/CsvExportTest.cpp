@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +191,37 @@ TEST_F(CsvExport, AValueTheControllerDidNotSendLeavesItsFieldEmpty) {
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
         const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, static_cast<int32_t>(c.bytes.size()), {}}};
         EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n");
+    }
+}
+
+// A time or a date column holds the text the element shows, in either separator's form; a value
+// that is none leaves the field empty.
+TEST_F(CsvExport, TimesAndDatesStandAsTheirElementsShowThem) {
+    struct Case {
+        const char* path;
+        int32_t value;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"clock", ((8 * 60 + 30) * 60 + 5) * 1000 + 250, "08:30:05"},
+        {"clock", 0, "00:00:00"},
+        {"clock", -1, ""},
+        {"clock", 86'400'000, ""},
+        {"clock", std::numeric_limits<int32_t>::min(), ""},
+        {"day", 2026 << 16 | 2 << 8 | 11, "12.03.2026"},
+        {"day", 0, ""},
+        {"day", -1, ""},
+        {"day", 2026 << 16 | 12 << 8, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.value));
+        std::vector<uint8_t> bytes = record();
+        bytes.resize(12);
+        platform::storeLittleEndian<int32_t>(bytes.data() + 8, c.value);
+        const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, 4, {}}};
+        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n");
+        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {false, false}),
+                  std::string("12.03.2026;08:30:05.250;") + c.field + ";\r\n");
     }
 }
 

@@ -39,6 +39,8 @@ inline const char* const serviceModel = R"(<?xml version="1.0"?>
       <EB_ENTRY SelTxt="C" Define="BIT_C"/>
     </EBIN>
     <ESTR DID="15" ID="TName" MaxChar="8" Default="x"/>
+    <ETIM DID="16" ID="TTime" Type="1"/>
+    <EDAT DID="17" ID="TDate" Type="1"/>
   </DEVICEDEF>
   <MODULDEF>
     <MODUL DID="20" ID="System" Info="Plant">
@@ -50,6 +52,8 @@ inline const char* const serviceModel = R"(<?xml version="1.0"?>
       <ELEMENT DID="26" Name="run" ID="TMode" AssignType="DO" AssignString="DO_RUN" Desc="Lauf"/>
       <ELEMENT DID="27" Name="fault" ID="TMode" AssignType="DI" AssignString="DI_FAULT" Desc="Fehler"/>
       <ELEMENT DID="28" Name="work" ID="TCount" AssignType="PROC" Desc="Arbeit"/>
+      <ELEMENT DID="34" Name="clock" ID="TTime" AssignType="PAR" CF="X4" Desc="Uhrzeit"/>
+      <ELEMENT DID="35" Name="day" ID="TDate" AssignType="PAR" CF="X4" Desc="Datum"/>
       <SUBMODUL DID="29" Name="Pump" ID="Pump" SmType="0"/>
       <SURFACE_PRINT DID="40" Nr="0" PosX="20" PosY="-30" SizeX="400" SizeY="-300">
         <TEXT DID="41" PosX="10" PosY="-10" Text="Plant" FontSize="12"/>

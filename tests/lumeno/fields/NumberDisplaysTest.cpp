@@ -1,3 +1,4 @@
+#include "interfaces/PagoraHtml.h"
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/ENum.h"
@@ -7,6 +8,7 @@
 #include "lumeno/fields/VisDef.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/fields/VisNumDefs.h"
+#include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
 #include "support/PlugInRunTest.h"
@@ -319,6 +321,35 @@ TEST_F(NumberDisplays, SystemVariablesMeasureTheirTimeAndDateSamples) {
     ASSERT_GT(timeWidth, 0);
     // "00:00:00" and "00.00.0000" in a fixed-pitch font.
     EXPECT_EQ(text().layout(view.state, view.dc, date.get()).valueWidth, timeWidth / 8 * 10);
+}
+
+// The PC's date reads as the documentation language writes dates: the field draws what an element
+// showing that text draws.
+TEST_F(NumberDisplays, ThePcsDateReadsAsTheDocumentationLanguageWritesDates) {
+    platform::FakeClock clock;
+    clock.time = {2026, 12, 17, 9, 5, 7, 0, 4, 351};
+    platform::setClock(&clock);
+    struct Case {
+        int16_t language;
+        const char16_t* shown;
+    };
+    const Case cases[] = {{1, u"17.12.2026"}, {2, u"Thursday, December 17, 2026"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        html_setDokuLang(c.language);
+        auto date = field("VNText1", nullptr, "SV=0,14");
+        date->setTargetName("PC_SYSDATE");
+        View drawn;
+        drawField(drawn, text(), *date);
+        FakeNumber element;
+        element.mask = "00.00.0000";
+        element.text = c.shown;
+        auto same = field("VNText1", &element, "SV=0,14");
+        View expected;
+        drawField(expected, text(), *same);
+        EXPECT_TRUE(drawn.samePixels(expected));
+    }
+    platform::setClock(nullptr);
 }
 
 // --- Text drawing --------------------------------------------------------------------------------

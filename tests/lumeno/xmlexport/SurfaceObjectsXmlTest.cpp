@@ -134,21 +134,36 @@ TEST_F(SurfaceObjectsXml, MenusTakeTheirUnbrokenRunOfItems) {
                      "|<EDIT Darstellungsart=\"VNTEXT1\" xpos=\"8\" ypos=\"9\"/>|<ELSE/>"
                      "|<AMENU Titel=\"C\" xpos=\"0\" ypos=\"0\"/>|</MENU>"
                      "|<RECT Color=\"GLOBAL\" FillMode=\"0\" PenSize=\"0\" PosX=\"0\" PosY=\"0\" SizeX=\"10\" SizeY=\"0\"/>"});
-    cases.push_back({"an object of another kind ends the items; what follows up to the end is not written",
-                     chain(list(std::make_unique<VisMenuBegin>(), text(u"x"), amenu(u"lost"),
-                                std::make_unique<VisMenuEnd>())),
-                     "<MENU cursor=\"0\" xloben=\"0\" xrunten=\"60\" yloben=\"0\" yrunten=\"-8\"/>"});
+    cases.push_back({"a text is an item; a kind no menu holds is passed over, and the items after it stay",
+                     chain(list(std::make_unique<VisMenuBegin>(), field(0, -8), text(u"x"), amenu(u"next"), rect(),
+                                amenu(u"last"), std::make_unique<VisMenuEnd>())),
+                     "<MENU cursor=\"0\" xloben=\"0\" xrunten=\"60\" yloben=\"0\" yrunten=\"-8\">"
+                     "|<EDIT Darstellungsart=\"VNTEXT1\" xpos=\"0\" ypos=\"-8\"/>"
+                     "|<TEXT Color=\"GLOBAL\" ColorBk=\"GLOBALBK\" FontSize=\"0\" HAlign=\"0\" PosX=\"4\" PosY=\"0\" "
+                     "Text=\"x\"/>"
+                     "|<AMENU Titel=\"next\" xpos=\"0\" ypos=\"0\"/>|<AMENU Titel=\"last\" xpos=\"0\" ypos=\"0\"/>"
+                     "|</MENU>"});
     cases.push_back({"a menu without its end swallows the rest",
-                     chain(list(line(), std::make_unique<VisMenuBegin>(), amenu(u"A"), text(u"x"), rect())),
+                     chain(list(line(), std::make_unique<VisMenuBegin>(), amenu(u"A"), text(u"x"), line())),
                      "<LINE Color=\"BLACK\" EndX=\"60\" EndY=\"0\" PenSize=\"0\" StaX=\"0\" StaY=\"0\"/>"
                      "|<MENU cursor=\"0\" xloben=\"0\" xrunten=\"60\" yloben=\"0\" yrunten=\"-8\">"
-                     "|<AMENU Titel=\"A\" xpos=\"0\" ypos=\"0\"/>|</MENU>"});
+                     "|<AMENU Titel=\"A\" xpos=\"0\" ypos=\"0\"/>"
+                     "|<TEXT Color=\"GLOBAL\" ColorBk=\"GLOBALBK\" FontSize=\"0\" HAlign=\"0\" PosX=\"4\" PosY=\"0\" "
+                     "Text=\"x\"/>|</MENU>"});
     cases.push_back({"entries and ends outside a menu are nothing; a condition is one element",
                      chain(list(amenu(u"A"), std::make_unique<VisMenuEnd>(),
                                 std::make_unique<VisCond>(VisCond::closing), line())),
                      "<ENDIF/>|<LINE Color=\"BLACK\" EndX=\"60\" EndY=\"0\" PenSize=\"0\" StaX=\"0\" StaY=\"0\"/>"});
     for (Case& c : cases) {
         EXPECT_EQ(written(std::move(c.first)), c.expected) << c.label;
+    }
+    // What a menu passes over is said in the log, the rectangle and the line.
+    const std::string log = logText();
+    for (const int type : {2, 1}) {
+        EXPECT_NE(log.find("XML-Export: VisObj vom Typ " + std::to_string(type) + " gefunden. Wird nicht exportiert.\r\n"),
+                  std::string::npos)
+            << type << "\n"
+            << log;
     }
 }
 
