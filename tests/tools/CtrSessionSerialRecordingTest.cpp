@@ -66,19 +66,24 @@ void recordAndCheck(ctrsim::Controller& controller) {
         }
         EXPECT_EQ(values.back(), c.controllerValue);
     }
-    // Every parameter change while recording is a record of its own, at its time: the markers of the
-    // start, then the controller's parameters once they were fetched.
+    // Every parameter change while recording is a record of its own, at its time. The file starts
+    // with what was current at the first measurement: the markers when the fetch had not answered
+    // yet, then the controller's parameters in a later record; or those parameters at once when the
+    // fetch came first (which one wins depends on the machine, not on the program).
     const std::filesystem::path parameters = folder / "temporary_p.nc";
     const std::vector<std::string> times = valuesOf(parameters, "timeline");
-    ASSERT_GE(times.size(), 2U);
-    EXPECT_LT(std::stoll(times.front()), std::stoll(times.back()));
+    ASSERT_GE(times.size(), 1U);
     const Case parameterCases[] = {{"g10", "3", "-1"}, {"g11", "-42", "-32768"}};
     for (const Case& c : parameterCases) {
         SCOPED_TRACE(c.variable);
         const std::vector<std::string> values = valuesOf(parameters, c.variable);
         ASSERT_EQ(values.size(), times.size());
-        EXPECT_EQ(values.front(), c.marker);
+        EXPECT_TRUE(values.front() == c.marker || values.front() == c.controllerValue) << values.front();
         EXPECT_EQ(values.back(), c.controllerValue);
+        if (values.front() == c.marker) {
+            ASSERT_GE(times.size(), 2U);
+            EXPECT_LT(std::stoll(times.front()), std::stoll(times.back()));
+        }
     }
 }
 
