@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,7 +45,7 @@ protected:
         PlugInRunTest::SetUp();
         dir.write("DlgTexte.txt",
                   platform::encodeUtf16Le(u":OK\r\nOK\r\n:NOVAL\r\nNoValue\r\n:Standard\r\nStandard\r\n"
-                                          u":ERROR28\r\n%s\r\n",
+                                          u":ERROR28\r\n%s\r\n:Information\r\nInformation\r\n",
                                           true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
     }
@@ -67,6 +69,43 @@ TEST_F(ValueDialogs, NumberDialogWithoutValueAndStandardShowsZeroDisabledAndAnsw
     EXPECT_EQ(d.controls.cancelText, u"");
     ASSERT_TRUE(d.onOk());
     EXPECT_EQ(d.value, noValue);
+}
+
+// The heading stands over an info text only: a dialog without one shows no empty heading.
+TEST_F(ValueDialogs, TheInformationHeadingStandsOnlyOverAnInfoText) {
+    const auto number = [](const std::u16string& info) {
+        NumDialog d;
+        d.info = info;
+        d.onInit();
+        return d.controls.infoLabel;
+    };
+    const auto selection = [](const std::u16string& info) {
+        BinDialog d;
+        d.numSel = -3;
+        d.offeredMask = 0xFFFFFFFF;
+        d.value = 0;
+        d.info = info;
+        d.onInit();
+        return d.controls.infoLabel;
+    };
+    const auto text = [](const std::u16string& info) {
+        StrDialog d;
+        d.info = info;
+        d.onInit();
+        return d.controls.infoLabel;
+    };
+    const auto time = [](const std::u16string& info) {
+        TimeDialog d(0);
+        d.info = info;
+        d.onInit();
+        return d.controls.infoLabel;
+    };
+    const std::vector<std::pair<const char*, std::function<std::u16string(const std::u16string&)>>> kinds{
+        {"number", number}, {"selection", selection}, {"text", text}, {"time", time}};
+    for (const auto& [kind, heading] : kinds) {
+        EXPECT_EQ(heading(u""), u"") << kind;
+        EXPECT_EQ(heading(u"Leistung in W"), u"Information") << kind;
+    }
 }
 
 TEST_F(ValueDialogs, NumberTextFollowsDecimalsAndForcedType) {
