@@ -137,7 +137,9 @@ void CConPanelWindow::createControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     // The toolkit's ids end below the group boxes' numbers: the boxes are found by number here.
-    auto* playbackBox = new wxStaticBox(this, wxID_ANY, wxEmptyString);
+    // The labels here only size the layout: the panel's texts in the run's language replace them
+    // before the window shows.
+    auto* playbackBox = new wxStaticBox(this, wxID_ANY, "Playback");
     groups_[playbackGroup] = playbackBox;
     auto* playback = new wxStaticBoxSizer(playbackBox, wxVERTICAL);
     auto* navigation = new wxBoxSizer(wxHORIZONTAL);
@@ -167,13 +169,13 @@ void CConPanelWindow::createControls() {
     playback->Add(window, 0, wxALL, 2);
     top->Add(playback, 0, wxALL | wxEXPAND, 4);
 
-    auto* receivingBox = new wxStaticBox(this, wxID_ANY, wxEmptyString);
+    auto* receivingBox = new wxStaticBox(this, wxID_ANY, "Receiving");
     groups_[receivingGroup] = receivingBox;
     auto* receiving = new wxStaticBoxSizer(receivingBox, wxVERTICAL);
     auto* switches = new wxBoxSizer(wxHORIZONTAL);
     switches->Add(iconButton(receiveButton, true), 0, wxRIGHT, 4);
     switches->Add(iconButton(recordButton, true), 0, wxRIGHT, 4);
-    switches->Add(new wxButton(this, clearButton, wxEmptyString), 0, wxRIGHT, 4);
+    switches->Add(new wxButton(this, clearButton, "Clear"), 0, wxRIGHT, 4);
     switches->Add(new wxButton(this, singleButton, "1x"), 0, wxRIGHT, 4);
     switches->Add(iconButton(burstButton, true), 0, wxRIGHT, 4);
     receiving->Add(switches, 0, wxALL, 2);
@@ -240,7 +242,7 @@ void CConPanelWindow::showControls() {
             box->SetLabel(platform::toWxString(shown.text));
         } else if (auto* button = dynamic_cast<wxButton*>(control);
                    button && !shown.text.empty() && button->GetLabel() != platform::toWxString(shown.text)) {
-            // Its text came after the layout, which made room for none.
+            // Its text came after the layout, which made room for the placeholder's.
             button->SetLabel(platform::toWxString(shown.text));
             Layout();
         }

@@ -221,8 +221,10 @@ void CMainFrame::buildToolBar() {
 void CMainFrame::buildDialogBar() {
     dialogBar_ = new wxPanel(reBar_);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    // The labels only size the bar until setBarTexts gives it the run's language.
+    const std::array<const wxChar*, 3> labels{wxT("Live"), wxT("Play"), wxT("Burst")};
     for (std::size_t i = 0; i < dialogBar128.size(); ++i) {
-        dialogButtons_[i] = new wxToggleButton(dialogBar_, wxIdOfCommand(dialogBar128[i]), wxEmptyString);
+        dialogButtons_[i] = new wxToggleButton(dialogBar_, wxIdOfCommand(dialogBar128[i]), labels[i]);
         row->Add(dialogButtons_[i], 0, wxRIGHT, 2);
     }
     dialogBar_->SetSizer(row);
