@@ -1,6 +1,7 @@
 // The desk in German: the boxes, titles, record panel and dialogs an operator meets show the text
-// tables' German words, never a word of the program's own that only the English texts hold; and
-// Settings › Language switches the desk to English, which the next start keeps.
+// tables' German words, never a word of the program's own that only the English texts hold; and in a
+// model whose desk offers two languages, Settings › Language switches the desk to English, which the
+// next start keeps.
 //
 // The words are read as a screen reader reads them: from the accessibility bus of a desktop
 // session of the journey's own, to which the toolkit reports every window, label and button.
@@ -184,7 +185,14 @@ protected:
         ASSERT_NE(at, std::string::npos) << text;
         text.replace(at, 14, "VisLanguage=1");
         std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
-        englishOnly_ = englishOnlyWords(fileText(project / "modul.xml"));
+        // The model offers its two languages to the desk.
+        const std::filesystem::path model = project / "modul.xml";
+        std::string modelText = fileText(model);
+        const std::size_t languages = modelText.find("LC=GR+UK");
+        ASSERT_NE(languages, std::string::npos) << "the sample has no controller languages";
+        modelText.insert(languages, "LV=UK+GR, ");
+        std::ofstream(model, std::ios::binary | std::ios::trunc) << modelText;
+        englishOnly_ = englishOnlyWords(modelText);
     }
     void TearDown() override {
         UserDay::TearDown();
