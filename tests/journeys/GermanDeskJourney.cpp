@@ -148,10 +148,9 @@ std::string germanText(const char* table, std::string_view key) {
     return textsOf(table, key).front();
 }
 
-// The start surface's green square, which finds it on the screen, and its counter field.
-const std::string startSurface = "0";
+// The start surface's green square finds it on the screen; its counter field's middle lies 109 px
+// left of the square's and 11 px below its top.
 const ScreenArea greenSquare{195, 15, 50, 50};
-const ScreenArea counterField{88, 12, 46, 28};
 
 } // namespace
 
@@ -288,9 +287,9 @@ TEST_F(GermanDesk, BoxesTitlesTheRecordPanelAndDialogsHoldNoEnglishWordAndTheLan
         << "the question stays";
 
     step("a value dialog");
-    const ScreenArea anchor = waitUntilShown(drawnSurface(startSurface, {"counter=42"}), greenSquare, 30);
+    const ScreenArea anchor = waitUntilShown(drawnSurface("0", {"counter=42"}), greenSquare, 30);
     ASSERT_FALSE(anchor.empty()) << "the start surface is not on the screen";
-    click(anchor.x - greenSquare.x + counterField.centreX(), anchor.y - greenSquare.y + counterField.centreY());
+    click(anchor.centreX() - 109, anchor.y + 11);
     ASSERT_FALSE(waitForWindow("^Z(ä|ae)hler$").empty()) << "no value dialog";
     ASSERT_FALSE(waitForShown("push button", germanText("DlgTexte.txt", "Abbrechen")).empty());
     noEnglish("the value dialog");

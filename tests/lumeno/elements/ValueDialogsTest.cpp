@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -72,39 +70,23 @@ TEST_F(ValueDialogs, NumberDialogWithoutValueAndStandardShowsZeroDisabledAndAnsw
 }
 
 // The heading stands over an info text only: a dialog without one shows no empty heading.
+template <class Dialog> std::u16string headingOver(Dialog dialog, const std::u16string& info) {
+    dialog.info = info;
+    dialog.onInit();
+    return dialog.controls.infoLabel;
+}
+
 TEST_F(ValueDialogs, TheInformationHeadingStandsOnlyOverAnInfoText) {
-    const auto number = [](const std::u16string& info) {
-        NumDialog d;
-        d.info = info;
-        d.onInit();
-        return d.controls.infoLabel;
-    };
-    const auto selection = [](const std::u16string& info) {
-        BinDialog d;
-        d.numSel = -3;
-        d.offeredMask = 0xFFFFFFFF;
-        d.value = 0;
-        d.info = info;
-        d.onInit();
-        return d.controls.infoLabel;
-    };
-    const auto text = [](const std::u16string& info) {
-        StrDialog d;
-        d.info = info;
-        d.onInit();
-        return d.controls.infoLabel;
-    };
-    const auto time = [](const std::u16string& info) {
-        TimeDialog d(0);
-        d.info = info;
-        d.onInit();
-        return d.controls.infoLabel;
-    };
-    const std::vector<std::pair<const char*, std::function<std::u16string(const std::u16string&)>>> kinds{
-        {"number", number}, {"selection", selection}, {"text", text}, {"time", time}};
-    for (const auto& [kind, heading] : kinds) {
-        EXPECT_EQ(heading(u""), u"") << kind;
-        EXPECT_EQ(heading(u"Leistung in W"), u"Information") << kind;
+    BinDialog bits;
+    bits.numSel = -3;
+    bits.offeredMask = 0xFFFFFFFF;
+    bits.value = 0;
+    for (const std::u16string& info : {std::u16string(), std::u16string(u"Leistung in W")}) {
+        const std::u16string expected = info.empty() ? u"" : u"Information";
+        EXPECT_EQ(headingOver(NumDialog(), info), expected);
+        EXPECT_EQ(headingOver(bits, info), expected);
+        EXPECT_EQ(headingOver(StrDialog(), info), expected);
+        EXPECT_EQ(headingOver(TimeDialog(0), info), expected);
     }
 }
 
