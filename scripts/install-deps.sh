@@ -36,6 +36,8 @@ packages=(
     libxtst-dev
     # screenshots and window questions of the program's own window tests (xwd, xwininfo, xdotool)
     x11-apps x11-utils xdotool
+    # the words the program's windows show, read through the desktop's accessibility bus
+    libatspi2.0-dev at-spi2-core dbus-daemon
     # a small window manager, so that window tests meet real frames, moves and stacking
     openbox
     # salted hashes of the level passwords (yescrypt through crypt_rn)

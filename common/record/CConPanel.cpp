@@ -199,6 +199,7 @@ void CConPanel::layoutTexts() {
     title_ = host_.menuText("RecPanel");
     setText(receivingGroup, host_.menuText("Receiving"));
     setText(playbackGroup, host_.menuText("Playback"));
+    setText(clearButton, host_.menuText("RecPanel_Clear"));
     for (const PanelControlRow& row : panelControlRows()) {
         if (row.tipKey) {
             at(row.id).tip = host_.menuText(row.tipKey);

@@ -69,7 +69,7 @@ void EBinDlg::onInit() {
     c.cancelText = valuedialog::caption("Abbrechen");
     c.valueLabel = valuedialog::caption("AktWert");
     c.lastStateLabel = valuedialog::caption("LetzStat");
-    c.infoLabel = valuedialog::caption("Information");
+    c.infoLabel = valuedialog::infoCaption(info);
     c.standardText = valuedialog::caption("Standard");
     c.info = info;
     c.lastState = valueText;

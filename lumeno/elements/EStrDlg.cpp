@@ -22,7 +22,7 @@ void EStrDlg::onInit() {
     controls.okText = valuedialog::caption("OK");
     controls.cancelText = valuedialog::caption("Abbrechen");
     controls.valueLabel = valuedialog::caption("AktWert");
-    controls.infoLabel = valuedialog::caption("Information");
+    controls.infoLabel = valuedialog::infoCaption(info);
     controls.info = info;
     controls.editLimit = maxChar;
     controls.editText = cutTo(value, maxChar);

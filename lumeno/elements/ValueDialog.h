@@ -29,6 +29,11 @@ Settings settings();
 // The dialog text of `key`; empty for a missing key, which still becomes the caption.
 std::u16string caption(std::string_view key);
 
+// The heading over the info text: none over an empty one.
+inline std::u16string infoCaption(const std::u16string& info) {
+    return info.empty() ? std::u16string() : caption("Information");
+}
+
 // Fills what every value dialog shows alike: the captions of its buttons and labels, the info
 // text, and the Standard button and NoValue box as the settings and the standard value allow (a
 // standard that is no value cannot be chosen where no value is not allowed).
@@ -37,7 +42,7 @@ void fillCommonControls(Controls& c, const Settings& s, const std::u16string& in
     c.okText = caption("OK");
     c.cancelText = caption("Abbrechen");
     c.valueLabel = caption("AktWert");
-    c.infoLabel = caption("Information");
+    c.infoLabel = infoCaption(info);
     c.standardText = caption("Standard");
     c.noValueText = caption("NOVAL");
     c.info = info;

@@ -29,17 +29,26 @@ std::u16string composeText(const std::string& key, std::u16string_view extra1, s
     return fillPlaceholders<char16_t>(text, {extra1, extra2}, "s");
 }
 
+// A box's title: the kind's word of the dialog text table in the current language (the English
+// word where the table lacks it) and the message's number.
+std::u16string numberedTitle(std::string_view key, std::u16string_view fallback, int32_t number) {
+    std::u16string word = dlgTexts().getText(key);
+    if (word.empty()) {
+        word = fallback;
+    }
+    return word + u" " + platform::windows1252ToUtf16(std::to_string(number));
+}
+
 } // namespace
 
 RuntimeMessageClass classifyRuntimeMessage(int32_t number) {
     const int32_t rest = number % 10000;
     if (number <= 20000) {
-        return {RuntimeMessageKind::Error, "ERROR" + std::to_string(rest),
-                platform::windows1252ToUtf16("Error " + std::to_string(number))};
+        return {RuntimeMessageKind::Error, "ERROR" + std::to_string(rest), numberedTitle("Fehler", u"Error", number)};
     }
     if (number <= 30000) {
         return {RuntimeMessageKind::Warning, "WARNING" + std::to_string(rest),
-                platform::windows1252ToUtf16("Warning " + std::to_string(number))};
+                numberedTitle("Warnung", u"Warning", number)};
     }
     std::u16string title;
     if (const auto& projectTitle = runtimeMessageState().projectTitle) {

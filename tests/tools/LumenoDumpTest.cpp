@@ -43,7 +43,7 @@ TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog)
         std::string logLine; // what Common.log in the project folder holds
     };
     // The import's fatal end, as every fatal error of the run shows.
-    const std::string parsing = "Error 10028: Schwerer Fehler:\nAn error occured during xml parsing: ";
+    const std::string parsing = "Fehler 10028: Schwerer Fehler:\nAn error occured during xml parsing: ";
     const Case cases[] = {
         {"no modul.xml", [](const TempFolder&) {}, "lumeno-dump: no modul.xml in \"%\"\n", true,
          "Datei \"modul.xml\" nicht gefunden!\r\n"},
@@ -120,7 +120,7 @@ TEST(LumenoDump, AModelFileWithoutReadPermissionEndsTheDumpWithTheReason) {
     std::filesystem::permissions(dir / "modul.xml", std::filesystem::perms::none);
     const Outcome outcome = runDump(dir.path(), {"--summary"});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "Error 10028: Schwerer Fehler:\nAn error occured during xml parsing: cannot read file "
+    EXPECT_EQ(outcome.err, "Fehler 10028: Schwerer Fehler:\nAn error occured during xml parsing: cannot read file "
                            "\"modul.xml\": Permission denied\n");
 }
 

@@ -137,6 +137,8 @@ void CConPanelWindow::createControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     // The toolkit's ids end below the group boxes' numbers: the boxes are found by number here.
+    // The labels here only size the layout: the panel's texts in the run's language replace them
+    // before the window shows.
     auto* playbackBox = new wxStaticBox(this, wxID_ANY, "Playback");
     groups_[playbackGroup] = playbackBox;
     auto* playback = new wxStaticBoxSizer(playbackBox, wxVERTICAL);
@@ -238,6 +240,11 @@ void CConPanelWindow::showControls() {
             }
         } else if (auto* box = dynamic_cast<wxStaticBox*>(control); box && !shown.text.empty()) {
             box->SetLabel(platform::toWxString(shown.text));
+        } else if (auto* button = dynamic_cast<wxButton*>(control);
+                   button && !shown.text.empty() && button->GetLabel() != platform::toWxString(shown.text)) {
+            // Its text came after the layout, which made room for the placeholder's.
+            button->SetLabel(platform::toWxString(shown.text));
+            Layout();
         }
     }
 }

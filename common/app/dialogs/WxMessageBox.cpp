@@ -11,6 +11,22 @@
 
 #include <string>
 
+namespace {
+
+// The table's word for a button, the toolkit's own where the table has none.
+wxString answerWord(const TextOfKey& textOf, std::string_view key, const wxString& toolkitWord) {
+    const std::u16string word = textOf ? textOf(key) : std::u16string();
+    return word.empty() ? toolkitWord : platform::toWxString(word);
+}
+
+} // namespace
+
+void labelAnswerButtons(wxMessageDialogBase& box, const TextOfKey& textOf) {
+    box.SetYesNoCancelLabels(answerWord(textOf, "Ja", wxT("Yes")), answerWord(textOf, "Nein", wxT("No")),
+                             answerWord(textOf, "Abbrechen", wxT("Cancel")));
+    box.SetOKCancelLabels(answerWord(textOf, "OK", wxT("OK")), answerWord(textOf, "Abbrechen", wxT("Cancel")));
+}
+
 void showOkBox(wxWindow& owner, const std::u16string& text) {
     // A note waits for nothing: asked for in a timer tick (the record limit), it would stop the
     // views while it stood, and inside a yield it would take no input. The toolkit's generic box
@@ -80,7 +96,6 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         break;
     case 2:
         dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
-        dialog->SetYesNoCancelLabels("Abort", "Retry", "Ignore");
         answers = {3, 4, 5, 1};
         break;
     case 3:
@@ -92,7 +107,6 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         break;
     case 5:
         dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
-        dialog->SetOKCancelLabels("Retry", "Cancel");
         answers.ok = 4;
         break;
     default:
@@ -100,6 +114,15 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         // A box with OK alone answers OK however it is closed.
         answers.cancel = answers.ok;
         break;
+    }
+    labelAnswerButtons(*dialog, textOf_);
+    if (buttons == 2) {
+        dialog->SetYesNoCancelLabels(answerWord(textOf_, "Abbruch", wxT("Abort")),
+                                     answerWord(textOf_, "Wiederholen", wxT("Retry")),
+                                     answerWord(textOf_, "Ignorieren", wxT("Ignore")));
+    } else if (buttons == 5) {
+        dialog->SetOKCancelLabels(answerWord(textOf_, "Wiederholen", wxT("Retry")),
+                                  answerWord(textOf_, "Abbrechen", wxT("Cancel")));
     }
     const int pressed = dialog->ShowModal();
     dialog->Destroy();

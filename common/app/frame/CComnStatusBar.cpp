@@ -17,7 +17,6 @@ constexpr int firstLockPane = 5;
 
 CComnStatusBar::CComnStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY) {
     SetFieldsCount(paneCount, widths);
-    SetStatusText(wxT("Recordfile:"), 1);
     SetStatusText(wxT("-----------"), 2);
     SetStatusText(wxT("00:00"), 3);
     int styles[paneCount] = {wxSB_NORMAL, wxSB_FLAT, wxSB_NORMAL, wxSB_NORMAL,

@@ -221,6 +221,7 @@ void CMainFrame::buildToolBar() {
 void CMainFrame::buildDialogBar() {
     dialogBar_ = new wxPanel(reBar_);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    // The labels only size the bar until setBarTexts gives it the run's language.
     const std::array<const wxChar*, 3> labels{wxT("Live"), wxT("Play"), wxT("Burst")};
     for (std::size_t i = 0; i < dialogBar128.size(); ++i) {
         dialogButtons_[i] = new wxToggleButton(dialogBar_, wxIdOfCommand(dialogBar128[i]), labels[i]);
@@ -234,6 +235,17 @@ void CMainFrame::setDialogButtons(const std::array<bool, 3>& shown, bool receive
         dialogButtons_[i]->Show(shown[i]);
     }
     dialogButtons_[0]->SetValue(receiveChecked);
+    reBar_->Layout();
+    Layout();
+}
+
+void CMainFrame::setBarTexts() {
+    const std::array<std::string_view, 3> keys{"DlgBar_Live", "DlgBar_Play", "DlgBar_Burst"};
+    for (std::size_t i = 0; i < dialogButtons_.size(); ++i) {
+        dialogButtons_[i]->SetLabel(platform::toWxString(application_.menuText(keys[i])));
+    }
+    statusBar_->SetStatusText(platform::toWxString(application_.menuText("Aufzeichnungsdatei")), 1);
+    dialogBar_->Layout();
     reBar_->Layout();
     Layout();
 }

@@ -44,6 +44,9 @@ public:
     void showMenus();
     // The tool buttons' tips in the current language, taken from the menu text table.
     void setToolTips();
+    // The dialog bar's buttons and the status bar's recording label in the current language, from
+    // the same table.
+    void setBarTexts();
 
     // The frame's work, once the application made it: its menu states come before the
     // application's.

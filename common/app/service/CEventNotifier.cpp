@@ -1,5 +1,6 @@
 #include "common/app/service/CEventNotifier.h"
 
+#include "common/app/dialogs/WxMessageBox.h"
 #include "interfaces/CLang.h"
 #include "platform/ui/WxText.h"
 
@@ -33,17 +34,19 @@ constexpr int buttonGap = 12;
 
 class WxQuestions : public NotifierQuestions {
 public:
-    explicit WxQuestions(wxWindow* parent) : parent_(parent) {}
+    WxQuestions(wxWindow* parent, const CLang& texts) : parent_(parent), texts_(texts) {}
     void tell(std::u16string_view text) override {
         wxMessageDialog(parent_, platform::toWxString(text), wxEmptyString, wxOK | wxICON_WARNING).ShowModal();
     }
     bool askYesNo(std::u16string_view text) override {
-        return wxMessageDialog(parent_, platform::toWxString(text), wxEmptyString, wxYES_NO | wxICON_QUESTION)
-                   .ShowModal() == wxID_YES;
+        wxMessageDialog ask(parent_, platform::toWxString(text), wxEmptyString, wxYES_NO | wxICON_QUESTION);
+        labelAnswerButtons(ask, [this](std::string_view key) { return texts_.getText(key); });
+        return ask.ShowModal() == wxID_YES;
     }
 
 private:
     wxWindow* parent_;
+    const CLang& texts_;
 };
 
 } // namespace
@@ -179,7 +182,7 @@ wxWindow* CEventNotifier::controlOf(NotifierField field) const {
 }
 
 void CEventNotifier::onApply() {
-    WxQuestions questions(this);
+    WxQuestions questions(this, menuTexts_);
     NotifierField failed = NotifierField::None;
     if (!notifier_.apply(readControls(), questions, &failed)) {
         if (wxWindow* control = controlOf(failed)) {
@@ -189,7 +192,7 @@ void CEventNotifier::onApply() {
 }
 
 void CEventNotifier::onOk() {
-    WxQuestions questions(this);
+    WxQuestions questions(this, menuTexts_);
     NotifierField failed = NotifierField::None;
     if (notifier_.apply(readControls(), questions, &failed)) {
         Hide();

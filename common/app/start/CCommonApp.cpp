@@ -52,8 +52,10 @@ public:
     int startMode() override { return static_cast<int>(state_.startMode); }
     std::u16string menuText(std::string_view key) override { return state_.menuTexts->getText(key); }
     bool askYesNo(const std::u16string& caption, const std::u16string& text) override {
-        return wxMessageBox(platform::toWxString(text), platform::toWxString(caption), wxYES_NO,
-                            wxTheApp->GetTopWindow()) == wxYES;
+        wxMessageDialog box(wxTheApp->GetTopWindow(), platform::toWxString(text), platform::toWxString(caption),
+                            wxYES_NO);
+        labelAnswerButtons(box, [this](std::string_view key) { return menuText(key); });
+        return box.ShowModal() == wxID_YES;
     }
     void showText(const std::u16string& text) override {
         wxMessageBox(platform::toWxString(text), wxEmptyString, wxOK, wxTheApp->GetTopWindow());
@@ -99,7 +101,8 @@ private:
 CCommonApp::CCommonApp(const CommandLine& commandLine, CommonAppState& state, LibraryStartCalls& calls,
                        SingleInstanceGate& gate)
     : state_(state), calls_(calls), gate_(gate), commandLine_(commandLine),
-      start_(commandLine, state, calls, *this, gate), parts_(settingsAccess_, state) {
+      start_(commandLine, state, calls, *this, gate),
+      messageBox_([this](std::string_view key) { return menuText(key); }), parts_(settingsAccess_, state) {
     calls_.setSystemSetup([this]() -> CSystemSetup* { return systemSetup_.get(); });
 }
 
@@ -309,6 +312,7 @@ void CCommonApp::relabelMenu() {
     removeModeItems(mainFrame_->mainMenu(), state_.startMode);
     mainFrame_->showMenus();
     mainFrame_->setToolTips();
+    mainFrame_->setBarTexts();
 }
 
 void CCommonApp::showMainWindow(bool maximized, const std::optional<WindowPlacement>& placement) {

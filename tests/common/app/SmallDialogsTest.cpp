@@ -190,7 +190,8 @@ TEST_F(SmallDialogWindows, TheConnectionPaneIsEmptyUntilAStateIsKnown) {
     EXPECT_EQ(bar->connectionState(), 2);
     bar->setConnectionState(1);
     EXPECT_EQ(bar->connectionState(), 1);
-    EXPECT_EQ(bar->GetStatusText(1), "Recordfile:");
+    // The recording's label is the frame's to give, in the language of its menu texts.
+    EXPECT_EQ(bar->GetStatusText(1), "");
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
         PlugInRunTest::SetUp();
         dir.write("DlgTexte.txt",
                   platform::encodeUtf16Le(u":OK\r\nOK\r\n:NOVAL\r\nNoValue\r\n:Standard\r\nStandard\r\n"
-                                          u":ERROR28\r\n%s\r\n",
+                                          u":ERROR28\r\n%s\r\n:Information\r\nInformation\r\n",
                                           true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
     }
@@ -67,6 +67,27 @@ TEST_F(ValueDialogs, NumberDialogWithoutValueAndStandardShowsZeroDisabledAndAnsw
     EXPECT_EQ(d.controls.cancelText, u"");
     ASSERT_TRUE(d.onOk());
     EXPECT_EQ(d.value, noValue);
+}
+
+// The heading stands over an info text only: a dialog without one shows no empty heading.
+template <class Dialog> std::u16string headingOver(Dialog dialog, const std::u16string& info) {
+    dialog.info = info;
+    dialog.onInit();
+    return dialog.controls.infoLabel;
+}
+
+TEST_F(ValueDialogs, TheInformationHeadingStandsOnlyOverAnInfoText) {
+    BinDialog bits;
+    bits.numSel = -3;
+    bits.offeredMask = 0xFFFFFFFF;
+    bits.value = 0;
+    for (const std::u16string& info : {std::u16string(), std::u16string(u"Leistung in W")}) {
+        const std::u16string expected = info.empty() ? u"" : u"Information";
+        EXPECT_EQ(headingOver(NumDialog(), info), expected);
+        EXPECT_EQ(headingOver(bits, info), expected);
+        EXPECT_EQ(headingOver(StrDialog(), info), expected);
+        EXPECT_EQ(headingOver(TimeDialog(0), info), expected);
+    }
 }
 
 TEST_F(ValueDialogs, NumberTextFollowsDecimalsAndForcedType) {

@@ -45,7 +45,9 @@ public:
 };
 
 // Language 1 German, language 2 English, as the shipped table.
-const char16_t* const dialogTexts = u":ERROR0\r\nFehler null\r\nError zero\r\n"
+const char16_t* const dialogTexts = u":Fehler\r\nFehler\r\nError\r\n"
+                                    u":Warnung\r\nWarnung\r\nWarning\r\n"
+                                    u":ERROR0\r\nFehler null\r\nError zero\r\n"
                                     u":WARNING0\r\nWarnung null\r\nWarning zero\r\n"
                                     u":WARNING1\r\nWarnung eins\r\nWarning one\r\n"
                                     u":INFO1\r\nHinweis eins\r\nNote one\r\n"
@@ -103,6 +105,17 @@ TEST_F(RuntimeMessageTest, NumberChoosesKindKeyAndTitle) {
         EXPECT_EQ(box.shown[0].text, c.text) << c.number;
         EXPECT_EQ(box.shown[0].style, 0x40000) << c.number;
     }
+}
+
+// The title's word follows the language of the dialog texts, as the message's text does.
+TEST_F(RuntimeMessageTest, TitlesAreInTheDialogTextsLanguage) {
+    dlgTexts().setLanguage(1);
+    piRuntimeMessage(20000);
+    piRuntimeMessage(20001);
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[0].title, u"Fehler 20000");
+    EXPECT_EQ(box.shown[0].text, u"Fehler null");
+    EXPECT_EQ(box.shown[1].title, u"Warnung 20001");
 }
 
 TEST_F(RuntimeMessageTest, InformationsHaveNoTitleWithoutTheRunTimeSystem) {
