@@ -752,6 +752,19 @@ public:
         dialog_->Show();
         dialog_->Raise();
     }
+    std::optional<WindowStateRect> place() const override {
+        if (!dialog_) {
+            return std::nullopt;
+        }
+        const wxRect rect = dialog_->GetRect();
+        return WindowStateRect{static_cast<int16_t>(rect.x), static_cast<int16_t>(rect.y),
+                               static_cast<int16_t>(rect.x + rect.width), static_cast<int16_t>(rect.y + rect.height)};
+    }
+    void moveTo(const WindowStateRect& rect) override {
+        if (dialog_) {
+            dialog_->SetSize(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        }
+    }
     void refresh() override {
         if (!dialog_) {
             return;

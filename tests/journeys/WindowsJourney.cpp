@@ -83,3 +83,46 @@ TEST_F(Windows, SigtermEndsTheProgramWithADialogOpen) {
     EXPECT_EQ(programEnds(), 0);
     EXPECT_EQ(programErrors().find("ssert"), std::string::npos) << programErrors();
 }
+
+// While the start surface's window is maximised, Window › Tile, Window › Cascade and the window
+// list each act: the pump's window, which the maximised one covered, comes to show.
+TEST_F(Windows, TileCascadeAndTheWindowListActWhileAChildIsMaximised) {
+    startController();
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    ASSERT_FALSE(openPumpSurface().empty());
+    const platform::Bitmap pump = drawnSurface(pumpSurface, {});
+    // The structure panel stands over the main window's right part; the pump's window opened beside
+    // the start surface's, whose caption is the highest.
+    const auto maximiseTheStartSurface = [&](const std::string& before) {
+        step("the start surface maximised before " + before);
+        ScreenArea caption;
+        ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) {
+            caption = now;
+            return !now.empty();
+        })) << "no child window";
+        // Two clicks at a hand's pace, as a user double-clicks.
+        click(caption.x + 30, caption.y + 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        click(caption.x + 30, caption.y + 5);
+        ASSERT_TRUE(within(20, [&] {
+            const ScreenArea now = childCaption();
+            return now.width > caption.width + 100 && find(pump, pumpCircle).empty();
+        })) << "the start surface's window was not maximised over the pump's";
+    };
+    const struct Case {
+        const char* name;
+        int line;
+    } cases[] = {{"Window > Cascade", 0}, {"Window > Tile", 1}, {"the window list's pump", 3}};
+    for (const Case& c : cases) {
+        maximiseTheStartSurface(c.name);
+        if (HasFatalFailure()) {
+            return;
+        }
+        step(c.name);
+        openMenuLine(4, c.line);
+        EXPECT_FALSE(waitUntilShown(pump, pumpCircle, 20).empty()) << c.name << " left the pump's window covered";
+    }
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+}

@@ -659,7 +659,8 @@ void MainFrameController::onMessage(const FrameMessage& message) {
         }
         return;
     case frame_message::connectionError:
-        calls_.runtimeMessage(30015, message.text);
+        // The link goes on trying behind it and the operator goes on working: it waits for nobody.
+        calls_.runtimeNotice(30015, message.text);
         return;
     case frame_message::nextStep:
         calls_.doNextStep(static_cast<uint32_t>(message.value));

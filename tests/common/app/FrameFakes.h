@@ -36,6 +36,9 @@ public:
     void runtimeMessage(int32_t number, std::string_view text) override {
         note("message " + std::to_string(number) + (text.empty() ? "" : " " + std::string(text)));
     }
+    void runtimeNotice(int32_t number, std::string_view text) override {
+        note("notice " + std::to_string(number) + (text.empty() ? "" : " " + std::string(text)));
+    }
     void writeToLogFile(std::string_view line) override { note("log " + std::string(line)); }
     int runtimeQuestion(int32_t number, int32_t style) override {
         note("question " + std::to_string(number) + " " + std::to_string(style));
