@@ -44,7 +44,7 @@ public:
         virtual void showNormal() = 0;
         // The items changed (selection, images, expansion).
         virtual void refresh() = 0;
-        // Where the window stands on the screen, its frame included; none before it stands.
+        // Where the window stands on the screen; none before it stands.
         virtual std::optional<WindowStateRect> place() const { return std::nullopt; }
         // Puts the window there, as place() gave it.
         virtual void moveTo(const WindowStateRect& /*rect*/) {}

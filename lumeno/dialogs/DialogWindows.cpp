@@ -752,17 +752,21 @@ public:
         dialog_->Show();
         dialog_->Raise();
     }
+    // The frame's corner with the inside's size: the window manager tells the size of its frame
+    // only once the window stands, and a frame's size given before would become the inside's.
     std::optional<WindowStateRect> place() const override {
         if (!dialog_) {
             return std::nullopt;
         }
-        const wxRect rect = dialog_->GetRect();
-        return WindowStateRect{static_cast<int16_t>(rect.x), static_cast<int16_t>(rect.y),
-                               static_cast<int16_t>(rect.x + rect.width), static_cast<int16_t>(rect.y + rect.height)};
+        const wxPoint corner = dialog_->GetPosition();
+        const wxSize inside = dialog_->GetClientSize();
+        return WindowStateRect{static_cast<int16_t>(corner.x), static_cast<int16_t>(corner.y),
+                               static_cast<int16_t>(corner.x + inside.x), static_cast<int16_t>(corner.y + inside.y)};
     }
     void moveTo(const WindowStateRect& rect) override {
         if (dialog_) {
-            dialog_->SetSize(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+            dialog_->Move(rect.left, rect.top);
+            dialog_->SetClientSize(rect.right - rect.left, rect.bottom - rect.top);
         }
     }
     void refresh() override {

@@ -84,44 +84,51 @@ TEST_F(Windows, SigtermEndsTheProgramWithADialogOpen) {
     EXPECT_EQ(programErrors().find("ssert"), std::string::npos) << programErrors();
 }
 
-// While the start surface's window is maximised, Window › Tile, Window › Cascade and the window
-// list each act: the pump's window, which the maximised one covered, comes to show.
+// While the pump's window is maximised over the start surface's, Window › Tile, Window › Cascade
+// and the window list's start surface each act: the start surface comes to show.
 TEST_F(Windows, TileCascadeAndTheWindowListActWhileAChildIsMaximised) {
-    startController();
+    startController({"counter=42"});
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    // The start surface's green square, left of where the structure panel stands.
+    const platform::Bitmap start = drawnSurface("0", {"counter=42"});
+    const ScreenArea greenSquare{195, 15, 50, 50};
+    ASSERT_FALSE(waitUntilShown(start, greenSquare, 30).empty()) << "the start surface is not on the screen";
     ASSERT_FALSE(openPumpSurface().empty());
     const platform::Bitmap pump = drawnSurface(pumpSurface, {});
-    // The structure panel stands over the main window's right part; the pump's window opened beside
-    // the start surface's, whose caption is the highest.
-    const auto maximiseTheStartSurface = [&](const std::string& before) {
-        step("the start surface maximised before " + before);
-        ScreenArea caption;
-        ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) {
-            caption = now;
-            return !now.empty();
-        })) << "no child window";
+    const auto maximiseThePump = [&](const std::string& before) {
+        step("the pump's window maximised before " + before);
+        const ScreenArea circle = waitUntilShown(pump, pumpCircle, 20);
+        ASSERT_FALSE(circle.empty()) << "the pump's surface is not on the screen";
+        // Its caption stands right above its surface.
+        const int x = circle.x - pumpCircle.x + 40;
+        const int y = circle.y - pumpCircle.y - 12;
         // Two clicks at a hand's pace, as a user double-clicks.
-        click(caption.x + 30, caption.y + 5);
+        click(x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        click(caption.x + 30, caption.y + 5);
-        ASSERT_TRUE(within(20, [&] {
-            const ScreenArea now = childCaption();
-            return now.width > caption.width + 100 && find(pump, pumpCircle).empty();
-        })) << "the start surface's window was not maximised over the pump's";
+        click(x, y);
+        const bool covered = within(20, [&] { return find(start, greenSquare).empty(); });
+        if (!covered) {
+            screenshot("not maximised");
+        }
+        ASSERT_TRUE(covered) << "the pump's window was not maximised over the start surface's";
     };
     const struct Case {
         const char* name;
         int line;
-    } cases[] = {{"Window > Cascade", 0}, {"Window > Tile", 1}, {"the window list's pump", 3}};
+    } cases[] = {{"Window > Cascade", 0}, {"Window > Tile", 1}, {"the window list's start surface", 2}};
     for (const Case& c : cases) {
-        maximiseTheStartSurface(c.name);
+        maximiseThePump(c.name);
         if (HasFatalFailure()) {
             return;
         }
         step(c.name);
         openMenuLine(4, c.line);
-        EXPECT_FALSE(waitUntilShown(pump, pumpCircle, 20).empty()) << c.name << " left the pump's window covered";
+        const bool shown = !waitUntilShown(start, greenSquare, 20).empty();
+        if (!shown) {
+            screenshot(c.name);
+        }
+        EXPECT_TRUE(shown) << c.name << " left the start surface covered";
     }
     openMenu("Datei", "Beenden");
     EXPECT_EQ(programEnds(), 0) << programErrors();

@@ -290,6 +290,10 @@ void MainFrameController::refreshToolTips() {
 
 bool MainFrameController::onClose() {
     calls_.setWindowPlacement(window_.placement());
+    // While the panel still stands where the operator left it.
+    if (recordPanel_) {
+        recordPanel_->keepPlace();
+    }
     if (fullScreen_) {
         leaveFullScreen();
     }

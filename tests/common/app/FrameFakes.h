@@ -331,6 +331,7 @@ public:
     void setPosition(int x, int y) override { position = {x, y}; }
     void showWindow(bool visible) override { shown = visible; }
     bool isShown() override { return shown; }
+    void keepPlace() override { ++placesKept; }
     int getMode() override { return mode; }
     int receiveState() override { return receive; }
     int lastOnlineState() override { return lastOnline; }
@@ -377,6 +378,7 @@ public:
     std::map<int, PanelMirror> mirrors;
     std::pair<int, int> position{0, 0};
     bool shown = false;
+    int placesKept = 0;
     int mode = 1;
     int lastOnline = 1;
     bool recording = false;
