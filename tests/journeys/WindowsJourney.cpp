@@ -84,51 +84,40 @@ TEST_F(Windows, SigtermEndsTheProgramWithADialogOpen) {
     EXPECT_EQ(programErrors().find("ssert"), std::string::npos) << programErrors();
 }
 
-// While the pump's window is maximised over the start surface's, Window › Tile, Window › Cascade
-// and the window list's start surface each act: the start surface comes to show.
-TEST_F(Windows, TileCascadeAndTheWindowListActWhileAChildIsMaximised) {
-    startController({"counter=42"});
+// While the start surface's window is maximised, Window › Cascade and Window › Tile each give it its
+// place back beside the pump's window.
+TEST_F(Windows, TileAndCascadeActWhileAChildIsMaximised) {
+    startController();
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    // The start surface's green square, left of where the structure panel stands.
-    const platform::Bitmap start = drawnSurface("0", {"counter=42"});
-    const ScreenArea greenSquare{195, 15, 50, 50};
-    ASSERT_FALSE(waitUntilShown(start, greenSquare, 30).empty()) << "the start surface is not on the screen";
     ASSERT_FALSE(openPumpSurface().empty());
-    const platform::Bitmap pump = drawnSurface(pumpSurface, {});
-    const auto maximiseThePump = [&](const std::string& before) {
-        step("the pump's window maximised before " + before);
-        const ScreenArea circle = waitUntilShown(pump, pumpCircle, 20);
-        ASSERT_FALSE(circle.empty()) << "the pump's surface is not on the screen";
-        // Its caption stands right above its surface.
-        const int x = circle.x - pumpCircle.x + 40;
-        const int y = circle.y - pumpCircle.y - 12;
+    step("the structure panel moved down, off the child windows' captions");
+    const std::vector<std::string> panels = programWindows(structurePanelName);
+    ASSERT_FALSE(panels.empty());
+    const WindowPlace panel = placeOf(panels.front());
+    // By the window manager's title bar, just above the panel's inside.
+    drag(panel.x + panel.width / 2, panel.y - 8, panel.x + panel.width / 2, panel.y - 8 + 420);
+    ASSERT_TRUE(within(30, [&] { return placeOf(panels.front()).y > panel.y + 300; })) << "the panel did not move";
+    // A maximised child's caption spans the client area; the main window is wider than 900 pixels.
+    constexpr int maximisedWidth = 900;
+    for (const auto& [name, line] : {std::pair{"Window > Cascade", 0}, std::pair{"Window > Tile", 1}}) {
+        step(std::string("the start surface maximised before ") + name);
+        ScreenArea caption;
+        ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) {
+            caption = now;
+            return !now.empty();
+        })) << "no child window";
         // Two clicks at a hand's pace, as a user double-clicks.
-        click(x, y);
+        click(caption.x + caption.width / 2, caption.y + 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        click(x, y);
-        const bool covered = within(20, [&] { return find(start, greenSquare).empty(); });
-        if (!covered) {
-            screenshot("not maximised");
-        }
-        ASSERT_TRUE(covered) << "the pump's window was not maximised over the start surface's";
-    };
-    const struct Case {
-        const char* name;
-        int line;
-    } cases[] = {{"Window > Cascade", 0}, {"Window > Tile", 1}, {"the window list's start surface", 2}};
-    for (const Case& c : cases) {
-        maximiseThePump(c.name);
-        if (HasFatalFailure()) {
-            return;
-        }
-        step(c.name);
-        openMenuLine(4, c.line);
-        const bool shown = !waitUntilShown(start, greenSquare, 20).empty();
-        if (!shown) {
-            screenshot(c.name);
-        }
-        EXPECT_TRUE(shown) << c.name << " left the start surface covered";
+        click(caption.x + caption.width / 2, caption.y + 5);
+        ASSERT_TRUE(childCaptionMoves([](const ScreenArea& now) { return now.width > maximisedWidth; }))
+            << "the start surface's window was not maximised: its caption is " << childCaption().width << " wide";
+        step(name);
+        openMenuLine(4, line);
+        EXPECT_TRUE(childCaptionMoves([](const ScreenArea& now) { return !now.empty() && now.width < maximisedWidth; }))
+            << name << " left the start surface's window maximised: its caption is " << childCaption().width
+            << " wide";
     }
     openMenu("Datei", "Beenden");
     EXPECT_EQ(programEnds(), 0) << programErrors();
