@@ -23,6 +23,7 @@ void showText(const wxString& title, const wxString& text) {
     column->Add(field, 1, wxEXPAND | wxALL, 6);
     column->Add(window->CreateButtonSizer(wxCLOSE), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     window->SetSizer(column);
+    window->SetEscapeId(wxID_CLOSE);
     window->Bind(wxEVT_BUTTON, [window](wxCommandEvent&) { window->Destroy(); }, wxID_CLOSE);
     window->Bind(wxEVT_CLOSE_WINDOW, [window](wxCloseEvent&) { window->Destroy(); });
     window->CentreOnParent();
