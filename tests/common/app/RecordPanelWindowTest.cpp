@@ -35,7 +35,7 @@ bool toggled(wxWindow& window, int id) {
 
 } // namespace
 
-TEST(RecordPanelWindow, OpensSwitchesAndStoresItsFifthMove) {
+TEST(RecordPanelWindow, OpensSwitchesAndStoresWhereItWasLeft) {
     const WxSession wx;
     if (!wx.ok()) {
         GTEST_SKIP() << "no display can be opened";
