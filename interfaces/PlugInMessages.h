@@ -17,6 +17,9 @@ LUMENO_API int piRuntimeMessage(int32_t number, int32_t style);
 // With an added text; the 8-bit one is widened byte by byte.
 LUMENO_API void piRuntimeMessage(int32_t number, const char* text);
 LUMENO_API void piRuntimeMessage(int32_t number, const char16_t* text);
+// As with an 8-bit text, as a notice that waits for nobody: the main program's windows go on
+// taking input while it stands, and the call returns at once.
+LUMENO_API void piRuntimeNotice(int32_t number, const char* text);
 // The text of run-time message `number` with its two added texts, not shown. Answers 0.
 LUMENO_API int piGetMessageText(int32_t number, std::u16string& text, const char16_t* extra1, const char16_t* extra2);
 // Numbered text TEXT<n+1> of the dialog text table.

@@ -641,17 +641,24 @@ void CConPanel::refreshControls() {
 void CConPanel::setPosition(int16_t x, int16_t y) {
     x_ = x;
     y_ = y;
+    stored_ = std::pair<int, int>{x, y};
 }
 
 void CConPanel::onMoved(int x, int y) {
     x_ = static_cast<int16_t>(x);
     y_ = static_cast<int16_t>(y);
-    // The window manager moves the panel a few times while the program starts; those are not the
-    // operator's.
-    if (moves_ < 4) {
-        ++moves_;
+}
+
+void CConPanel::shownAt(int x, int y) {
+    shown_ = true;
+    onMoved(x, y);
+}
+
+void CConPanel::keepPlace(int x, int y) {
+    if (!shown_ || stored_ == std::pair{x, y}) {
         return;
     }
+    stored_ = std::pair{x, y};
     calls_.writeProjectIniString("GENERAL", "ConPanelx", std::to_string(x));
     calls_.writeProjectIniString("GENERAL", "ConPanely", std::to_string(y));
 }

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <semaphore>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CConnection;
@@ -192,8 +194,15 @@ public:
     void setPosition(int16_t x, int16_t y);
     int16_t getX() const { return x_; }
     int16_t getY() const { return y_; }
-    // The window moved to (x, y): stored in the project settings from the fifth move on.
+    // The window moved to (x, y).
     void onMoved(int x, int y);
+    // The program put the window at (x, y) on the screen.
+    void shownAt(int x, int y);
+    // The end of the run: the window stands at (x, y). A window that was shown is stored there in
+    // the project settings, so that the next start puts it where it stood (also where the program
+    // moved it off the menu bar, which the next start cannot do before the main window shows); a
+    // place that is the stored one, or a window never shown, writes nothing.
+    void keepPlace(int x, int y);
     void onClose();
 
     // The control states for the receive state as seen from outside.
@@ -225,7 +234,9 @@ private:
     int32_t endDate_ = 0;
     int32_t startTime_ = 0;
     int32_t endTime_ = 0;
-    int moves_ = 0;
+    // The place read from the project settings, and whether the window was shown in this run.
+    std::pair<int, int> stored_{100, -60};
+    bool shown_ = false;
     std::binary_semaphore guard_{1};
     std::u16string title_;
     std::map<int, PanelControl> controls_;

@@ -39,6 +39,10 @@ void piRuntimeMessage(int32_t number, const char16_t* text) {
     showRuntimeMessageWide(number, textOrEmpty(text));
 }
 
+void piRuntimeNotice(int32_t number, const char* text) {
+    showRuntimeNotice(number, text ? std::string_view(text) : std::string_view());
+}
+
 int piGetMessageText(int32_t number, std::u16string& text, const char16_t* extra1, const char16_t* extra2) {
     return getRuntimeMessageText(number, text, textOrEmpty(extra1), textOrEmpty(extra2));
 }

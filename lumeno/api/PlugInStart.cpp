@@ -145,6 +145,9 @@ bool piInitPlugIn(CGetSystem* system, CCreateView* viewCreator, CGidVec* idListB
             findWindowStateEntry(windowStateList().fileText, structurePanelStateKey());
         if (panel && panel->open) {
             piOpenTreeView(true);
+            if (PlugInRun::current().factory) {
+                PlugInRun::current().factory->strukturPanel.moveTo(panel->rect);
+            }
         }
     }
     if (hasMode(documentationJobs)) {

@@ -65,6 +65,16 @@ void CStrukturPanel::open(bool show, Modul* root) {
     window_->showNormal();
 }
 
+std::optional<WindowStateRect> CStrukturPanel::place() const {
+    return window_ ? window_->place() : std::nullopt;
+}
+
+void CStrukturPanel::moveTo(const WindowStateRect& rect) {
+    if (window_ && rect.right > rect.left && rect.bottom > rect.top) {
+        window_->moveTo(rect);
+    }
+}
+
 void CStrukturPanel::fill(Modul* root) {
     root_ = root;
     items_.clear();

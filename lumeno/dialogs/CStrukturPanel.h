@@ -5,10 +5,13 @@
 // window selects its module. The tree is filled once, when the window is made; the window itself
 // belongs to the user interface and exists only in the interactive modes.
 
+#include "lumeno/run/WindowStateList.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,10 @@ public:
         virtual void showNormal() = 0;
         // The items changed (selection, images, expansion).
         virtual void refresh() = 0;
+        // Where the window stands on the screen; none before it stands.
+        virtual std::optional<WindowStateRect> place() const { return std::nullopt; }
+        // Puts the window there, as place() gave it.
+        virtual void moveTo(const WindowStateRect& /*rect*/) {}
     };
     using WindowMaker = std::function<std::unique_ptr<Window>(CStrukturPanel& panel)>;
     using SelectMaker = std::function<std::unique_ptr<CSurfaceSelect>()>;
@@ -54,6 +61,10 @@ public:
     // "StructPanel" and shown; false: the window goes.
     void open(bool show, Modul* root);
     bool isVisible() const { return window_ != nullptr; }
+    // Where the window stands; none without a window.
+    std::optional<WindowStateRect> place() const;
+    // Puts the window where an earlier run's place() had it; a rectangle without size is no place.
+    void moveTo(const WindowStateRect& rect);
 
     // Fills the tree from `root`: module pointers and all below them left out, a module whose
     // definition has Type 3 left out with its sub-modules lifted to its level; numbers in the

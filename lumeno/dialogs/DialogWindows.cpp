@@ -752,6 +752,23 @@ public:
         dialog_->Show();
         dialog_->Raise();
     }
+    // The frame's corner with the inside's size: the window manager tells the size of its frame
+    // only once the window stands, and a frame's size given before would become the inside's.
+    std::optional<WindowStateRect> place() const override {
+        if (!dialog_) {
+            return std::nullopt;
+        }
+        const wxPoint corner = dialog_->GetPosition();
+        const wxSize inside = dialog_->GetClientSize();
+        return WindowStateRect{static_cast<int16_t>(corner.x), static_cast<int16_t>(corner.y),
+                               static_cast<int16_t>(corner.x + inside.x), static_cast<int16_t>(corner.y + inside.y)};
+    }
+    void moveTo(const WindowStateRect& rect) override {
+        if (dialog_) {
+            dialog_->Move(rect.left, rect.top);
+            dialog_->SetClientSize(rect.right - rect.left, rect.bottom - rect.top);
+        }
+    }
     void refresh() override {
         if (!dialog_) {
             return;

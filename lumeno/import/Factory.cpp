@@ -209,9 +209,12 @@ Factory::~Factory() {
 
     if (hasMode(windowStateJobs) && keepWindowStates && writesProjectFiles) {
         // The placement is worth keeping only once the run-time system object has existed, which
-        // the module tree build creates.
+        // the module tree build creates, and only from a run that showed the main window: an
+        // export has no window to place and knows no desktop size but a stand-in, which would
+        // turn the stored placement into one of "another desktop" at the next start.
         const bool systemExists = runModel().system != nullptr;
-        if (writeWindowStates(systemSettings(), systemExists) == WindowStateWrite::Failed) {
+        if (hasMode(MODES_RUNNING) &&
+            writeWindowStates(systemSettings(), systemExists) == WindowStateWrite::Failed) {
             reportUnwrittenFile("Windowstates.txt");
         }
         if (systemSettings().deleteWindowStates != 0) {

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <string_view>
 
+// A style flag of the program's own, beside the box styles: the message is a notice that waits
+// for nobody. A box with OK alone and this flag stands beside the program's windows, which go on
+// taking input, and the caller is answered OK at once.
+inline constexpr int32_t styleNotice = 0x01000000;
+
 class RuntimeMessageBox {
 public:
     virtual ~RuntimeMessageBox() = default;

@@ -104,6 +104,10 @@ void showRuntimeMessageText(int32_t number, std::string_view extra) {
     showRuntimeMessage(number, platform::windows1252ToUtf16(extra), {}, 0);
 }
 
+void showRuntimeNotice(int32_t number, std::string_view extra) {
+    showRuntimeMessage(number, platform::windows1252ToUtf16(extra), {}, styleTopMost | styleNotice);
+}
+
 int showRuntimeMessageWide(int32_t number, std::u16string_view extra) {
     return showRuntimeMessage(number, extra, {}, 0);
 }

@@ -60,6 +60,8 @@ int showRuntimeMessageNr(int32_t number);
 int showRuntimeMessageStyle(int32_t number, int32_t style);
 // The 8-bit extra text is read in the code page.
 void showRuntimeMessageText(int32_t number, std::string_view extra);
+// The same as a top-most notice that waits for nobody (styleNotice).
+void showRuntimeNotice(int32_t number, std::string_view extra);
 int showRuntimeMessageWide(int32_t number, std::u16string_view extra);
 // An element reference of an action that names nothing in its module.
 void reportMessage10023(std::string_view elementText, std::string_view referenceText);

@@ -325,13 +325,22 @@ void MdiClient::raise(MdiChild* c) {
     stackSoon();
 }
 
+void MdiClient::restoreMaximised() {
+    for (MdiChild* c : windowList()) {
+        c->maximised_ = false;
+    }
+}
+
 void MdiClient::cascade() {
+    // A maximised child would cover the arrangement it asks for.
+    restoreMaximised();
     const wxSize client = GetClientSize();
     layout_.cascade({client.x, client.y});
     showLayout();
 }
 
 void MdiClient::tile() {
+    restoreMaximised();
     const wxSize client = GetClientSize();
     layout_.tile({client.x, client.y});
     showLayout();

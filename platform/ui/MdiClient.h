@@ -104,6 +104,7 @@ public:
     void activate(MdiChild* child);
     // On top without being activated.
     void raise(MdiChild* child);
+    // Both give every maximised child its place back first.
     void cascade();
     void tile();
 
@@ -112,6 +113,7 @@ public:
 private:
     friend class MdiChild;
     void placed(MdiChild* child, const Rect& rect);
+    void restoreMaximised();
     void removeChild(MdiChild* child);
     // Shows every child where the layout has it, and stacks them in its z-order once no mouse button
     // is held on them.

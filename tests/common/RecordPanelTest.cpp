@@ -431,18 +431,28 @@ TEST_F(RecordPanel, SetUpFillsTextsTipsAndCountsAStartUpStep) {
     EXPECT_EQ(other.control(chartWindowButton).text, u"Start\nEnd\\");
 }
 
-TEST_F(RecordPanel, OnlyTheFifthMoveOnIsStored) {
+TEST_F(RecordPanel, TheEndStoresWhereAShownPanelStandsWhenItIsNotTheStoredPlace) {
     EXPECT_EQ(panel.getX(), 100);
     EXPECT_EQ(panel.getY(), -60);
+    panel.setPosition(100, 100);
+    // Never shown: nothing to keep.
+    panel.keepPlace(30, 40);
+    EXPECT_TRUE(calls.settings.empty());
+    // Moves while the window manager frames the window store nothing, nor does an end at the stored
+    // place.
+    panel.shownAt(100, 100);
     for (int move = 1; move <= 6; ++move) {
-        panel.onMoved(move * 10, move * 20);
-        if (move <= 4) {
-            EXPECT_TRUE(calls.settings.empty()) << move;
-        }
+        panel.onMoved(100 + move, 100 + move * 4);
     }
-    EXPECT_EQ(calls.settings["GENERAL/ConPanelx"], "60");
-    EXPECT_EQ(calls.settings["GENERAL/ConPanely"], "120");
-    EXPECT_EQ(calls.settingWrites.size(), 4U);
+    panel.keepPlace(100, 100);
+    EXPECT_TRUE(calls.settings.empty());
+    // Where the program moved it off the menu bar, or the operator left it.
+    panel.keepPlace(130, 609);
+    EXPECT_EQ(calls.settings["GENERAL/ConPanelx"], "130");
+    EXPECT_EQ(calls.settings["GENERAL/ConPanely"], "609");
+    EXPECT_EQ(calls.settingWrites.size(), 2U);
+    panel.keepPlace(130, 609);
+    EXPECT_EQ(calls.settingWrites.size(), 2U);
     panel.onClose();
     EXPECT_EQ(calls.settings["GENERAL/ConPanel"], "0");
 }

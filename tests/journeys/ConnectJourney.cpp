@@ -130,9 +130,22 @@ TEST_F(Connect, TheDialogOfAValueOutsideItsRangeStartsFromTheControllersNumberAn
     ASSERT_FALSE(valueDialog.empty()) << "no value dialog";
     windows.push_back(valueDialog);
     // OK on what the dialog shows: the controller's 5396 is out of range and is refused with a
-    // message; the limit 1000 is never written.
+    // message; the limit 1000 is never written. The message stands whole on the screen, its title
+    // bar below the main window's menu bar.
+    const std::vector<ScreenArea> titles = menuTitles();
+    ASSERT_FALSE(titles.empty()) << "no menu bar";
+    const int barBottom = titles.front().y + titles.front().height;
     key("Return");
-    EXPECT_FALSE(waitForOtherWindow(windows).empty()) << "OK on the controller's value was not refused";
+    const std::string rangeBox = waitForOtherWindow(windows);
+    ASSERT_FALSE(rangeBox.empty()) << "OK on the controller's value was not refused";
+    const WindowPlace box = placeOf(rangeBox);
+    const platform::Bitmap shot = screenshot();
+    // The window manager's title bar stands above the box's inside.
+    constexpr int caption = 15;
+    EXPECT_GE(box.y - caption, barBottom) << "the box at " << box.text() << " covers the menu bar ending at "
+                                          << barBottom;
+    EXPECT_TRUE(box.x >= 0 && box.x + box.width <= shot.width() && box.y + box.height <= shot.height())
+        << "the box at " << box.text() << " leaves the screen";
     key("Return");
     // The dialog stays open for a value the operator types himself.
     chord("ctrl+a");

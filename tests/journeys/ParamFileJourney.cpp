@@ -165,6 +165,11 @@ TEST_F(ParamFile, AFileOfAnotherProjectSendsNoMadeUpNumberAndCutsNoTextWithoutAW
     if (!waitForOtherWindow(windows, 5).empty()) {
         key("Escape");
     }
+    // Where the answer shows the protocol, it stands in a window of the program's own, which Escape
+    // closes.
+    if (!waitForWindow("ParamProtokoll", 5).empty()) {
+        key("Escape");
+    }
     ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); }));
 
     step("Parameter nach CTR");

@@ -71,12 +71,23 @@ protected:
 
 // The start says that the port could not be opened; the operator is not there to answer, and the
 // controller's device appears later: the program goes online by itself, its box still standing.
+// The box waits for nobody: the main window takes input while it stands.
 TEST_F(StartEnd, AProgramStartedBeforeItsDeviceGoesOnlineWithNoClick) {
     mapPortToAdapter();
     startRun({});
     waitForMainWindow();
     const std::string box = waitForBox({}, 60);
     ASSERT_FALSE(box.empty()) << "the start does not say that the device is missing";
+
+    step("a menu of the main window while the box stands");
+    std::vector<ScreenArea> titles;
+    ASSERT_TRUE(within(30, [&] {
+        titles = menuTitles();
+        return !titles.empty();
+    })) << "no menu bar";
+    click(titles.front().centreX(), titles.front().centreY());
+    EXPECT_TRUE(menuOpens()) << "the main window took no click while the start's box stood";
+    key("Escape");
 
     startController({"counter=42"});
     EXPECT_TRUE(statusShows(true, 30)) << "the program did not go online while the start's box stood";

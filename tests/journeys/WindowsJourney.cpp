@@ -83,3 +83,42 @@ TEST_F(Windows, SigtermEndsTheProgramWithADialogOpen) {
     EXPECT_EQ(programEnds(), 0);
     EXPECT_EQ(programErrors().find("ssert"), std::string::npos) << programErrors();
 }
+
+// While the start surface's window is maximised, Window › Cascade and Window › Tile each give it its
+// place back beside the pump's window.
+TEST_F(Windows, TileAndCascadeActWhileAChildIsMaximised) {
+    startController();
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    ASSERT_FALSE(openPumpSurface().empty());
+    step("the structure panel moved down, off the child windows' captions");
+    const std::vector<std::string> panels = programWindows(structurePanelName);
+    ASSERT_FALSE(panels.empty());
+    const WindowPlace panel = placeOf(panels.front());
+    // By the window manager's title bar, just above the panel's inside.
+    drag(panel.x + panel.width / 2, panel.y - 8, panel.x + panel.width / 2, panel.y - 8 + 420);
+    ASSERT_TRUE(within(30, [&] { return placeOf(panels.front()).y > panel.y + 300; })) << "the panel did not move";
+    // A maximised child's caption spans the client area; the main window is wider than 900 pixels.
+    constexpr int maximisedWidth = 900;
+    for (const auto& [name, line] : {std::pair{"Window > Cascade", 0}, std::pair{"Window > Tile", 1}}) {
+        step(std::string("the start surface maximised before ") + name);
+        ScreenArea caption;
+        ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) {
+            caption = now;
+            return !now.empty();
+        })) << "no child window";
+        // Two clicks at a hand's pace, as a user double-clicks.
+        click(caption.x + caption.width / 2, caption.y + 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        click(caption.x + caption.width / 2, caption.y + 5);
+        ASSERT_TRUE(childCaptionMoves([](const ScreenArea& now) { return now.width > maximisedWidth; }))
+            << "the start surface's window was not maximised: its caption is " << childCaption().width << " wide";
+        step(name);
+        openMenuLine(4, line);
+        EXPECT_TRUE(childCaptionMoves([](const ScreenArea& now) { return !now.empty() && now.width < maximisedWidth; }))
+            << name << " left the start surface's window maximised: its caption is " << childCaption().width
+            << " wide";
+    }
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+}

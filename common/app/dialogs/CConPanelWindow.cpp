@@ -343,11 +343,17 @@ void CConPanelWindow::showWindow(bool visible) {
         }
     }
     Move(at);
+    panel_->shownAt(at.x, at.y);
     Show();
     // Beneath the program's other windows, as far down as a window of the main window goes: right
     // above the main window. Lowered further it went beneath the main window it serves and hid
     // there, its tool-bar button showing it on.
     platform::stackAtBottom(*this);
+}
+
+void CConPanelWindow::keepPlace() {
+    const wxPoint at = GetPosition();
+    panel_->keepPlace(at.x, at.y);
 }
 
 void CConPanelWindow::receiveIfIdle(int onlineState) {

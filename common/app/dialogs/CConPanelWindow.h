@@ -55,6 +55,7 @@ public:
     void setPosition(int x, int y) override;
     void showWindow(bool visible) override;
     bool isShown() override { return IsShown(); }
+    void keepPlace() override;
     int getMode() override { return panel_->getMode(); }
     int receiveState() override { return panel_->getReceiveState(); }
     int lastOnlineState() override { return lastOnline_; }

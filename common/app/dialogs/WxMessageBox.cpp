@@ -4,6 +4,11 @@
 #include "platform/ui/WxText.h"
 
 #include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
@@ -39,6 +44,31 @@ void showOkBox(wxWindow& owner, const std::u16string& text) {
     });
 }
 
+namespace {
+
+// A box that waits for nobody: it stands above the main window, which goes on taking input, and
+// goes when OK or its close button is pressed. The main window takes it along when it closes.
+void showNotice(wxWindow* parent, const wxString& text, const wxString& caption, const wxArtID& icon) {
+    auto* box = new wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+                             wxCAPTION | wxCLOSE_BOX | wxSTAY_ON_TOP);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    if (!icon.empty()) {
+        row->Add(new wxStaticBitmap(box, wxID_ANY, wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX)), 0,
+                 wxRIGHT, 10);
+    }
+    row->Add(box->CreateTextSizer(text), 1, wxEXPAND);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(row, 1, wxEXPAND | wxALL, 10);
+    column->Add(box->CreateSeparatedButtonSizer(wxOK), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    box->SetSizerAndFit(column);
+    box->Bind(wxEVT_BUTTON, [box](wxCommandEvent&) { box->Destroy(); }, wxID_OK);
+    box->Bind(wxEVT_CLOSE_WINDOW, [box](wxCloseEvent&) { box->Destroy(); });
+    box->CentreOnParent();
+    box->Show();
+}
+
+} // namespace
+
 int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view title, int32_t style) {
     // Windows belong to the main thread: a box raised by a worker (the simulation's display
     // library, say) is shown there, and the worker goes on with the answer nobody could give yet.
@@ -59,6 +89,12 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         return HeadlessMessageBox::defaultAnswer(style);
     }
     const int32_t icon = style & 0xF0;
+    if (buttons == 0 && (style & styleNotice) != 0) {
+        static const wxArtID icons[] = {wxART_ERROR, wxART_QUESTION, wxART_WARNING, wxART_INFORMATION};
+        showNotice(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, platform::toWxString(text),
+                   platform::toWxString(title), icon >= 0x10 && icon <= 0x40 ? icons[icon / 0x10 - 1] : wxArtID());
+        return HeadlessMessageBox::defaultAnswer(style);
+    }
     const int32_t defaultButton = (style >> 8) & 0xF;
     long flags = wxSTAY_ON_TOP | wxCENTRE;
     switch (icon) {

@@ -23,6 +23,9 @@ void LibraryFrameCalls::runtimeMessage(int32_t number, std::string_view extra) {
         piRuntimeMessage(number, text(extra).c_str());
     }
 }
+void LibraryFrameCalls::runtimeNotice(int32_t number, std::string_view text) {
+    piRuntimeNotice(number, std::string(text).c_str());
+}
 int LibraryFrameCalls::runtimeQuestion(int32_t number, int32_t style) {
     return piRuntimeMessage(number, style);
 }

@@ -47,6 +47,8 @@ public:
 
     // Messages: a run-time message with an added text; a question answers the pressed button.
     virtual void runtimeMessage(int32_t number, std::string_view text) = 0;
+    // The same as a notice that waits for nobody: the windows go on taking input while it stands.
+    virtual void runtimeNotice(int32_t number, std::string_view text) = 0;
     virtual int runtimeQuestion(int32_t number, int32_t style) = 0;
     // A line of the project's log file.
     virtual void writeToLogFile(std::string_view line) = 0;
@@ -132,6 +134,7 @@ public:
 class LibraryFrameCalls : public FrameCalls {
 public:
     void runtimeMessage(int32_t number, std::string_view text) override;
+    void runtimeNotice(int32_t number, std::string_view text) override;
     int runtimeQuestion(int32_t number, int32_t style) override;
     void writeToLogFile(std::string_view line) override;
     int16_t getPwdLevel() override;

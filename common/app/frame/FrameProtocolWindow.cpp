@@ -1,7 +1,7 @@
 #include "common/app/frame/FrameProtocolWindow.h"
 
+#include "common/app/frame/DocumentWindow.h"
 #include "interfaces/PlugInMessages.h"
-#include "platform/Process.h"
 
 #include <system_error>
 
@@ -39,6 +39,7 @@ std::string FrameProtocolWindow::openDocument(const std::filesystem::path& docum
     if (!std::filesystem::is_regular_file(document, error)) {
         return document.string() + ": no such file";
     }
-    const std::string failure = platform::openDocument(document);
-    return failure.empty() ? failure : "xdg-open " + document.string() + ": " + failure;
+    // In a window of the program's own: the desktop's opener says nothing where no program for text
+    // files is installed, and the operator who asked to see the protocol would see nothing.
+    return showTextDocument(document);
 }

@@ -2,7 +2,7 @@
 
 // The value interface's window for protocol downloads and parameter files in the program: questions
 // and messages as the plug-in's run-time message boxes, the download's messages (1025 to 1032)
-// queued for the main frame, documents such as ParamProtokoll.txt opened with the desktop's program.
+// queued for the main frame, documents such as ParamProtokoll.txt shown in a window of the program.
 
 #include "common/app/frame/FrameMessages.h"
 #include "common/values/ProtocolServices.h"
@@ -19,7 +19,7 @@ public:
     void raiseMessage(int32_t number, const std::string& text) override;
     void openTemporaryRecording() override;
     void notify(int32_t message, int32_t value) override;
-    // The opener gets the path as its one argument; it runs on without the program waiting for it.
+    // Shows the document in a window of the program that waits for nobody.
     std::string openDocument(const std::filesystem::path& document) override;
 
 private:

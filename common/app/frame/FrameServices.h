@@ -48,6 +48,8 @@ public:
     virtual void setPosition(int x, int y) = 0;
     virtual void showWindow(bool visible) = 0;
     virtual bool isShown() = 0;
+    // The end of the run: a place the operator gave the window is kept for the next start.
+    virtual void keepPlace() = 0;
 
     // 1 receiving, 2 playback (others the panel's own).
     virtual int getMode() = 0;

@@ -290,6 +290,10 @@ void MainFrameController::refreshToolTips() {
 
 bool MainFrameController::onClose() {
     calls_.setWindowPlacement(window_.placement());
+    // While the panel still stands where the operator left it.
+    if (recordPanel_) {
+        recordPanel_->keepPlace();
+    }
     if (fullScreen_) {
         leaveFullScreen();
     }
@@ -659,7 +663,8 @@ void MainFrameController::onMessage(const FrameMessage& message) {
         }
         return;
     case frame_message::connectionError:
-        calls_.runtimeMessage(30015, message.text);
+        // The link goes on trying behind it and the operator goes on working: it waits for nobody.
+        calls_.runtimeNotice(30015, message.text);
         return;
     case frame_message::nextStep:
         calls_.doNextStep(static_cast<uint32_t>(message.value));

@@ -36,6 +36,9 @@ public:
     void runtimeMessage(int32_t number, std::string_view text) override {
         note("message " + std::to_string(number) + (text.empty() ? "" : " " + std::string(text)));
     }
+    void runtimeNotice(int32_t number, std::string_view text) override {
+        note("notice " + std::to_string(number) + (text.empty() ? "" : " " + std::string(text)));
+    }
     void writeToLogFile(std::string_view line) override { note("log " + std::string(line)); }
     int runtimeQuestion(int32_t number, int32_t style) override {
         note("question " + std::to_string(number) + " " + std::to_string(style));
@@ -328,6 +331,7 @@ public:
     void setPosition(int x, int y) override { position = {x, y}; }
     void showWindow(bool visible) override { shown = visible; }
     bool isShown() override { return shown; }
+    void keepPlace() override { ++placesKept; }
     int getMode() override { return mode; }
     int receiveState() override { return receive; }
     int lastOnlineState() override { return lastOnline; }
@@ -374,6 +378,7 @@ public:
     std::map<int, PanelMirror> mirrors;
     std::pair<int, int> position{0, 0};
     bool shown = false;
+    int placesKept = 0;
     int mode = 1;
     int lastOnline = 1;
     bool recording = false;

@@ -3,8 +3,12 @@
 #include "common/app/frame/FrameProtocolWindow.h"
 
 #include "support/TempFolder.h"
+#include "support/WxSession.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 #include <vector>
 
@@ -39,6 +43,38 @@ TEST(FrameProtocolWindow, OnlyADocumentThatIsThereIsOpened) {
     // A folder is no document either.
     EXPECT_NE(window.openDocument(folder.path()), "");
     window.openTemporaryRecording();
+}
+
+// The protocol shows in a window of the program's own, whatever the desktop has installed to open
+// text files, and the call does not wait for the operator to close it.
+TEST(FrameProtocolWindow, AProtocolShowsInAWindowOfTheProgramsOwn) {
+    WxSession wx;
+    if (!wx.ok()) {
+        GTEST_SKIP() << "no display";
+    }
+    QueuedMessages messages;
+    FrameProtocolWindow window(messages, nullptr);
+    TempFolder folder;
+    folder.write("ParamProtokoll.txt", "Parameter fehlen:\r\n\tPump.T\xFCr (T\xFCr offen)\t5");
+    EXPECT_EQ(window.openDocument(folder.path() / "ParamProtokoll.txt"), "");
+    wxDialog* shown = nullptr;
+    for (wxWindow* top : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->GetTitle() == "ParamProtokoll.txt") {
+            shown = dialog;
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "no window titled with the protocol";
+    EXPECT_TRUE(shown->IsShown());
+    EXPECT_FALSE(shown->IsModal());
+    wxTextCtrl* text = nullptr;
+    for (wxWindow* child : shown->GetChildren()) {
+        text = text ? text : dynamic_cast<wxTextCtrl*>(child);
+    }
+    ASSERT_NE(text, nullptr);
+    // The code page's bytes read as their characters; the line ends are the text field's business.
+    EXPECT_NE(text->GetValue().Find(wxString::FromUTF8("\tPump.T\xC3\xBCr (T\xC3\xBCr offen)\t5")), wxNOT_FOUND)
+        << text->GetValue().ToStdString(wxConvUTF8);
+    shown->Destroy();
 }
 
 } // namespace

@@ -248,17 +248,18 @@ TEST(MainFrameTimer, AfterASaveQuestionCancelledByATerminationSignalTheCloseGoes
 }
 
 // The start hands the set-up over before its main window shows: the reason is posted, so that the
-// box shows from the main loop and the link goes on trying behind it.
+// box shows from the main loop, as a notice that waits for nobody, and the link goes on trying
+// behind it.
 TEST(MainFrameTimer, TheSetUpsErrorTextIsPostedAtHandOverAndShownWhenTaken) {
     FrameRig rig;
     rig.setup.link.errorText = u"COM3 fehlt";
     rig.frame.setSystemSetup(&rig.setup);
     EXPECT_TRUE(holds(rig.notes, "post " + std::to_string(frame_message::connectionError)));
-    EXPECT_FALSE(holds(rig.notes, "message 30015 COM3 fehlt"));
+    EXPECT_FALSE(holds(rig.notes, "notice 30015 COM3 fehlt"));
     for (const FrameMessage& message : rig.messages.posted) {
         rig.frame.onMessage(message);
     }
-    EXPECT_TRUE(holds(rig.notes, "message 30015 COM3 fehlt"));
+    EXPECT_TRUE(holds(rig.notes, "notice 30015 COM3 fehlt"));
 }
 
 } // namespace

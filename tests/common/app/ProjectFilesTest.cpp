@@ -231,3 +231,33 @@ TEST(ProjectFiles, AnExportWritesNothingIntoTheProjectBesideItsResults) {
         EXPECT_EQ(after, before);
     }
 }
+
+// A run without windows has no main window to place and no desktop to measure: the placement
+// stored by the last run with windows, on a desktop larger than the stand-in of a run without a
+// display, stays as it was after every export.
+TEST(ProjectFiles, EveryExportLeavesTheStoredWindowPlacementByteForByte) {
+    std::string stored;
+    // 1920 x 1080, then a placement record whose every byte differs from its neighbour's.
+    for (const int16_t half : {int16_t{1920}, int16_t{1080}}) {
+        stored.push_back(static_cast<char>(half & 0xFF));
+        stored.push_back(static_cast<char>(half >> 8));
+    }
+    for (int i = 0; i < 44; ++i) {
+        stored.push_back(static_cast<char>(i * 7 + 1));
+    }
+    const std::vector<std::vector<std::string>> exports = {
+        {"/EXPCTR"}, {"/EXPHTML"}, {"/EXPQHTML"}, {"/EXPJAVA"}, {"/EXPHTML", "/EXPJPG"}, {"/EXPJAVA", "/EXPJPG"}};
+    for (const std::vector<std::string>& tool : exports) {
+        SCOPED_TRACE(tool.front() + (tool.size() > 1 ? " " + tool.back() : ""));
+        const TempFolder project;
+        copySampleProject(project.path());
+        project.write("Windowstates.txt", stored);
+        handToRunner(project.path());
+        std::vector<std::string> arguments = tool;
+        arguments.push_back("/P=" + project.path().string());
+        const ProgramOutcome outcome = runAsUser(arguments);
+        SKIP_WHEN_NOT_STARTED(outcome);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(readAll(project / "Windowstates.txt"), stored);
+    }
+}

@@ -35,7 +35,7 @@ bool toggled(wxWindow& window, int id) {
 
 } // namespace
 
-TEST(RecordPanelWindow, OpensSwitchesAndStoresItsFifthMove) {
+TEST(RecordPanelWindow, OpensSwitchesAndStoresWhereItWasLeft) {
     const WxSession wx;
     if (!wx.ok()) {
         GTEST_SKIP() << "no display can be opened";
@@ -57,23 +57,26 @@ TEST(RecordPanelWindow, OpensSwitchesAndStoresItsFifthMove) {
     const int& startUpSteps = owner->startUpSteps;
     const std::vector<std::u16string>& shown = owner->shown;
     auto* window = new CConPanelWindow(nullptr, context);
-    // The window manager's first moves are not the operator's; from the fifth on they are stored.
-    // They come before the window is shown, which moves it too.
+    // Moves while the window manager frames the window are not stored; the end stores the place
+    // only where it is not the stored one.
     for (int move = 1; move <= 5; ++move) {
         wxMoveEvent event(wxPoint(100 + move, 200 + move), window->GetId());
         event.SetEventObject(window);
         window->ProcessWindowEvent(event);
-        if (move < 5) {
-            EXPECT_FALSE(calls->settings.count("GENERAL/ConPanelx")) << move;
-        }
     }
-    EXPECT_EQ(calls->settings["GENERAL/ConPanelx"], "105");
-    EXPECT_EQ(calls->settings["GENERAL/ConPanely"], "205");
+    EXPECT_FALSE(calls->settings.count("GENERAL/ConPanelx"));
 
     window->setPosition(40, 50);
     window->showWindow(true);
     wxTheApp->Yield(true);
     EXPECT_TRUE(window->isShown());
+    window->keepPlace();
+    EXPECT_FALSE(calls->settings.count("GENERAL/ConPanelx")) << "the stored place was stored again";
+    window->Move(140, 260);
+    wxTheApp->Yield(true);
+    window->keepPlace();
+    EXPECT_EQ(calls->settings["GENERAL/ConPanelx"], std::to_string(window->GetPosition().x));
+    EXPECT_EQ(calls->settings["GENERAL/ConPanely"], std::to_string(window->GetPosition().y));
     EXPECT_EQ(startUpSteps, 1);
     EXPECT_EQ(window->GetTitle(), "Aufnahmeleiste");
     auto* count = dynamic_cast<wxTextCtrl*>(window->FindWindow(countField));
