@@ -24,15 +24,20 @@ Outcome growSample(const fs::path& project, const std::string& shape, int count)
                    {"--grow", shape, "--count", std::to_string(count), "--out", project.string()});
 }
 
+// The sample grown in the shape, compiled into `out`.
+Outcome compileGrown(const std::string& shape, int count, const TempFolder& out) {
+    const TempFolder work;
+    const fs::path project = work / "project";
+    const Outcome made = growSample(project, shape, count);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return runDump(project, {"--compile", out.path().string()});
+}
+
 TEST(CompileGrowth, AnyCountOfSubModulesSumsItsEnergyInCThatGccTakes) {
     for (const int count : {40, 400}) {
         SCOPED_TRACE(count);
-        const TempFolder work;
-        const fs::path project = work / "project";
-        const Outcome made = growSample(project, "instances", count);
-        ASSERT_EQ(made.exitCode, 0) << made.err;
         const TempFolder out;
-        const Outcome compiled = runDump(project, {"--compile", out.path().string()});
+        const Outcome compiled = compileGrown("instances", count, out);
         EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
         for (const std::string& line : compiled.toolLines) {
             EXPECT_EQ(line.find("Energy_Sum"), std::string::npos) << line;
@@ -55,12 +60,8 @@ TEST(CompileGrowth, AnyCountOfSubModulesSumsItsEnergyInCThatGccTakes) {
 TEST(CompileGrowth, AnInstanceArrayBeyondTheLimitIsRefusedWithItsPlace) {
     for (const int count : {50000, 65537, 70000}) {
         SCOPED_TRACE(count);
-        const TempFolder work;
-        const fs::path project = work / "project";
-        const Outcome made = growSample(project, "instances", count);
-        ASSERT_EQ(made.exitCode, 0) << made.err;
         const TempFolder out;
-        const Outcome compiled = runDump(project, {"--compile", out.path().string()});
+        const Outcome compiled = compileGrown("instances", count, out);
         EXPECT_NE(compiled.exitCode, 0);
         const std::string refusal =
             "instance array Many: size " + std::to_string(count) + " lies beyond the largest size 32767";
@@ -76,13 +77,9 @@ TEST(CompileGrowth, AnInstanceArrayBeyondTheLimitIsRefusedWithItsPlace) {
 }
 
 TEST(CompileGrowth, ASubMachineChainThatWouldHoldTooManyStatesIsRefusedByItsCount) {
-    const TempFolder work;
-    const fs::path project = work / "project";
     // Each machine of the chain would take in the two states of every machine after it.
-    const Outcome made = growSample(project, "submachine-chain", 400);
-    ASSERT_EQ(made.exitCode, 0) << made.err;
     const TempFolder out;
-    const Outcome compiled = runDump(project, {"--compile", out.path().string()});
+    const Outcome compiled = compileGrown("submachine-chain", 400, out);
     EXPECT_NE(compiled.exitCode, 0);
     // 400 machines of two states: Chain336 is the last to take in more than 127, and every machine
     // above it only by taking it in. The chain is refused once, for the machine the excess comes
