@@ -40,7 +40,43 @@ int createTemporaryBeside(const std::filesystem::path& path, std::string& tempor
     return -1;
 }
 
+// Opens a regular file for reading, or gives -1 with the reason in `why`. Without O_NONBLOCK,
+// opening a FIFO waits for a writer that may never come; a regular file reads the same either way.
+// The type is asked of the open file, so nothing can be put in its place between look and open.
+int openRegularFile(const std::filesystem::path& path, struct stat& info, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::generic_category().message(errno);
+        return -1;
+    }
+    info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        const bool known = info.st_mode != 0;
+        ::close(fd);
+        why = S_ISDIR(info.st_mode) ? std::generic_category().message(EISDIR)
+              : known               ? "not a regular file"
+                                    : std::generic_category().message(error != 0 ? error : EINVAL);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
+
+std::optional<std::string> withRegularFile(const std::filesystem::path& path,
+                                           const std::function<void(const std::filesystem::path&, std::uint64_t)>& use) {
+    struct stat info {};
+    std::string why;
+    const int fd = openRegularFile(path, info, why);
+    if (fd < 0) {
+        return why;
+    }
+    // Opening the descriptor's entry opens the file this descriptor holds, not what now bears its name.
+    use(std::filesystem::path("/proc/self/fd") / std::to_string(fd), static_cast<std::uint64_t>(info.st_size));
+    ::close(fd);
+    return std::nullopt;
+}
 
 std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
     FileContent content = readWholeFile(path);
@@ -59,21 +95,11 @@ FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeL
     };
     const auto systemFailure = [&failure](int error) { return failure(std::generic_category().message(error)); };
     const std::string tooLarge = "larger than the limit of " + std::to_string(sizeLimit) + " bytes";
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return systemFailure(errno);
-    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = errno;
-        const bool folder = S_ISDIR(info.st_mode);
-        const bool known = info.st_mode != 0;
-        ::close(fd);
-        if (folder) {
-            return systemFailure(EISDIR);
-        }
-        return known ? failure("not a regular file") : systemFailure(error);
+    std::string why;
+    const int fd = openRegularFile(path, info, why);
+    if (fd < 0) {
+        return failure(why);
     }
     if (static_cast<std::uint64_t>(info.st_size) > sizeLimit) {
         ::close(fd);
@@ -205,15 +231,14 @@ bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::
         }
         return false;
     };
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        return fail(errno);
-    }
     struct stat info {};
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int code = S_ISDIR(info.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
-        ::close(in);
-        return fail(code);
+    std::string why;
+    const int in = openRegularFile(source, info, why);
+    if (in < 0) {
+        if (error) {
+            *error = why;
+        }
+        return false;
     }
     std::string temporary;
     const int out = createTemporaryBeside(target, temporary);

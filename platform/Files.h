@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ struct FileContent {
 // held once. Only a regular file is read, and only up to `sizeLimit` bytes: a FIFO would block, a
 // device may never end, and either is refused at once, as is a larger file.
 FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeLimit = maxProjectFileBytes);
+
+// Holds the file open while `use` runs with a path that opens this very file (whatever is put at its
+// name meanwhile) and its size, when it is a regular file. Else gives why not ("not a regular file"
+// for a FIFO or a device, the system's text when it is missing, a folder or not readable) without
+// calling `use`. Nothing waits: a FIFO is told at once, not opened for a writer.
+std::optional<std::string> withRegularFile(const std::filesystem::path& path,
+                                           const std::function<void(const std::filesystem::path&, std::uint64_t)>& use);
 
 // Replaces `path` with `bytes` through a temporary file in the same folder and a rename, so a
 // failed or interrupted write leaves the old file whole. A symbolic link is written through to the
@@ -71,7 +79,8 @@ bool removeRegularFileBelow(const std::filesystem::path& folder, std::string_vie
                             std::string* error = nullptr);
 
 // Copies the file to `target` through a temporary file beside it that is flushed to the disk and
-// then renamed, so a failed or interrupted copy leaves the old target whole. The copy is writable
+// then renamed, so a failed or interrupted copy leaves the old target whole. A source that is not a
+// regular file (a FIFO) is refused without waiting for it. The copy is writable
 // for its owner whatever the source's mode. False, with the system's text in `error` when given,
 // when anything failed; the temporary file is then removed again.
 bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target,

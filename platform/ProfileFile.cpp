@@ -4,8 +4,9 @@
 #include "platform/Files.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
-#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -385,39 +386,175 @@ std::u16string folded(std::u16string_view name) {
     return result;
 }
 
+std::uint64_t hashOf(std::u16string_view foldedName, std::uint64_t seed) {
+    std::uint64_t hash = seed ^ 0xCBF29CE484222325ULL;
+    for (const char16_t c : foldedName) {
+        hash = (hash ^ c) * 0x100000001B3ULL;
+    }
+    return hash;
+}
+
+// An open-addressed table of non-zero numbers, probed linearly from a name's hash; two thirds full
+// at most, so that its room stays a small multiple of the lines it indexes.
+struct SlotTable {
+    std::vector<std::uint32_t> slots;
+
+    explicit SlotTable(std::size_t count) : slots(count + count / 2 + 1, 0) {}
+
+    // The first slot from `hash` on that is empty or whose number `same` accepts.
+    template <typename Same> std::uint32_t& find(std::uint64_t hash, Same same) {
+        std::size_t at = static_cast<std::size_t>(hash % slots.size());
+        while (slots[at] != 0 && !same(slots[at])) {
+            at = at + 1 == slots.size() ? 0 : at + 1;
+        }
+        return slots[at];
+    }
+};
+
 } // namespace
 
+// The file's bytes as read, held once, with an index of its sections and keys that points into
+// them: the first section of each name, and in it the first line of each key. A line is decoded
+// only when a read looks at it, so the snapshot takes about the file's size and a few bytes per line.
 struct ProfileFileCache::Snapshot {
     std::filesystem::path file;
     FileIdentity identity;
     std::string readError;
-    // By folded section name, the first section's values by folded key, each the first of its key.
-    std::unordered_map<std::u16string, std::unordered_map<std::u16string, std::u16string>> sections;
+    std::string bytes;
+    bool utf16 = false;
+    // Where each first section's line begins, in file order, as a unit of the text.
+    std::vector<std::uint32_t> sectionStarts;
+    // 1 + the section's place in sectionStarts.
+    SlotTable sections{0};
+    // 1 + the unit where an entry's line begins.
+    SlotTable entries{0};
 
     Snapshot(const std::filesystem::path& path, const FileIdentity& identity) : file(path), identity(identity) {
-        Document doc;
         {
             std::lock_guard lock(profileMutex());
-            doc = Document::load(path);
-        }
-        readError = std::move(doc.readError);
-        std::unordered_map<std::u16string, std::u16string>* section = nullptr;
-        for (Line& line : doc.lines) {
-            if (line.kind == Line::Section) {
-                const auto [place, isNew] = sections.try_emplace(folded(line.name));
-                // A later section of a name already seen is never looked at.
-                section = isNew ? &place->second : nullptr;
-            } else if (line.kind == Line::Entry && section) {
-                section->try_emplace(folded(line.name), unquote(line.value));
+            FileContent content = readWholeFile(path);
+            if (!content.error.empty()) {
+                std::error_code ec;
+                const auto status = std::filesystem::symlink_status(path, ec);
+                if (status.type() != std::filesystem::file_type::not_found ||
+                    ec != std::errc::no_such_file_or_directory) {
+                    readError = std::move(content.error);
+                }
+                return;
             }
+            bytes = std::move(content.bytes);
         }
+        utf16 = startsWithUtf16LeBom(bytes);
+        std::size_t sectionLines = 0;
+        std::size_t entryLines = 0;
+        forEachLine([&](std::uint32_t, const Line& line) {
+            sectionLines += line.kind == Line::Section ? 1 : 0;
+            entryLines += line.kind == Line::Entry ? 1 : 0;
+        });
+        sectionStarts.reserve(sectionLines);
+        sections = SlotTable(sectionLines);
+        entries = SlotTable(entryLines);
+        std::optional<std::uint32_t> section;
+        forEachLine([&](std::uint32_t start, const Line& line) {
+            if (line.kind == Line::Section) {
+                const std::u16string name = folded(line.name);
+                std::uint32_t& slot = sections.find(hashOf(name, 0), [&](std::uint32_t place) {
+                    return folded(lineAt(sectionStarts[place - 1]).name) == name;
+                });
+                // A later section of a name already seen is never looked at.
+                section = slot == 0 ? std::optional(static_cast<std::uint32_t>(sectionStarts.size())) : std::nullopt;
+                if (slot == 0) {
+                    sectionStarts.push_back(start);
+                    slot = static_cast<std::uint32_t>(sectionStarts.size());
+                }
+            } else if (line.kind == Line::Entry && section) {
+                std::uint32_t& slot = findEntry(*section, folded(line.name));
+                if (slot == 0) {
+                    slot = start + 1;
+                }
+            }
+        });
+    }
+
+    std::size_t units() const {
+        return utf16 ? (bytes.size() - 2) / 2 : bytes.size();
+    }
+    char16_t unitAt(std::size_t at) const {
+        if (utf16) {
+            const std::size_t byte = 2 + 2 * at;
+            return static_cast<char16_t>(static_cast<unsigned char>(bytes[byte]) |
+                                         static_cast<unsigned char>(bytes[byte + 1]) << 8);
+        }
+        static const std::u16string codePage = [] {
+            std::string all(256, '\0');
+            for (int c = 0; c < 256; ++c) {
+                all[static_cast<std::size_t>(c)] = static_cast<char>(c);
+            }
+            return windows1252ToUtf16(all);
+        }();
+        return codePage[static_cast<unsigned char>(bytes[at])];
+    }
+
+    // The line that begins at `start`, as Document::load takes it apart; `next` gets where the
+    // line after it begins.
+    Line lineAt(std::size_t start, std::size_t* next = nullptr) const {
+        const std::size_t count = units();
+        std::u16string text;
+        std::size_t end = start;
+        while (end < count && unitAt(end) != u'\n') {
+            text.push_back(unitAt(end));
+            ++end;
+        }
+        if (!text.empty() && text.back() == u'\r') {
+            text.pop_back();
+        }
+        if (next) {
+            *next = end < count ? end + 1 : end;
+        }
+        return classify(std::move(text));
+    }
+
+    template <typename Visit> void forEachLine(Visit visit) const {
+        const std::size_t count = units();
+        for (std::size_t at = 0; at < count;) {
+            std::size_t next = at;
+            const Line line = lineAt(at, &next);
+            visit(static_cast<std::uint32_t>(at), line);
+            at = next;
+        }
+    }
+
+    std::uint32_t& findEntry(std::uint32_t section, const std::u16string& foldedKey) {
+        return entries.find(hashOf(foldedKey, section + 1), [&](std::uint32_t place) {
+            const auto after = std::upper_bound(sectionStarts.begin(), sectionStarts.end(), place - 1);
+            return static_cast<std::uint32_t>(after - sectionStarts.begin()) == section + 1 &&
+                   folded(lineAt(place - 1).name) == foldedKey;
+        });
+    }
+
+    std::optional<std::u16string> value(std::u16string_view section, std::u16string_view key) {
+        if (sectionStarts.empty()) {
+            return std::nullopt;
+        }
+        const std::u16string name = folded(section);
+        const std::uint32_t place = sections.find(hashOf(name, 0), [&](std::uint32_t candidate) {
+            return folded(lineAt(sectionStarts[candidate - 1]).name) == name;
+        });
+        if (place == 0) {
+            return std::nullopt;
+        }
+        const std::uint32_t entry = findEntry(place - 1, folded(key));
+        if (entry == 0) {
+            return std::nullopt;
+        }
+        return unquote(lineAt(entry - 1).value);
     }
 };
 
 ProfileFileCache::ProfileFileCache() = default;
 ProfileFileCache::~ProfileFileCache() = default;
 
-const ProfileFileCache::Snapshot& ProfileFileCache::current(const std::filesystem::path& file) {
+ProfileFileCache::Snapshot& ProfileFileCache::current(const std::filesystem::path& file) {
     // The identity is taken before the file is read: a change while it is read shows at the next read.
     const FileIdentity identity = FileIdentity::of(file);
     if (!snapshot_ || snapshot_->file != file || !(snapshot_->identity == identity)) {
@@ -430,13 +567,9 @@ const ProfileFileCache::Snapshot& ProfileFileCache::current(const std::filesyste
 std::u16string ProfileFileCache::read(const std::filesystem::path& file, std::u16string_view section,
                                       std::u16string_view key, std::u16string_view defaultValue) {
     std::lock_guard lock(mutex_);
-    const Snapshot& snapshot = current(file);
-    const auto found = snapshot.sections.find(folded(trim(section)));
-    if (found != snapshot.sections.end()) {
-        const auto entry = found->second.find(folded(trim(key)));
-        if (entry != found->second.end()) {
-            return entry->second;
-        }
+    Snapshot& snapshot = current(file);
+    if (std::optional<std::u16string> found = snapshot.value(trim(section), trim(key))) {
+        return std::move(*found);
     }
     return trimTrailing(defaultValue);
 }

@@ -66,7 +66,7 @@ public:
 
 private:
     struct Snapshot;
-    const Snapshot& current(const std::filesystem::path& file);
+    Snapshot& current(const std::filesystem::path& file);
 
     std::mutex mutex_;
     std::unique_ptr<Snapshot> snapshot_;

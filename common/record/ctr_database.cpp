@@ -183,6 +183,23 @@ bool ctr_database::readIndexFile(const std::string& indexPath, std::string& para
     return true;
 }
 
+bool ctr_database::checkDataFiles(const std::string& indexPath, const std::string (&names)[3]) const {
+    const std::string folder = folderOf(indexPath);
+    for (const std::string& name : names) {
+        const std::filesystem::path osPath = platform::toOsPath(folder + name);
+        std::error_code ec;
+        if (!std::filesystem::exists(osPath, ec)) {
+            continue;
+        }
+        if (const std::optional<std::string> problem = netcdf_db::fileProblem(osPath)) {
+            scope_->reportError("DB-Problem : " + fileTextOf(folder + name) + " ist keine lesbare Aufzeichnungsdatei (" +
+                                *problem + "), die Aufzeichnung wird nicht ge\xF6" "ffnet");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ctr_database::open(const std::string& indexPath, const gid_vec& allIds, int eventTolerance) {
     std::string names[3];
     if (!readIndexFile(indexPath, names[0], names[1], names[2], nullptr)) {

@@ -67,6 +67,11 @@ public:
     // its names is reported: false.
     bool readIndexFile(const std::string& indexPath, std::string& parameterName, std::string& measurementName,
                        std::string& eventName, versions* v);
+    // Whether the three data files named in `names`, beside the index file, may be recorder files,
+    // looked at where they lie before anything copies or opens them (netcdf_db::fileProblem).
+    // The first that may not is reported with its name and why: false. A missing file is left to
+    // whoever opens it.
+    bool checkDataFiles(const std::string& indexPath, const std::string (&names)[3]) const;
     bool writeIndexFile(const std::string& indexPath, const std::string& parameterName,
                         const std::string& measurementName, const std::string& eventName);
     // The index file's name without its folder, cut at its last ".", with "_p.nc", "_m.nc", "_e.nc".

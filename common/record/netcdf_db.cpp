@@ -3,6 +3,7 @@
 #include "platform/Codec.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 
 #include <netcdf.h>
 
@@ -322,6 +323,85 @@ private:
     std::optional<std::string> problem_;
 };
 
+// The largest chunk a file may ask to be read at once when the file itself is smaller: the
+// library's own default chunk size, so that a file it made with its defaults always fits.
+constexpr std::uint64_t chunkFloor = 4 * 1024 * 1024;
+
+// The product of `factors` times `bytes`, or nothing when it passes `limit`.
+std::optional<std::uint64_t> boundedProduct(const std::vector<std::size_t>& factors, std::uint64_t bytes,
+                                            std::uint64_t limit) {
+    for (const std::size_t factor : factors) {
+        if (factor == 0) {
+            return 0;
+        }
+        if (bytes > limit / factor) {
+            return std::nullopt;
+        }
+        bytes *= factor;
+    }
+    return bytes <= limit ? std::optional(bytes) : std::nullopt;
+}
+
+// "a x b x c", for the counts of a variable's dimensions.
+std::string shapeText(const std::vector<std::size_t>& lengths) {
+    std::string text;
+    for (const std::size_t length : lengths) {
+        text += (text.empty() ? "" : " x ") + std::to_string(length);
+    }
+    return text.empty() ? "1" : text;
+}
+
+// Called with the library's lock held, on a file the library opened read-only in a format other
+// than the classic ones (netCDF-4 and its HDF5 files), whose head it read without reading values.
+// The values are held to what the classic check holds them: every variable's values, with every
+// record the record axis counts, must fit into the file's `size` bytes as they stand, so that no
+// count can have a reader run through records that were never written; and no chunk, which the
+// library reads and unpacks whole to give one value, may be larger than the file or the library's
+// default chunk.
+std::optional<std::string> libraryHeadProblem(int file, std::uint64_t size) {
+    int variables = 0;
+    if (nc_inq_nvars(file, &variables) != NC_NOERR) {
+        return std::nullopt;
+    }
+    const std::uint64_t chunkLimit = std::max(size, chunkFloor);
+    std::uint64_t total = 0;
+    for (int variable = 0; variable < variables; ++variable) {
+        char name[NC_MAX_NAME + 1] = {};
+        nc_type type = NC_NAT;
+        int dimensionCount = 0;
+        std::size_t typeSize = 0;
+        if (nc_inq_var(file, variable, name, &type, &dimensionCount, nullptr, nullptr) != NC_NOERR ||
+            dimensionCount < 0 || dimensionCount > NC_MAX_VAR_DIMS ||
+            nc_inq_type(file, type, nullptr, &typeSize) != NC_NOERR) {
+            return std::nullopt;
+        }
+        std::vector<int> dimensions(static_cast<std::size_t>(dimensionCount));
+        std::vector<std::size_t> lengths(dimensions.size());
+        if (nc_inq_vardimid(file, variable, dimensions.data()) != NC_NOERR) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < dimensions.size(); ++i) {
+            if (nc_inq_dimlen(file, dimensions[i], &lengths[i]) != NC_NOERR) {
+                return std::nullopt;
+            }
+        }
+        const std::optional<std::uint64_t> bytes = boundedProduct(lengths, std::max<std::size_t>(typeSize, 1), size);
+        if (!bytes || *bytes > size - total) {
+            return "die Variable " + std::string(name) + " nennt " + shapeText(lengths) +
+                   " Werte, mehr als die " + std::to_string(size) + " Bytes der Datei fassen";
+        }
+        total += *bytes;
+        int storage = NC_CONTIGUOUS;
+        std::vector<std::size_t> chunk(dimensions.size());
+        if (!dimensions.empty() && nc_inq_var_chunking(file, variable, &storage, chunk.data()) == NC_NOERR &&
+            storage == NC_CHUNKED && !boundedProduct(chunk, std::max<std::size_t>(typeSize, 1), chunkLimit)) {
+            return "die Variable " + std::string(name) + " wird in Bl\xF6" "cken von " + shapeText(chunk) +
+                   " Werten gelesen, gr\xF6\xDF" "er als die Datei";
+        }
+    }
+    return std::nullopt;
+}
+
 // Called without the library's lock held.
 // Why the head of a file cannot be a recorder file's, before the netCDF library reads it: the
 // library makes room for every count and length of the head as it stands (entries of a list, bytes
@@ -329,25 +409,32 @@ private:
 // ask for gigabytes. The whole head is walked, and each of them must fit into the bytes the file
 // still holds; so must every variable's values and every record the head counts. Nothing when the
 // head may be one (the library then checks the rest).
-std::optional<std::string> headProblem(const std::filesystem::path& path) {
+std::optional<std::string> headProblem(const std::filesystem::path& path, std::uint64_t size) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
     std::array<unsigned char, 4> magic{};
     in.read(reinterpret_cast<char*>(magic.data()), magic.size());
     if (in.gcount() < 4 || magic[0] != 'C' || magic[1] != 'D' || magic[2] != 'F' ||
         (magic[3] != 1 && magic[3] != 2 && magic[3] != 5)) {
-        // Not the classic format: the library's own answer says what it is.
-        return std::nullopt;
+        // Not the classic format: the library reads the head, and its counts are checked.
+        in.close();
+        LibraryLock library(netcdfLibrary);
+        int file = -1;
+        if (nc_open(path.c_str(), NC_NOWRITE, &file) != NC_NOERR) {
+            // The library's own answer says what it is when the file is opened.
+            return std::nullopt;
+        }
+        std::optional<std::string> problem = libraryHeadProblem(file, size);
+        nc_close(file);
+        return problem;
     }
     const std::uint64_t countSize = magic[3] == 5 ? 8 : 4;
     // The smallest whole head: the magic, the record count and three absent lists.
     const std::uintmax_t smallest = 4 + countSize + 3 * (4 + countSize);
-    if (ec || size < smallest) {
-        return "zu kurz f\xFCr einen netCDF-Kopf: " + std::to_string(ec ? 0 : size) + " Bytes";
+    if (size < smallest) {
+        return "zu kurz f\xFCr einen netCDF-Kopf: " + std::to_string(size) + " Bytes";
     }
     in.seekg(0);
     HeadWalk head(in, size, magic[3]);
@@ -455,6 +542,15 @@ netcdf_db::~netcdf_db() {
     close();
 }
 
+std::optional<std::string> netcdf_db::fileProblem(const std::filesystem::path& path) {
+    std::optional<std::string> problem;
+    const std::optional<std::string> notRegular =
+        platform::withRegularFile(path, [&problem](const std::filesystem::path& held, std::uint64_t size) {
+            problem = headProblem(held, size);
+        });
+    return notRegular ? notRegular : problem;
+}
+
 std::string netcdf_db::fileText() const {
     return platform::utf8ToWindows1252(platform::toOsPath(path_).string());
 }
@@ -512,7 +608,7 @@ void netcdf_db::openLocked(const std::string& path) {
     // when it is closed, and a file that does not fit must be left exactly as it is.
     int id = -1;
     int status = 0;
-    const std::optional<std::string> badHead = headProblem(osPath);
+    const std::optional<std::string> badHead = fileProblem(osPath);
     if (badHead) {
         status = NC_ENOTNC;
     } else {
@@ -826,7 +922,9 @@ void netcdf_db::repairTimeAxis() {
     const auto total = static_cast<std::size_t>(lastIndex_ + 1);
     std::vector<int> dates(std::min(block, total));
     std::vector<int> times(dates.size());
-    for (std::size_t start = 0; start < total; start += block) {
+    // A block with a stamp replaced is written back whole: one write per value would make a long
+    // file of unusable stamps take minutes. A program asked to end stops between blocks.
+    for (std::size_t start = 0; start < total && !platform::terminationRequested(); start += block) {
         const std::size_t count = std::min(block, total - start);
         {
             LibraryLock library(netcdfLibrary);
@@ -835,14 +933,19 @@ void netcdf_db::repairTimeAxis() {
                 return;
             }
         }
+        bool replaced = false;
         for (std::size_t k = 0; k < count; ++k) {
             RecordStamp stamp{dates[k], times[k]};
             if (!scope_->checkStamp(stamp)) {
-                const std::size_t at = start + k;
-                LibraryLock library(netcdfLibrary);
-                nc_put_var1_int(fileId_, dateVariable_, &at, &stamp.date);
-                nc_put_var1_int(fileId_, timeVariable_, &at, &stamp.time);
+                dates[k] = stamp.date;
+                times[k] = stamp.time;
+                replaced = true;
             }
+        }
+        if (replaced) {
+            LibraryLock library(netcdfLibrary);
+            nc_put_vara_int(fileId_, dateVariable_, &start, &count, dates.data());
+            nc_put_vara_int(fileId_, timeVariable_, &start, &count, times.data());
         }
     }
     LibraryLock library(netcdfLibrary);

@@ -13,7 +13,9 @@
 #include "common/record/afr_sync.h"
 #include "common/record/db.h"
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 
 class netcdf_db : public db {
@@ -42,6 +44,10 @@ public:
     // scope's private folder; anywhere else it is reported and left as it is, and nothing is open.
     void open(const std::string& path);
     void close();
+    // Why the file at the system path cannot be a recorder file, looked at without reading its
+    // values and without waiting: not a regular file (a FIFO), or a head whose counts or chunks
+    // do not fit the file's size. Nothing when it may be one.
+    static std::optional<std::string> fileProblem(const std::filesystem::path& path);
     // Exchanges the open files of the two, with all that is known of them; the element lists,
     // markers and record limits stay where they are. Done under both files' locks, so that a
     // record appended meanwhile goes whole into one of the files.

@@ -449,8 +449,10 @@ void SystemSetup::openRecording(const char* indexPath) {
         }
     }
 
-    // Each data file only when the one before it came over.
-    bool copied = indexRead;
+    // Each data file only when the one before it came over, and none unless each may be a
+    // recording: a FIFO would hold the copy for good, and a file refused only once in the private
+    // folder would be replaced there without a word.
+    bool copied = indexRead && engine_->getDatabase().checkDataFiles(path, names);
     const std::filesystem::path folder = folderOf(path);
     const char* suffixes[3] = {"_p.nc", "_m.nc", "_e.nc"};
     for (int i = 0; i < 3 && copied; ++i) {

@@ -22,6 +22,7 @@
 #include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Trim.h"
 
 #include <algorithm>
@@ -66,7 +67,9 @@ std::optional<std::filesystem::path> exportFile(const char* path) {
     return lumenoHost().askSaveFileName(request);
 }
 
-// The lines of every record of the current recording; empty when it holds none.
+// The lines of every record of the current recording; empty when it holds none, or when the
+// program was asked to end meanwhile: a long recording must not hold the end back, and a file cut
+// short is never written.
 std::string recordLines(rw_channel& channel, const std::vector<CsvColumn>& columns, const gid_vec& ids,
                         uint16_t groupMask, const CsvOptions& options) {
     const std::size_t recordSize = 8 + static_cast<std::size_t>(ids.getTotalLength());
@@ -75,6 +78,9 @@ std::string recordLines(rw_channel& channel, const std::vector<CsvColumn>& colum
         const RecordBlock block = channel.readRecords(ids, first, recordChunk, 1);
         const int32_t count = block.usableCount(recordSize);
         for (int32_t i = 0; i < count; ++i) {
+            if (platform::terminationRequested()) {
+                return {};
+            }
             lines += csvLine(columns, groupMask, block.record(i, recordSize), options);
         }
         first += count;

@@ -3,6 +3,7 @@
 #include "fundel/Fundel.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/ElemIdxFiles.h"
+#include "lumeno/codegen/ElemIdxTables.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Environment.h"
 
@@ -84,6 +85,7 @@ void ElemIdxRegistry::ReadElementIndizes() {
 
 void ElemIdxRegistry::parseIndexFile() {
     const std::string_view text = fileText_;
+    lineCursor_ = {};
     std::size_t at = 0;
     while (at < text.size()) {
         // A name is the whole word that begins a pair, whatever its first character: a leading
@@ -164,14 +166,32 @@ void ElemIdxRegistry::takePair(std::string_view name, std::string_view value, st
                           std::string(globalFileName));
         return;
     }
+    if (*number > ElemIdxTables::maxIndex) {
+        // The tables hold no such index, and new elements, numbered above the largest agreed one,
+        // would find no number left.
+        errHandler().send(ErrHandler::Severity::Warning,
+                          std::string(globalFileName) + " line " + std::to_string(lineOf(valueStart)) + ": \"" +
+                              std::string(value) + "\" of " + key + " lies beyond the largest index " +
+                              std::to_string(ElemIdxTables::maxIndex) + " of the index tables; " + key +
+                              " is numbered anew",
+                          std::string(globalFileName));
+        return;
+    }
     notations_[key] = notation;
     placeholderLines_.erase(key);
     fileMap_[key] = *number;
     inUseMap_[key] = *number;
 }
 
-long ElemIdxRegistry::lineOf(std::size_t at) const {
-    return 1 + std::count(fileText_.begin(), fileText_.begin() + static_cast<long>(at), '\n');
+long ElemIdxRegistry::lineOf(std::size_t at) {
+    // The reading goes forward: each call counts only the lines since the one before.
+    if (at < lineCursor_.at) {
+        lineCursor_ = {};
+    }
+    lineCursor_.line += std::count(fileText_.begin() + static_cast<long>(lineCursor_.at),
+                                   fileText_.begin() + static_cast<long>(at), '\n');
+    lineCursor_.at = at;
+    return lineCursor_.line;
 }
 
 int32_t ElemIdxRegistry::maxFileIndex() const {

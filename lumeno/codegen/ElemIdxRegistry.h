@@ -26,7 +26,8 @@ public:
     void setFileText(std::string text) { fileText_ = std::move(text); }
     const std::string& fileText() const { return fileText_; }
     // Takes the loose "name value" pairs of the file text. A value that is no number (a lone "0x",
-    // a number beyond 32 bits) is reported with its line and its name is not taken.
+    // a number beyond 32 bits, an index beyond the 65535 of the index tables) is reported with its
+    // line and its name is not taken: it is numbered anew.
     void parseIndexFile();
 
     // 0 when the map is empty.
@@ -63,10 +64,16 @@ private:
     };
 
     void takePair(std::string_view name, std::string_view value, std::size_t valueStart);
-    // The line of the file text that holds the byte at `at`, counted from 1.
-    long lineOf(std::size_t at) const;
+    // The line of the file text that holds the byte at `at`, counted from 1. Counted on from the
+    // place asked before, so that a reading front to back costs one pass over the text.
+    long lineOf(std::size_t at);
 
     std::string fileText_;
+    struct LineCursor {
+        std::size_t at = 0;
+        long line = 1;
+    };
+    LineCursor lineCursor_;
     std::map<std::string, int32_t> fileMap_;
     std::map<std::string, Notation> notations_;
     // The line of each name listed with "???", for the word on what its number became.

@@ -42,6 +42,20 @@ int16_t toShort(std::u16string_view value) {
     return static_cast<int16_t>(platform::atoiC(value));
 }
 
+// The size of an instance array as written. One the model cannot count (beyond 16 bits) is
+// refused at the place being read, with the limit; the array keeps one instance rather than a
+// size cut to 16 bits, which would make another, or a negative, count in silence.
+int16_t arraySizeOf(std::string_view text, std::string_view name) {
+    const int64_t size = platform::atoi64C(text);
+    if (size > INT16_MAX || size < INT16_MIN) {
+        errHandler().report("instance array " + std::string(name) + ": size " + std::to_string(size) +
+                                " lies beyond the largest size " + std::to_string(INT16_MAX),
+                            ErrHandler::freeText);
+        return 1;
+    }
+    return static_cast<int16_t>(size);
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -101,8 +115,8 @@ void SubModulDef::setAttr(std::string_view attribute, std::u16string_view value)
         if (bracket == std::string::npos) {
             name_ = text;
         } else {
-            arraySize_ = static_cast<int16_t>(platform::atoiC(std::string_view(text).substr(bracket + 1)));
             name_ = text.substr(0, bracket);
+            arraySize_ = arraySizeOf(std::string_view(text).substr(bracket + 1), name_);
         }
     } else if (attribute == "ID") {
         id_ = platform::utf16ToWindows1252(value);
@@ -136,7 +150,7 @@ void SubModulDef::setAttr(std::string_view attribute, std::u16string_view value)
     } else if (attribute == "SmType") {
         smType_ = toShort(value);
     } else if (attribute == "ArraySize") {
-        arraySize_ = toShort(value);
+        arraySize_ = arraySizeOf(platform::utf16ToWindows1252(value), name_);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,8 +209,10 @@ public:
     void checkUniqueNames();
     // The state-name checks of every machine of this section and the following ones.
     void checkStateNames();
-    // The sub-machine references of every machine of this section and the following ones.
-    void expandSubmachines();
+    // The sub-machine references of every machine of this section and the following ones. Answers
+    // the machines refused for the states their expansion would give them, each reported once:
+    // left unexpanded, their transitions into sub-machines lead nowhere, so they are not translated.
+    std::set<const StateMachine*> expandSubmachines();
     // The debug surfaces of the machines of this section and the following ones (see
     // StateMachine::addDebugSurfaces).
     void addDebugSurfaces(Modul& real, Modul& debug, std::string& counter);

@@ -77,6 +77,10 @@ public:
         // The unit state (in the machine or in one it refers to) that holds the most states.
         const STMObj* fullest = nullptr;
         long fullestStates = 0;
+        // When the machine's states pass the limit: the machine the excess comes from, the
+        // deepest one along the references whose states pass it. A chain of references is
+        // refused for that one machine, not once for every machine above it.
+        const StateMachine* overLimit = nullptr;
     };
 
     const Result& of(StateMachine& machine) {
@@ -92,6 +96,11 @@ public:
         path_.push_back(&machine);
         result.states = statesIn(machine, result);
         path_.pop_back();
+        if (result.states > maxStatesPerContainer && !result.overLimit) {
+            result.overLimit = &machine;
+        } else if (result.states <= maxStatesPerContainer) {
+            result.overLimit = nullptr;
+        }
         return results_[&machine] = result;
     }
 
@@ -112,6 +121,9 @@ private:
                     // Copied before the lookup below may grow the table.
                     const Result inner = of(*referenced);
                     states = std::min(states + inner.states, std::numeric_limits<long>::max() / 2);
+                    if (!result.overLimit) {
+                        result.overLimit = inner.overLimit;
+                    }
                     if (inner.fullest) {
                         note(*inner.fullest, inner.fullestStates, result);
                     }
@@ -134,33 +146,51 @@ private:
 
 } // namespace
 
-void StateMachineList::expandSubmachines() {
+std::set<const StateMachine*> StateMachineList::expandSubmachines() {
+    std::set<const StateMachine*> refusedMachines;
+    // Machines share the containers of the machines they refer to: each is reported once.
+    std::set<const STMObj*> reported;
+    const auto refuse = [&reported](const STMObj& container) {
+        if (reported.insert(&container).second) {
+            errHandler().sendMessage("machine(" + container.Name + ") : more than 127 states", container.context,
+                                     ErrHandler::freeText);
+        }
+    };
     ExpansionCount count;
     for (StateMachineList* s = this; s; s = s->getNext()) {
         for (StateMachine* m = s->getFirstMachine(); m; m = m->getNextMachine()) {
             const ExpansionCount::Result& result = count.of(*m);
             const bool translated = !m->isSubmachineDefinition();
             bool refused = false;
+            // A container over the limit by its own states is reported by the translation, which
+            // then goes on with the machine.
+            bool ownStatesOver = false;
             if (result.states > maxStatesPerContainer) {
                 refused = true;
-                // A machine over the limit by its own states is reported by the translation.
-                if (translated && m->countOwnStates() <= maxStatesPerContainer) {
-                    errHandler().sendMessage("machine(" + m->Name + ") : more than 127 states", m->context,
-                                             ErrHandler::freeText);
+                ownStatesOver = m->countOwnStates() > maxStatesPerContainer;
+                const StateMachine& cause = *result.overLimit;
+                const bool causeTranslatedOver =
+                    !cause.isSubmachineDefinition() && cause.countOwnStates() > maxStatesPerContainer;
+                if (translated && !ownStatesOver && !causeTranslatedOver) {
+                    refuse(cause);
                 }
             }
             if (result.fullestStates > maxStatesPerContainer) {
                 refused = true;
-                if (translated && result.fullest->countOwnStates() <= maxStatesPerContainer) {
-                    errHandler().sendMessage("machine(" + result.fullest->Name + ") : more than 127 states",
-                                             result.fullest->context, ErrHandler::freeText);
+                const bool fullestOver = result.fullest->countOwnStates() > maxStatesPerContainer;
+                ownStatesOver = ownStatesOver || fullestOver;
+                if (translated && !fullestOver) {
+                    refuse(*result.fullest);
                 }
             }
             if (!refused) {
                 m->expandSubmachines(m);
+            } else if (!ownStatesOver) {
+                refusedMachines.insert(m);
             }
         }
     }
+    return refusedMachines;
 }
 
 void STMObj::expandSubmachines(STMObj* container) {

@@ -555,6 +555,71 @@ TEST(RecorderFile, ARecordCountBeyondTheFileIsRefusedWithItsName) {
     }
 }
 
+// netCDF-4 files, which the library reads through HDF5, are held to the classic check: their
+// counts must fit the file as it stands and no chunk may be larger than the file or the library's
+// default chunk, so that neither a long record axis nor a huge chunk is read.
+TEST(RecorderFile, NetcdfFourCountsAndChunksAreCheckedAgainstTheFile) {
+    struct Case {
+        const char* name;
+        std::size_t chunk;   // records a chunk holds, compressed; 0 for the library's default
+        std::size_t records; // the record axis, stretched by the last record's stamp
+        const char* reason;  // nothing when the file is read
+    };
+    const Case cases[] = {
+        {"as the library writes it", 0, 3, nullptr},
+        {"compressed in chunks of a thousand", 1000, 3, nullptr},
+        {"ten million records in a small file", 0, 10'000'000,
+         "die Variable timeline nennt 10000000 Werte, mehr als die "},
+        {"three records in chunks of two million", 2'000'000, 3,
+         "die Variable timeline wird in Bl\xF6" "cken von 2000000 Werten gelesen, gr\xF6\xDF" "er als die Datei"},
+    };
+    const auto table = tableOf({{1, LONG, 4, M}});
+    const gid_vec list = listOf(table, {1});
+    for (const Case& c : cases) {
+        const TempFolder dir;
+        const std::string path = (dir / "r_m.nc").string();
+        int id = -1;
+        ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &id), NC_NOERR);
+        int axis = -1;
+        int variables[3] = {};
+        nc_def_dim(id, "endless", NC_UNLIMITED, &axis);
+        const char* names[3] = {"timeline", "dateline", "g1"};
+        for (int v = 0; v < 3; ++v) {
+            nc_def_var(id, names[v], NC_INT, 1, &axis, &variables[v]);
+            if (c.chunk > 0) {
+                ASSERT_EQ(nc_def_var_chunking(id, variables[v], NC_CHUNKED, &c.chunk), NC_NOERR);
+                ASSERT_EQ(nc_def_var_deflate(id, variables[v], 1, 1, 9), NC_NOERR);
+            }
+        }
+        ASSERT_EQ(nc_enddef(id), NC_NOERR);
+        std::vector<std::size_t> written{0, 1, 2};
+        if (c.records > written.size()) {
+            written.push_back(c.records - 1);
+        }
+        for (const std::size_t k : written) {
+            const int values[3] = {static_cast<int>(k) * 10, day, static_cast<int>(k)};
+            for (int v = 0; v < 3; ++v) {
+                ASSERT_EQ(nc_put_var1_int(id, variables[v], &k, &values[v]), NC_NOERR);
+            }
+        }
+        ASSERT_EQ(nc_close(id), NC_NOERR);
+        const std::string bytes = dir.read("r_m.nc");
+        ScopeWithReports reports;
+        netcdf_db file(path, list, 0, reports.scope);
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(reports.reports.empty()) << c.name << ": " << reports.reports[0].text;
+            EXPECT_EQ(file.getLastIndex(), static_cast<int>(c.records) - 1) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(dir.read("r_m.nc") == bytes) << c.name << ": the refused file was changed";
+        EXPECT_FALSE(file.isOpen()) << c.name;
+        ASSERT_EQ(reports.reports.size(), 1u) << c.name;
+        EXPECT_NE(reports.reports[0].text.find(path + " ist keine lesbare Aufzeichnungsdatei (" + c.reason),
+                  std::string::npos)
+            << c.name << ": " << reports.reports[0].text;
+    }
+}
+
 TEST(RecorderFile, AVariableAloneInItsRecordIsCountedUnpaddedAndFixedValuesMustFit) {
     struct Case {
         const char* name;

@@ -17,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <netcdf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -736,6 +738,144 @@ TEST_F(SystemSetupTest, OpeningARecordingWithoutItsParameterFileLeavesAnEmptyLiv
     EXPECT_STREQ(setup->getRecordingName(), "---");
     EXPECT_EQ(openResult, 5);
     EXPECT_EQ(setup->getEngineHandle()->getLastRecord(), -1);
+}
+
+// The classic file at `from` again as a netCDF-4 file made by the library, each variable chunked
+// along the record axis by `chunk` records (0: the library's own choice) and compressed, its record
+// axis stretched to `records` by a stamp written into the last of them.
+static std::string asNetcdf4(const std::filesystem::path& from, std::size_t chunk, std::size_t records) {
+    int in = -1;
+    int out = -1;
+    EXPECT_EQ(nc_open(from.c_str(), NC_NOWRITE, &in), NC_NOERR);
+    const std::string path = from.string() + ".4";
+    EXPECT_EQ(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &out), NC_NOERR);
+    int dimensions = 0;
+    int variables = 0;
+    int unlimited = -1;
+    nc_inq(in, &dimensions, &variables, nullptr, &unlimited);
+    for (int d = 0; d < dimensions; ++d) {
+        char name[NC_MAX_NAME + 1] = {};
+        std::size_t length = 0;
+        int made = -1;
+        nc_inq_dim(in, d, name, &length);
+        nc_def_dim(out, name, d == unlimited ? NC_UNLIMITED : length, &made);
+    }
+    for (int v = 0; v < variables; ++v) {
+        char name[NC_MAX_NAME + 1] = {};
+        nc_type type = NC_NAT;
+        int count = 0;
+        int ids[NC_MAX_VAR_DIMS] = {};
+        int made = -1;
+        nc_inq_var(in, v, name, &type, &count, ids, nullptr);
+        EXPECT_EQ(nc_def_var(out, name, type, count, ids, &made), NC_NOERR);
+        if (chunk > 0) {
+            std::vector<std::size_t> sizes(static_cast<std::size_t>(count), 1);
+            sizes[0] = chunk;
+            EXPECT_EQ(nc_def_var_chunking(out, made, NC_CHUNKED, sizes.data()), NC_NOERR);
+            EXPECT_EQ(nc_def_var_deflate(out, made, 1, 1, 9), NC_NOERR);
+        }
+    }
+    nc_enddef(out);
+    for (int v = 0; v < variables; ++v) {
+        int count = 0;
+        int ids[NC_MAX_VAR_DIMS] = {};
+        nc_inq_var(in, v, nullptr, nullptr, &count, ids, nullptr);
+        std::size_t bytes = 8;
+        for (int d = 0; d < count; ++d) {
+            std::size_t length = 0;
+            nc_inq_dimlen(in, ids[d], &length);
+            bytes *= length;
+        }
+        std::vector<unsigned char> values(bytes);
+        nc_get_var(in, v, values.data());
+        nc_put_var(out, v, values.data());
+    }
+    int time = -1;
+    nc_inq_varid(out, "timeline", &time);
+    const std::size_t last = records - 1;
+    const int stamp = 1000;
+    EXPECT_EQ(nc_put_var1_int(out, time, &last, &stamp), NC_NOERR);
+    nc_close(in);
+    EXPECT_EQ(nc_close(out), NC_NOERR);
+    std::ifstream bytes(path, std::ios::binary);
+    std::filesystem::remove(path);
+    return {std::istreambuf_iterator<char>(bytes), {}};
+}
+
+// A data file that cannot be a recording is refused where it lies, before the copy into the
+// private folder, with its name and why: a FIFO would hold the copy until something writes to it,
+// and a hostile head would have the library make room for ten million records or chunks of
+// millions of values.
+TEST_F(SystemSetupTest, ARecordingThatCannotBeOneIsRefusedWithItsNameBeforeItIsCopied) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* reason;
+    };
+    const auto replace = [](const std::filesystem::path& file, const std::string& bytes) {
+        std::filesystem::remove(file);
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    const Case cases[] = {
+        {"a FIFO",
+         [](const std::filesystem::path& file) {
+             std::filesystem::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         },
+         "(not a regular file)"},
+        {"a classic head of ten million records",
+         [&replace](const std::filesystem::path& file) {
+             std::string bytes = readAll(file);
+             bytes.replace(4, 4, std::string("\x00\x98\x96\x80", 4));
+             replace(file, bytes);
+         },
+         "(der Kopf nennt 10000000 Datens\xE4tze, die Datei fasst 4)"},
+        {"a netCDF-4 file of ten million records",
+         [&replace](const std::filesystem::path& file) { replace(file, asNetcdf4(file, 0, 10'000'000)); },
+         "(die Variable timeline nennt 10000000 Werte, mehr als die "},
+        {"a netCDF-4 file chunked beyond its size",
+         [&replace](const std::filesystem::path& file) { replace(file, asNetcdf4(file, 2'000'000, 4)); },
+         "(die Variable timeline wird in Bl\xF6" "cken von 2000000 Werten gelesen"},
+    };
+    for (const Case& c : cases) {
+        {
+            const auto first = make();
+            writeRecords(*first, 4);
+            ASSERT_EQ(first->saveRecording((saved / "run.qlf").string()), 0);
+        }
+        const std::filesystem::path measurements = saved / "run_m.nc";
+        c.make(measurements);
+        std::vector<std::string> reports;
+        SystemSetupOptions o = options();
+        o.comm.sink = [&reports](const std::string& text, const std::string&, int16_t, int16_t) {
+            reports.push_back(text);
+        };
+        const auto setup = make(false, std::move(o));
+        writeRecords(*setup, 1);
+        plugIn->messages.clear();
+        std::atomic<bool> opened{false};
+        std::thread opening([&] {
+            setup->openRecording((saved / "run.qlf").string().c_str());
+            opened = true;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!opened && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!opened) {
+            // A writer lets a copy that waits on the FIFO go on, so that the test can end.
+            ::close(::open(measurements.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        opening.join();
+        EXPECT_TRUE(opened) << c.name << ": the opening waited for the file";
+        EXPECT_EQ(plugIn->messageNumbers(), std::vector<int32_t>{30022}) << c.name;
+        EXPECT_STREQ(setup->getRecordingName(), "---") << c.name;
+        const std::string named = measurements.string() + " ist keine lesbare Aufzeichnungsdatei " + c.reason;
+        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(),
+                                [&named](const std::string& text) { return text.find(named) != std::string::npos; }))
+            << c.name << ": " << (reports.empty() ? std::string("no report") : reports.front());
+        std::filesystem::remove(measurements);
+    }
 }
 
 TEST_F(SystemSetupTest, OpeningARecordingOfAnotherVersionSaysWhichAndSwitchesTheFiles) {

@@ -54,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile(file, fuzz::bytesOf(data, size));
 
     const Values before = readAll(file);
+    // The index a run keeps of its settings file answers every key as a reading of the file does.
+    platform::ProfileFileCache cache;
+    for (const auto& [place, value] : before) {
+        fuzz::check(cache.read(file, place.first, place.second, missing) == value, "the index answers otherwise");
+    }
+    fuzz::check(cache.read(file, u"Fuzz", u"Key", missing) ==
+                    platform::readProfileString(file, u"Fuzz", u"Key", missing),
+                "the index answers otherwise for a key that may be missing");
     platform::readProfileString(file, std::string_view("General"), "Port", "1");
     platform::readProfileInt(file, "General", "Port", -1);
     const std::vector<std::u16string> sectionsBefore = platform::readProfileSectionNames(file);

@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::readProfileString;
 using platform::writeProfileString;
@@ -97,6 +100,51 @@ TEST(ProfileFileRead, AFileReadOnceIsReadAgainAfterEveryChange) {
         ASSERT_EQ(cache.read(dir / "config.ini", u"General", u"PORT", u"0"), u"3") << c.name;
         c.change(dir);
         EXPECT_EQ(cache.read(dir / "config.ini", u"General", u"PORT", u"0"), c.expected) << c.name;
+    }
+}
+
+// A run keeps its settings file read once: the text once, and an index of a few bytes per line,
+// not a copy of each line's parts. A file of 50 MB of short lines, each its own key, is held in
+// at most four times its size at the most, in either encoding, and every key still answers.
+TEST(ProfileFileRead, AFileReadOnceCostsAtMostFourTimesItsSize) {
+    for (const bool utf16 : {false, true}) {
+        SCOPED_TRACE(utf16 ? "UTF-16" : "8-bit");
+        const TempFolder dir;
+        constexpr std::size_t size = 50 << 20;
+        std::size_t lines = 0;
+        {
+            std::string text;
+            text.reserve(size + 64);
+            while (text.size() < (utf16 ? size / 2 : size)) {
+                text += lines % 1000 == 0 ? "[s" + std::to_string(lines / 1000) + "]\r\n" : "";
+                text += "k" + std::to_string(lines++) + "=v\r\n";
+            }
+            dir.write("config.ini",
+                      utf16 ? platform::encodeUtf16Le(platform::windows1252ToUtf16(text), true) : text);
+        }
+        const std::uintmax_t bytes = std::filesystem::file_size(dir / "config.ini");
+        // In a child of its own, whose highest resident size counts only from what it held before.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rusage before {};
+            ::getrusage(RUSAGE_SELF, &before);
+            platform::ProfileFileCache cache;
+            const std::u16string last = u"k" + platform::windows1252ToUtf16(std::to_string(lines - 1));
+            const std::u16string lastSection = u"s" + platform::windows1252ToUtf16(std::to_string((lines - 1) / 1000));
+            const bool answered = cache.read(dir / "config.ini", u"S0", u"K1", u"-") == u"v" &&
+                                  cache.read(dir / "config.ini", lastSection, last, u"-") == u"v" &&
+                                  cache.read(dir / "config.ini", u"s0", last, u"-") == u"-";
+            rusage after {};
+            ::getrusage(RUSAGE_SELF, &after);
+            const long grown = (after.ru_maxrss - before.ru_maxrss) * 1024;
+            ::_exit(!answered ? 2 : grown > static_cast<long>(4 * bytes) ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 2) << "a key read otherwise";
+        EXPECT_NE(WEXITSTATUS(status), 3) << "more than four times the file's " << bytes << " bytes";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
 

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,15 +24,20 @@ Outcome growSample(const fs::path& project, const std::string& shape, int count)
                    {"--grow", shape, "--count", std::to_string(count), "--out", project.string()});
 }
 
+// The sample grown in the shape, compiled into `out`.
+Outcome compileGrown(const std::string& shape, int count, const TempFolder& out) {
+    const TempFolder work;
+    const fs::path project = work / "project";
+    const Outcome made = growSample(project, shape, count);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return runDump(project, {"--compile", out.path().string()});
+}
+
 TEST(CompileGrowth, AnyCountOfSubModulesSumsItsEnergyInCThatGccTakes) {
     for (const int count : {40, 400}) {
         SCOPED_TRACE(count);
-        const TempFolder work;
-        const fs::path project = work / "project";
-        const Outcome made = growSample(project, "instances", count);
-        ASSERT_EQ(made.exitCode, 0) << made.err;
         const TempFolder out;
-        const Outcome compiled = runDump(project, {"--compile", out.path().string()});
+        const Outcome compiled = compileGrown("instances", count, out);
         EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
         for (const std::string& line : compiled.toolLines) {
             EXPECT_EQ(line.find("Energy_Sum"), std::string::npos) << line;
@@ -47,24 +54,44 @@ TEST(CompileGrowth, AnyCountOfSubModulesSumsItsEnergyInCThatGccTakes) {
     }
 }
 
+// An instance array larger than the model counts is refused with its place and the limit, before
+// anything compiles: its size must not wrap to one instance, to a few thousand, or to a negative
+// count taken for a missing size.
+TEST(CompileGrowth, AnInstanceArrayBeyondTheLimitIsRefusedWithItsPlace) {
+    for (const int count : {50000, 65537, 70000}) {
+        SCOPED_TRACE(count);
+        const TempFolder out;
+        const Outcome compiled = compileGrown("instances", count, out);
+        EXPECT_NE(compiled.exitCode, 0);
+        const std::string refusal =
+            "instance array Many: size " + std::to_string(count) + " lies beyond the largest size 32767";
+        const auto refused = std::find_if(compiled.toolLines.begin(), compiled.toolLines.end(),
+                                          [&](const std::string& line) { return line.find(refusal) != std::string::npos; });
+        ASSERT_NE(refused, compiled.toolLines.end()) << compiled.err;
+        // The place of the sub-module entry in the model.
+        EXPECT_NE(refused->find("/SUBMODUL/"), std::string::npos) << *refused;
+        for (const std::string& line : compiled.toolLines) {
+            EXPECT_EQ(line.find("Missing size of instance array"), std::string::npos) << line;
+        }
+    }
+}
+
 TEST(CompileGrowth, ASubMachineChainThatWouldHoldTooManyStatesIsRefusedByItsCount) {
-    const TempFolder work;
-    const fs::path project = work / "project";
     // Each machine of the chain would take in the two states of every machine after it.
-    const Outcome made = growSample(project, "submachine-chain", 400);
-    ASSERT_EQ(made.exitCode, 0) << made.err;
     const TempFolder out;
-    const Outcome compiled = runDump(project, {"--compile", out.path().string()});
+    const Outcome compiled = compileGrown("submachine-chain", 400, out);
     EXPECT_NE(compiled.exitCode, 0);
-    const auto refused = [&](const std::string& machine) {
-        return std::any_of(compiled.toolLines.begin(), compiled.toolLines.end(), [&](const std::string& line) {
-            return line.find("machine(" + machine + ") : more than 127 states") != std::string::npos;
-        });
-    };
-    // 400 machines of two states: Chain336 is the last to take in more than 127.
-    EXPECT_TRUE(refused("Chain0"));
-    EXPECT_TRUE(refused("Chain336"));
-    EXPECT_FALSE(refused("Chain337"));
+    // 400 machines of two states: Chain336 is the last to take in more than 127, and every machine
+    // above it only by taking it in. The chain is refused once, for the machine the excess comes
+    // from, with no follow-on errors of the machines left unexpanded.
+    std::vector<std::string> refusals;
+    std::copy_if(compiled.toolLines.begin(), compiled.toolLines.end(), std::back_inserter(refusals),
+                 [](const std::string& line) { return line.find("more than 127 states") != std::string::npos; });
+    ASSERT_EQ(refusals.size(), 1u) << compiled.out;
+    EXPECT_NE(refusals[0].find("machine(Chain336) : more than 127 states"), std::string::npos) << refusals[0];
+    for (const std::string& line : compiled.toolLines) {
+        EXPECT_EQ(line.find("Unknown destination state"), std::string::npos) << line;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +135,24 @@ TEST_F(CtrSessionSetup, ARecordingWithoutItsParameterFileOpensAsNone) {
     EXPECT_EQ(linesOf(opened.out).front(), "recording --- 0");
     // Message 30022.
     EXPECT_NE(opened.err.find("keine Aufzeichnung (.qlf) oder enthält keine Messdaten"), std::string::npos)
+        << opened.err;
+}
+
+// A recording whose measurement file is a FIFO is refused with the file's name at once: the
+// opening must not wait for a writer that never comes.
+TEST_F(CtrSessionSetup, ARecordingWhoseFileIsAFifoIsRefusedWithItsName) {
+    const std::string index = (saved / "run.qlf").string();
+    ASSERT_EQ(runTool(sessionProgram, {"--project", project.path().string(), "--record", "--seconds", "0.5", "--store",
+                                       "100", "--save", index})
+                  .exitCode,
+              0);
+    std::filesystem::remove(saved / "run_m.nc");
+    ASSERT_EQ(::mkfifo((saved / "run_m.nc").c_str(), 0600), 0);
+    const Outcome opened = runTool(sessionProgram, {"--project", project.path().string(), "--open", index});
+    EXPECT_EQ(opened.exitCode, 1);
+    EXPECT_EQ(linesOf(opened.out).front(), "recording --- 0");
+    EXPECT_NE(opened.err.find((saved / "run_m.nc").string() + " ist keine lesbare Aufzeichnungsdatei (not a regular file)"),
+              std::string::npos)
         << opened.err;
 }
 

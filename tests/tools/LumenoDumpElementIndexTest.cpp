@@ -192,4 +192,34 @@ TEST_F(LumenoDumpElementIndex, AListedNameThatIsNoCNameIsReportedWithItsLineAndL
             "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 3: \"Pump_Mode\" has no index; the line is left out"}));
 }
 
+// An agreed index beyond what the index tables hold, up to the largest 32-bit number in either
+// notation, is reported with its line and its name numbered anew; the elements numbered after it
+// keep their place in every file, as they do when the file holds no such number.
+TEST_F(LumenoDumpElementIndex, AnIndexBeyondTheTablesIsReportedWithItsLineAndNoElementGoesMissing) {
+    const TempFolder plain;
+    ASSERT_EQ(compile(plain).exitCode, 0);
+    const std::map<std::string, std::string> numbered = pairsOf(plain.read("QLI_DIFF.IDX"));
+    ASSERT_GE(numbered.size(), 6u);
+    work.write("projects/QLI_GLOB.IDX", "zzz 2147483647\r\nTank_Level\t0x7FFFFFFF\r\nyyy\t65536\r\n");
+    const TempFolder out;
+    const Outcome run = compile(out);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> indexLines;
+    std::copy_if(run.toolLines.begin(), run.toolLines.end(), std::back_inserter(indexLines),
+                 [](const std::string& line) { return line.find("QLI_GLOB.IDX") != std::string::npos; });
+    const std::string beyond = " of the index tables; ";
+    EXPECT_EQ(indexLines,
+              (std::vector<std::string>{
+                  "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 1: \"2147483647\" of zzz lies beyond the "
+                  "largest index 65535" + beyond + "zzz is numbered anew",
+                  "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 2: \"0x7FFFFFFF\" of Tank_Level lies beyond the "
+                  "largest index 65535" + beyond + "Tank_Level is numbered anew",
+                  "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 3: \"65536\" of yyy lies beyond the "
+                  "largest index 65535" + beyond + "yyy is numbered anew"}));
+    EXPECT_EQ(pairsOf(out.read("QLI_DIFF.IDX")), numbered);
+    for (const char* name : {"QLI_PntTab.c", "QLI_Text.c", "QLI.Def"}) {
+        EXPECT_EQ(out.read(name), plain.read(name)) << name;
+    }
+}
+
 } // namespace

@@ -3,12 +3,12 @@
 #include "common/app/start/HostObjects.h"
 #include "interfaces/CCreateView.h"
 #include "platform/Codec.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -31,8 +31,9 @@ std::u16string messageText(const CLang& texts, StartMode mode, const char* suffi
     return key ? texts.getText(std::string(key) + suffix) : std::u16string();
 }
 
+// A regular file that opens for reading; a FIFO is not waited for.
 bool readable(const std::string& name) {
-    return std::ifstream(name, std::ios::binary).good();
+    return !platform::withRegularFile(name, [](const std::filesystem::path&, std::uint64_t) {});
 }
 
 } // namespace

@@ -134,6 +134,11 @@ TEST_F(ElementIndexRegistry, BadValuesAreReportedAndTheRestIsStillRead) {
         {"lone 0x\r\nnext 4", "lone", -1, true},
         {"big 4294967296\r\nnext 4", "big", -1, true},
         {"hexbig 0x100000000\r\nnext 4", "hexbig", -1, true},
+        // The index tables hold 16 bits: a larger index leaves the elements numbered after it none.
+        {"largest 2147483647\r\nnext 4", "largest", -1, true},
+        {"hexlargest 0x7FFFFFFF\r\nnext 4", "hexlargest", -1, true},
+        {"beyond 65536\r\nnext 4", "beyond", -1, true},
+        {"room 65535\r\nnext 4", "room", 65535, false},
         {"tail 12abc\r\nnext 4", "tail", 12, false},
         {"last 99", "last", 99, false},
     };
