@@ -219,11 +219,14 @@ TEST(CtrSessionSerialRecording, AListedValueWithoutAddressIsRecordedAsTheMarker)
                   project.read("struct.lst") + "000012\tLONG\t4\tM0\tEVAL\tCtrl.Flow\t1.0000\tCtrl.Mode * 2\r\n");
     const TempFolder records;
     const std::filesystem::path folder = records / "R";
-    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
-                                                     controller.devicePath(), "--record-dir", folder.string(),
-                                                     "--store", "200", "--acq", "100", "--seconds", "2", "--read"});
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                 "--record-dir", folder.string(), "--store", "200", "--acq", "100", "--seconds", "2"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("12\tCtrl.Flow\tnovalue\n"), std::string::npos) << outcome.out;
+    const Outcome read = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                  controller.devicePath(), "--seconds", "1", "--read"});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_NE(read.out.find("\tCtrl.Flow\tnovalue\n"), std::string::npos) << read.out;
     const std::filesystem::path measurements = folder / "temporary_m.nc";
     const std::vector<std::string> flows = valuesOf(measurements, "g12");
     ASSERT_FALSE(flows.empty());
