@@ -40,6 +40,14 @@ std::vector<std::string> recorded(const std::filesystem::path& file, const std::
 
 class LinkLoss : public UserDay {
 protected:
+    // Pulls the cable, waits for Offline and answers the one message about the loss.
+    void pullTheCable() {
+        step("pull the cable");
+        const std::vector<std::string> before = programWindows();
+        pullLine();
+        ASSERT_TRUE(statusShows(false, 60)) << "the status bar does not show Offline";
+        answerTheMessage(waitForOtherWindow(before, 30));
+    }
     // Answers the message about the lost line, which takes Return once it has the keys.
     void answerTheMessage(const std::string& message) {
         for (int i = 0; i < 10 && contains(programWindows(), message); ++i) {
@@ -93,11 +101,8 @@ TEST_F(LinkLoss, APulledCableLeavesThePumpsFaultsAndModeWithoutValue) {
         << "the debug view does not show the controller's faults";
     screenshot("online");
 
-    step("pull the cable");
-    const std::vector<std::string> before = programWindows();
-    pullLine();
-    ASSERT_TRUE(statusShows(false, 60)) << "the status bar does not show Offline";
-    answerTheMessage(waitForOtherWindow(before, 30));
+    pullTheCable();
+    ASSERT_FALSE(HasFatalFailure());
     const platform::Bitmap nothing = drawnSurface(pumpDebugView, {}, pumpDebugSize);
     for (const ScreenArea& box : {pumpInputs, pumpMode}) {
         EXPECT_FALSE(waitUntilShown(nothing, box, 30).empty())
@@ -136,11 +141,8 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
     ASSERT_FALSE(waitUntilShown(live, tankFields, 30).empty()) << "the debug view does not show the controller's level";
     screenshot("online");
 
-    step("pull the cable");
-    const std::vector<std::string> before = programWindows();
-    pullLine();
-    ASSERT_TRUE(statusShows(false, 60)) << "the status bar does not show Offline";
-    answerTheMessage(waitForOtherWindow(before, 30));
+    pullTheCable();
+    ASSERT_FALSE(HasFatalFailure());
     // The fields leave the controller's numbers, and show neither them nor 0 (a number drawn as
     // the headless driver draws it) while the line stays away.
     const platform::Bitmap zero = drawnSurface(tankDebug, {"Level=0", "Pressure=0"});
