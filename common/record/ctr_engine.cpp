@@ -541,10 +541,13 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
     std::size_t width = 0;
     std::vector<char> text;
     const char* source = value;
+    // A read the source could not make (an element it has no address for) leaves no value: its
+    // place gets the marker, never the read's starting value.
+    bool unread = false;
     // Each read fills a value of the width its operation hands over.
     auto read = [&](auto initial, auto operation) {
         auto v = initial;
-        (attached_->*operation)(place.id, v);
+        unread = !(attached_->*operation)(place.id, v) || unread;
         std::memcpy(value, &v, width = sizeof v);
         return v;
     };
@@ -565,7 +568,7 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
         read(0.0, &io_channel::readDouble); // the plain reading
         break;
     case STRING:
-        attached_->readString(place.id, text);
+        unread = !attached_->readString(place.id, text);
         text.resize(place.size, 0);
         source = text.data();
         width = place.size;
@@ -588,6 +591,14 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
         break;
     default:
         return false;
+    }
+    if (unread) {
+        std::vector<char> marked(bytes.begin() + static_cast<std::ptrdiff_t>(place.at),
+                                 bytes.begin() + static_cast<std::ptrdiff_t>(place.at + place.size));
+        writeMarker(marked.data(), place, true);
+        text = std::move(marked);
+        source = text.data();
+        width = place.size;
     }
     width = std::min(width, place.size);
     char* at = bytes.data() + place.at;

@@ -22,14 +22,17 @@ int64_t comm_io_channel::valuesAgeMs() {
     return connection ? connection->valuesAgeMs() : -1;
 }
 
+// Each read answers false for an element the connection has no address for, which the engine
+// records as no value.
 bool comm_io_channel::readString(int32_t id, std::vector<char>& text) {
-    commInterface_->readString(id, text);
-    return true;
+    return commInterface_->readString(id, text) == 0;
 }
 
 bool comm_io_channel::readChar(int32_t id, int8_t& value) {
     double read = 0.0;
-    commInterface_->readDouble(id, read);
+    if (commInterface_->readDouble(id, read) != 0) {
+        return false;
+    }
     if (read == connectionNoValue) {
         // A CHAR has a marker of its own; 255 would be a value of it.
         const auto& values = commInterface_->valueTable();
@@ -43,18 +46,15 @@ bool comm_io_channel::readChar(int32_t id, int8_t& value) {
 }
 
 bool comm_io_channel::readShort(int32_t id, int16_t& value) {
-    commInterface_->readShort(id, value);
-    return true;
+    return commInterface_->readShort(id, value) == 0;
 }
 
 bool comm_io_channel::readDouble(int32_t id, double& value) {
-    commInterface_->readDouble(id, value);
-    return true;
+    return commInterface_->readDouble(id, value) == 0;
 }
 
 bool comm_io_channel::readLong(int32_t id, int32_t& value) {
-    commInterface_->readLong(id, value);
-    return true;
+    return commInterface_->readLong(id, value) == 0;
 }
 
 bool comm_io_channel::writeString(int32_t id, const char* text) {

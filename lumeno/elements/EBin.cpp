@@ -3,6 +3,7 @@
 #include "interfaces/PlugInHost.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/EBinDlg.h"
+#include "lumeno/elements/ValueOwner.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/DlgTexts.h"
@@ -47,6 +48,32 @@ bool isFlagKind(int16_t type) {
 // x as the 32 bits that the controller's integer keeps of it.
 uint32_t lowBits(double x) {
     return static_cast<uint32_t>(platform::truncateToInt64(x));
+}
+
+// The no-value marker of the element's C type (signed or unsigned of its byte size), which the
+// controller's blocks carry for a set of bits as for a selection.
+int64_t markerOfWidth(const EBin& e) {
+    const int16_t size = e.getByteSize();
+    if (e.isSigned() != 0) {
+        return size == 1 ? -128 : size == 2 ? -32768 : -2147483648LL;
+    }
+    return size == 1 ? 255 : size == 2 ? 65535 : 4294967295LL;
+}
+
+bool isMarkerOfWidth(const EBin& e, double x) {
+    // The value as the element's C type keeps it, so that the 32-bit form of a limit counts too.
+    const uint32_t bits = lowBits(x);
+    const bool isSignedType = e.isSigned() != 0;
+    switch (e.getByteSize()) {
+    case 1:
+        return isSignedType ? static_cast<int8_t>(bits & 0xFFU) == -128 : (bits & 0xFFU) == 0xFFU;
+    case 2:
+        return isSignedType ? static_cast<int16_t>(bits & 0xFFFFU) == -32768 : (bits & 0xFFFFU) == 0xFFFFU;
+    case 4:
+        return bits == (isSignedType ? 0x80000000U : 0xFFFFFFFFU);
+    default:
+        return false;
+    }
 }
 
 // An entry number of the template; -1, which names no entry, for one beyond its range.
@@ -240,14 +267,7 @@ std::string EBin::cTypeName() const {
 }
 
 int64_t EBin::getTypeLimit() const {
-    if (numSel_ <= 0) {
-        return 0;
-    }
-    const int16_t size = getByteSize();
-    if (isSigned() != 0) {
-        return size == 1 ? -128 : size == 2 ? -32768 : -2147483648LL;
-    }
-    return size == 1 ? 255 : size == 2 ? 65535 : 4294967295LL;
+    return numSel_ <= 0 ? 0 : markerOfWidth(*this);
 }
 
 bool EBin::isNoValue(double x) const {
@@ -261,19 +281,7 @@ bool EBin::isNoValue(double x) const {
     if (numSel_ == 0) {
         return false;
     }
-    // The value as the element's C type keeps it, so that the 32-bit form of a limit counts too.
-    const uint32_t bits = lowBits(x);
-    const bool isSignedType = isSigned() != 0;
-    switch (getByteSize()) {
-    case 1:
-        return isSignedType ? static_cast<int8_t>(bits & 0xFFU) == -128 : (bits & 0xFFU) == 0xFFU;
-    case 2:
-        return isSignedType ? static_cast<int16_t>(bits & 0xFFFFU) == -32768 : (bits & 0xFFFFU) == 0xFFFFU;
-    case 4:
-        return bits == (isSignedType ? 0x80000000U : 0xFFFFFFFFU);
-    default:
-        return false;
-    }
+    return isMarkerOfWidth(*this, x);
 }
 
 // --- Values --------------------------------------------------------------------------------------
@@ -308,10 +316,14 @@ void EBin::queueSystemEvent(uint32_t x) {
     settings->eventList.push_back({static_cast<uint8_t>(x == 0 ? 6 : 5), std::move(text)});
 }
 
-// Before the first refresh, the no-value marker of the element's type as the blocks carry it. A
-// selection's marker of any width is shown as "no selection", which pictures, texts and charts know.
+// Before the first refresh, a value the program holds itself as it is, any other the no-value
+// marker of the element's width as the blocks carry it (for a set of bits too: its empty set is a
+// value). A selection's marker of any width is shown as "no selection", which pictures, texts and
+// charts know.
 int32_t EBin::shown() const {
-    const int32_t v = shownValue_ ? *shownValue_ : static_cast<int32_t>(lowBits(static_cast<double>(getTypeLimit())));
+    const int32_t v = shownValue_            ? *shownValue_
+                      : holdsOwnValue(*this) ? static_cast<int32_t>(value_)
+                                             : static_cast<int32_t>(lowBits(static_cast<double>(markerOfWidth(*this))));
     return numSel_ > 0 && isNoValue(static_cast<double>(v)) ? static_cast<int32_t>(noSelection) : v;
 }
 
@@ -359,8 +371,11 @@ void EBin::readFromImage() {
     }
     beforePreviousValue_ = previousValue_;
     previousValue_ = value_;
-    const int16_t type = getAssignType();
-    if (type == localAssign || type == outputEquationAssign || type == 23 || getElementId() == 0) {
+    if (holdsOwnValue(*this)) {
+        return;
+    }
+    if (isUnreadControllerValue(*this)) {
+        setValue(static_cast<double>(markerOfWidth(*this)));
         return;
     }
     const int16_t size = getByteSize();
@@ -545,7 +560,8 @@ void EBin::setYOffset(float offset) {
 
 std::u16string EBin::selectionValueText(uint32_t v) const {
     if (isMultiselective()) {
-        return copyBitString(v);
+        // The marker of the controller's width: no bit of it is known.
+        return isMarkerOfWidth(*this, v) ? std::u16string(formatBitString(0).size(), u'-') : copyBitString(v);
     }
     if (type_ && v < entryCount()) {
         return type_->copySelTxt(entryNumber(v));

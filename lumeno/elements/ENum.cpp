@@ -1,6 +1,7 @@
 #include "lumeno/elements/ENum.h"
 
 #include "lumeno/elements/DNum.h"
+#include "lumeno/elements/ValueOwner.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
@@ -297,14 +298,12 @@ void ENum::showStandardValue() {
     }
 }
 
+// Before the first refresh a value the program holds itself shows as it is, any other as no value.
 double ENum::shown() const {
     if (shownValue_) {
         return *shownValue_;
     }
-    const int16_t assignType = getAssignType();
-    const int16_t size = getByteSize();
-    return assignType == 29 || assignType == 30 || (size != 1 && size != 2 && size != 4) ? noFloatValue
-                                                                                         : getTypeLimit();
+    return holdsOwnValue(*this) ? value_ : numberNoValue(*this);
 }
 
 double ENum::getShownValue() {

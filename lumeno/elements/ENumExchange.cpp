@@ -3,6 +3,7 @@
 
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/ValueOwner.h"
 #include "lumeno/model/DateValue.h"
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/RuntimeMessages.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int16_t localAssign = 0;
-constexpr int16_t evalAssign = 3;
 constexpr int16_t analogInAssign = 8;
 constexpr int16_t analogOutAssign = 9;
 constexpr int16_t counterAssign = 10;
@@ -139,7 +139,7 @@ void ENum::readFromImage() {
         return;
     }
     const int16_t type = getAssignType();
-    if (type == localAssign || type == evalAssign) {
+    if (holdsOwnValue(*this)) {
         if (value_ != previousValue_) {
             replacedBeforeValue_ = lastReplacedValue_;
             lastReplacedValue_ = previousValue_;
@@ -148,14 +148,11 @@ void ENum::readFromImage() {
         previousValue_ = value_;
         return;
     }
-    if (getElementId() == 0) {
-        return;
-    }
     const bool countsByEquation = type == counterAssign && assign->hasInputEquation();
     if (countsByEquation) {
         beforePreviousValue_ = 0.0;
     }
-    if (const std::optional<double> v = valueFromBlock()) {
+    if (const std::optional<double> v = isUnreadControllerValue(*this) ? numberNoValue(*this) : valueFromBlock()) {
         setValue(*v);
     }
     beforePreviousValue_ = previousValue_;

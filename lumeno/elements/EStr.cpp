@@ -1,6 +1,7 @@
 #include "lumeno/elements/EStr.h"
 
 #include "lumeno/elements/DStr.h"
+#include "lumeno/elements/ValueOwner.h"
 #include "lumeno/run/ModelTexts.h"
 #include "lumeno/elements/Utf8Decode.h"
 #include "lumeno/elements/Utf8Encode.h"
@@ -195,7 +196,11 @@ void EStr::putText(std::u16string_view text) {
 }
 
 void EStr::readFromImage() {
-    if (!getAssign() || getElementId() == 0) {
+    if (!getAssign() || holdsOwnValue(*this)) {
+        return;
+    }
+    if (isUnreadControllerValue(*this)) {
+        setText(std::u16string());
         return;
     }
     const auto count = static_cast<std::size_t>(maxChar_);

@@ -7,6 +7,7 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/ValueOwner.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
@@ -487,6 +488,30 @@ void Element::takeComTypeFrom(const ElementDef& definition) {
     if (comTypeX_ != 0) {
         state.comTypeXElements.push_back(this);
     }
+}
+
+bool holdsOwnValue(const Element& element) {
+    switch (element.getAssignType()) {
+    case -1: // no assign
+    case 0:  // LOCAL
+    case 3:  // evaluation
+    case 23: // key
+    case 25: // constant
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isUnreadControllerValue(const Element& element) {
+    return !holdsOwnValue(element) && element.getElementId() == 0;
+}
+
+double numberNoValue(const Element& element) {
+    const int16_t assignType = element.getAssignType();
+    const int16_t size = element.getByteSize();
+    return assignType == 29 || assignType == 30 || (size != 1 && size != 2 && size != 4) ? noFloatValue
+                                                                                         : element.getTypeLimit();
 }
 
 bool Element::isInUse() const {

@@ -1,6 +1,7 @@
 #include "lumeno/elements/TimeDateElement.h"
 
 #include "lumeno/elements/ElementRecords.h"
+#include "lumeno/elements/ValueOwner.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int defaultValueIncorrect = 133;
 constexpr int notExchanged = 30046;
 constexpr int playbackPanelMode = 2;
+// What a time or a date without value holds.
+constexpr int32_t noTimeOrDate = -1;
 
 // Flag areas and the real-time clock exist on the controller only for what is exchanged.
 bool needsElementId(int16_t assignType) {
@@ -71,8 +74,16 @@ void TimeDateElement::setValue(double x) {
     value_ = platform::truncateToInt32(x);
 }
 
+int32_t TimeDateElement::shown() const {
+    return shownValue_ ? *shownValue_ : holdsOwnValue(*this) ? value_ : noTimeOrDate;
+}
+
 void TimeDateElement::readFromImage() {
-    if (!getAssign() || getElementId() == 0) {
+    if (!getAssign() || holdsOwnValue(*this)) {
+        return;
+    }
+    if (isUnreadControllerValue(*this)) {
+        setValue(noTimeOrDate);
         return;
     }
     if (isClockElement() && getHostPanelMode() == playbackPanelMode) {
@@ -108,7 +119,7 @@ std::u16string TimeDateElement::getValueText(int) {
 }
 
 std::u16string TimeDateElement::getShownValueText(int) {
-    return platform::windows1252ToUtf16(formatValue(shownValue_));
+    return platform::windows1252ToUtf16(formatValue(shown()));
 }
 
 std::string TimeDateElement::textOfValue(int32_t value) const {

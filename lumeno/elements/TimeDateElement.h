@@ -23,14 +23,15 @@ public:
     // x truncated toward zero.
     void setValue(double x) override;
     double getValue() override { return value_; }
-    double getShownValue() override { return shownValue_; }
-    double getShownValueClamped() override { return shownValue_; }
+    double getShownValue() override { return shown(); }
+    double getShownValueClamped() override { return shown(); }
     void updateShownValue() override { shownValue_ = value_; }
     // The value holds the standard value from the element's making until a value comes in.
     void showStandardValue() override { shownValue_ = value_; }
-    // The number at the element's place in the host's data block; nothing for an element that is
-    // not exchanged, and nothing for the system's clock element while a recording plays back, so
-    // that it keeps the time the recording gave it.
+    // The number at the element's place in the host's data block; nothing for a value the program
+    // holds itself, no value for one of the controller that is not exchanged, and nothing for the
+    // system's clock element while a recording plays back, so that it keeps the time the
+    // recording gave it.
     void readFromImage() override;
     // Sends x to the controller, or takes it at once for a local element. An element of a flag
     // area (or the real-time clock) that is not exchanged cannot be written: message 30046.
@@ -96,6 +97,10 @@ private:
 
     Element* SystemSettings::*clockElement_;
     int32_t value_ = -1;
-    int32_t shownValue_ = -1;
+    // The shown value. Before the first refresh a value the program holds itself shows as it is,
+    // any other as no value.
+    int32_t shown() const;
+    // Empty until the first refresh or edit.
+    std::optional<int32_t> shownValue_;
     std::string stdText_;
 };

@@ -186,7 +186,7 @@ void TimeDateElement::writeEditedText(const std::string& text) {
         return;
     }
     shownValue_ = parsed;
-    setValue(shownValue_);
+    setValue(parsed);
 }
 
 void TimeDateElement::openValueEditor(int, int, int left, int top, int right, int bottom) {

@@ -240,10 +240,11 @@ int32_t VisBinDefIcon::pictureIndex(VisElem* field) {
         return 0;
     }
     int32_t index = element->getShownState();
-    if (index == 255) {
-        index = 0;
-    }
     const int32_t count = element->getNumSel();
+    // No selection shows no state picture: the first would claim a state the source never sent.
+    if (index == 255 && count >= 1) {
+        return noPicture;
+    }
     const auto mask = static_cast<uint32_t>(field->bitMask);
     const int64_t entries = count < 0 ? -int64_t{count} : int64_t{count};
     if (mask >= 1 && mask <= entries) {
@@ -263,7 +264,7 @@ void VisBinDefIcon::drawValue(const DrawContext& ctx, VisElem* field, int) {
     const int32_t index = pictureIndex(field);
     const int32_t usable = std::min(imageCount, maxImages);
     if (usable >= 2) {
-        if (VisPict* picture = images[std::clamp(index, 0, usable - 1)]) {
+        if (VisPict* picture = index == noPicture ? nullptr : images[std::clamp(index, 0, usable - 1)]) {
             picture->drawStatic(ctx);
         }
     } else if (images[0] && element) {

@@ -38,8 +38,9 @@ public:
     void onClick(const ViewState& view, VisElem* field, int32_t x, int32_t y, int event, int32_t mask) override;
 
     // The index of the state picture for the element's shown state under the field's mask (not
-    // yet limited to the pictures there are).
+    // yet limited to the pictures there are); `noPicture` for a selection without value.
     static int32_t pictureIndex(VisElem* field);
+    static constexpr int32_t noPicture = -1;
 
     VisPict* bkImage = nullptr;
     VisPict* delImage = nullptr;

@@ -66,7 +66,9 @@ TEST_F(DataChannelsCommIo, ReadCharGivesTheLowByteOr255WithoutValue) {
     }
 }
 
-TEST_F(DataChannelsCommIo, ReadsAnswerTrueAndForwardToTheInterface) {
+// A read of an element the connection has no address for answers false and leaves what it was
+// handed, so that the engine records no value rather than the read's starting value.
+TEST_F(DataChannelsCommIo, ReadsForwardToTheInterfaceAndAnswerFalseWithoutAnAddress) {
     connection.values = {{"20", -12.0}, {"30", 70000.0}};
     connection.texts["40"] = "abc";
     const int32_t par = 2;
@@ -87,11 +89,20 @@ TEST_F(DataChannelsCommIo, ReadsAnswerTrueAndForwardToTheInterface) {
     EXPECT_TRUE(channel->readString(text, read));
     ASSERT_FALSE(read.empty());
     EXPECT_STREQ(read.data(), "abc");
-    EXPECT_TRUE(channel->readString(unknown, read));
+    EXPECT_FALSE(channel->readString(unknown, read));
     EXPECT_TRUE(read.empty());
     value = 5.0;
-    EXPECT_TRUE(channel->readDouble(unknown, value));
+    EXPECT_FALSE(channel->readDouble(unknown, value));
     EXPECT_EQ(value, 5.0);
+    shortValue = 5;
+    EXPECT_FALSE(channel->readShort(unknown, shortValue));
+    EXPECT_EQ(shortValue, 5);
+    longValue = 5;
+    EXPECT_FALSE(channel->readLong(unknown, longValue));
+    EXPECT_EQ(longValue, 5);
+    int8_t byteValue = 5;
+    EXPECT_FALSE(channel->readChar(unknown, byteValue));
+    EXPECT_EQ(byteValue, 5);
 }
 
 TEST_F(DataChannelsCommIo, WritesAnswerWhetherTheValueWasWritten) {

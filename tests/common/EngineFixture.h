@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,20 +44,32 @@ public:
 
     int16_t isOnline() override { return online.load() ? 1 : 0; }
     bool readString(int32_t id, std::vector<char>& text) override {
+        if (isUnreadable(id)) {
+            return false;
+        }
         const std::string value = textOf(id);
         text.assign(value.begin(), value.end());
         text.push_back(0);
         return true;
     }
     bool readChar(int32_t id, int8_t& value) override {
+        if (isUnreadable(id)) {
+            return false;
+        }
         value = static_cast<int8_t>(numberOf(id));
         return true;
     }
     bool readShort(int32_t id, int16_t& value) override {
+        if (isUnreadable(id)) {
+            return false;
+        }
         value = static_cast<int16_t>(numberOf(id));
         return true;
     }
     bool readDouble(int32_t id, double& value) override {
+        if (isUnreadable(id)) {
+            return false;
+        }
         std::lock_guard hold(mutex_);
         modes_[id] = value;
         value = numbers_.count(id) ? numbers_[id] : 0.0;
@@ -64,6 +77,9 @@ public:
         return true;
     }
     bool readLong(int32_t id, int32_t& value) override {
+        if (isUnreadable(id)) {
+            return false;
+        }
         value = static_cast<int32_t>(numberOf(id));
         if (blockLongReads.load()) {
             inRead.set();
@@ -102,6 +118,12 @@ public:
         std::lock_guard hold(mutex_);
         texts_[id] = std::move(value);
     }
+    // Reads of the id fail and leave what they were handed untouched, as for an element the
+    // connection has no address for.
+    void makeUnreadable(int32_t id) {
+        std::lock_guard hold(mutex_);
+        unreadable_.insert(id);
+    }
     int readsOf(int32_t id) {
         std::lock_guard hold(mutex_);
         return reads_.count(id) ? reads_[id] : 0;
@@ -131,6 +153,10 @@ public:
     std::vector<uint8_t> systemImage;
 
 private:
+    bool isUnreadable(int32_t id) {
+        std::lock_guard hold(mutex_);
+        return unreadable_.count(id) != 0;
+    }
     double numberOf(int32_t id) {
         std::lock_guard hold(mutex_);
         ++reads_[id];
@@ -147,6 +173,7 @@ private:
     std::map<int32_t, std::string> texts_;
     std::map<int32_t, int> reads_;
     std::map<int32_t, double> modes_;
+    std::set<int32_t> unreadable_;
     std::vector<Write> writes_;
     std::string name_;
 };

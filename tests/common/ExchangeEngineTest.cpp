@@ -219,6 +219,62 @@ TEST(ExchangeEngine, EachCycleReadsEveryValueByItsTypeAndSkipsConstants) {
     engine.detachChannel();
 }
 
+// An element the source cannot read (listed, but without an address on the line) holds its
+// marker in every cycle's block, never the read's starting value 0, while the others read.
+TEST(ExchangeEngine, AValueTheSourceCannotReadIsTheMarkerOfItsType) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    setStandardMarkers(engine);
+    enterAnalysisMode(engine);
+    ScriptedSource source(setup.ids);
+    const gid_vec m = setup.ids.measurementIds();
+    const gid_vec p = setup.ids.parameterIds();
+    struct Case {
+        int id;
+        const gid_vec* list;
+        bool parameter;
+        std::vector<uint8_t> marker;
+    };
+    const std::vector<Case> cases = {
+        {1, &p, true, {0, 0, 0, 0x80}},
+        {2, &p, true, {0, 0x80}},
+        {3, &p, true, {0}},
+        {10, &m, false, {255}},
+        {12, &m, false, {0, 0, 0, 0x80}},
+        {13, &m, false, {0, 0, 0, 0, 0, 0, 0xE0, 0x43}},
+        {16, &m, false, {0xFF, 0xFF}},
+        {17, &m, false, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {18, &m, false, {0x80}},
+        {19, &m, false, {0, 0, 0, 0x80}},
+        {21, &m, false, {0}},
+    };
+    // Each held a value of the source before, which must not stay.
+    for (const Case& c : cases) {
+        source.setNumber(c.id, 5);
+        source.setText(c.id, "abcdefgh");
+    }
+    source.setNumber(15, 77);
+    engine.attachChannel(&source);
+    runOneCycle(engine);
+    ASSERT_EQ(engine.parameterBlock()[static_cast<std::size_t>(8 + p.getOffset(1))], 5);
+    for (const Case& c : cases) {
+        source.makeUnreadable(c.id);
+    }
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        runOneCycle(engine);
+        const std::vector<char> mb = engine.measurementBlock();
+        const std::vector<char> pb = engine.parameterBlock();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            const std::vector<char>& block = c.parameter ? pb : mb;
+            const auto at = static_cast<std::size_t>(8 + c.list->getOffset(c.id));
+            EXPECT_EQ(std::vector<uint8_t>(block.begin() + at, block.begin() + at + c.marker.size()), c.marker);
+        }
+        EXPECT_EQ(readAt<int32_t>(mb.data(), 8 + m.getOffset(15)), 77);
+    }
+    engine.detachChannel();
+}
+
 TEST(ExchangeEngine, AForcedFloatThatIsNoNumberOrOutOfRangeIsStoredAsTheFloatMarker) {
     EngineUnderTest setup(elements);
     ctr_engine& engine = setup.engine;

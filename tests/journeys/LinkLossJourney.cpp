@@ -22,6 +22,11 @@ const ScreenArea tankIcon{300, 120, 30, 40};
 // The tank's debug view: the fields of its level and pressure with their units.
 const std::string tankDebug = "Root.Tank/debug:0";
 const ScreenArea tankFields{144, 22, 75, 40};
+// The pump's debug view drawn wide enough for all its boxes: the box of its inputs (Faults) and
+// the row of its parameter Mode.
+const std::string pumpDebugSize = "800x120";
+const ScreenArea pumpInputs{10, 8, 250, 62};
+const ScreenArea pumpMode{530, 8, 250, 24};
 // The record panel's Rec button in its Receiving row, from its inside's upper left corner.
 const ScreenArea recordButton{48, 178, 30, 30};
 // The record panel's count of the records taken.
@@ -35,6 +40,14 @@ std::vector<std::string> recorded(const std::filesystem::path& file, const std::
 
 class LinkLoss : public UserDay {
 protected:
+    // Pulls the cable, waits for Offline and answers the one message about the loss.
+    void pullTheCable() {
+        step("pull the cable");
+        const std::vector<std::string> before = programWindows();
+        pullLine();
+        ASSERT_TRUE(statusShows(false, 60)) << "the status bar does not show Offline";
+        answerTheMessage(waitForOtherWindow(before, 30));
+    }
     // Answers the message about the lost line, which takes Return once it has the keys.
     void answerTheMessage(const std::string& message) {
         for (int i = 0; i < 10 && contains(programWindows(), message); ++i) {
@@ -73,6 +86,33 @@ TEST_F(LinkLoss, APulledControllerIsReportedOnceAndTheProgramComesBackOnline) {
     EXPECT_EQ(programEnds(), 1);
 }
 
+// The cable pulled while the pump's debug view shows the controller's values: its faults and mode
+// come to show no value, as the headless driver draws the view before any source answered; the
+// faults never as four set bits.
+TEST_F(LinkLoss, APulledCableLeavesThePumpsFaultsAndModeWithoutValue) {
+    startController({"Pump.Faults=5", "Pump.Mode=2", "Pump.Flush=1"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    ASSERT_FALSE(openPumpDebugView().empty()) << "the pump's debug view is not on the screen";
+    // The structure panel, which opened the view, moves off the view's parameters.
+    runProgram("/usr/bin/xdotool", {"search", "--name", structurePanelName, "windowmove", "%@", "800", "600"}, {}, 20);
+    const platform::Bitmap live = drawnSurface(pumpDebugView, {"Faults=5"}, pumpDebugSize);
+    ASSERT_FALSE(waitUntilShown(live, pumpInputs, 30).empty())
+        << "the debug view does not show the controller's faults";
+    screenshot("online");
+
+    pullTheCable();
+    ASSERT_FALSE(HasFatalFailure());
+    const platform::Bitmap nothing = drawnSurface(pumpDebugView, {}, pumpDebugSize);
+    for (const ScreenArea& box : {pumpInputs, pumpMode}) {
+        EXPECT_FALSE(waitUntilShown(nothing, box, 30).empty())
+            << "the box at " << box.x << "," << box.y << " shows values the controller did not send";
+    }
+    screenshot("offline");
+    sendSignal(SIGTERM);
+    programEnds();
+}
+
 // The cable pulled while the tank's debug view shows the controller's level and pressure and a
 // recording runs: the fields come to show no value, as the headless driver draws an element
 // without value; the records after the pull, and their CSV fields, hold no number but those the
@@ -101,11 +141,8 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
     ASSERT_FALSE(waitUntilShown(live, tankFields, 30).empty()) << "the debug view does not show the controller's level";
     screenshot("online");
 
-    step("pull the cable");
-    const std::vector<std::string> before = programWindows();
-    pullLine();
-    ASSERT_TRUE(statusShows(false, 60)) << "the status bar does not show Offline";
-    answerTheMessage(waitForOtherWindow(before, 30));
+    pullTheCable();
+    ASSERT_FALSE(HasFatalFailure());
     // The fields leave the controller's numbers, and show neither them nor 0 (a number drawn as
     // the headless driver draws it) while the line stays away.
     const platform::Bitmap zero = drawnSurface(tankDebug, {"Level=0", "Pressure=0"});

@@ -211,3 +211,32 @@ TEST(CtrSessionSerialRecording, RecordsOnlyTheControllersValuesWhileTheLineFails
         recordAndCheck(controller);
     }
 }
+
+// A value that struct.lst lists without an address (an evaluation the program computes from its
+// equation) is no value of the link: every record holds its marker, never the read's starting 0,
+// and --read prints novalue for it, while the controller's values come in.
+TEST(CtrSessionSerialRecording, AListedValueWithoutAddressIsRecordedAsTheMarker) {
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    const TempFolder project;
+    copySerialLinkProject(project);
+    project.write("struct.lst",
+                  project.read("struct.lst") + "000012\tLONG\t4\tM0\tEVAL\tCtrl.Flow\t1.0000\tCtrl.Mode * 2\r\n");
+    const TempFolder records;
+    const std::filesystem::path folder = records / "R";
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                 "--record-dir", folder.string(), "--store", "200", "--acq", "100", "--seconds", "2"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const Outcome read = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                  controller.devicePath(), "--seconds", "1", "--read"});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_NE(read.out.find("\tCtrl.Flow\tnovalue\n"), std::string::npos) << read.out;
+    const std::filesystem::path measurements = folder / "temporary_m.nc";
+    const std::vector<std::string> flows = valuesOf(measurements, "g12");
+    ASSERT_FALSE(flows.empty());
+    for (const std::string& value : flows) {
+        EXPECT_EQ(value, "-2147483648");
+    }
+    EXPECT_EQ(valuesOf(measurements, "g1").back(), "1234");
+}

@@ -82,6 +82,8 @@ TEST_F(BinaryElements, ConstructionMeasuresTheTemplateAndTakesItsDefault) {
     BinShape shape;
     shape.selections = {u"Off", u"Standby", u"On"};
     shape.defaultText = u"2";
+    // A parameter: the controller's value.
+    shape.assignType = 1;
     EBin& e = makeBin(shape);
     EXPECT_EQ(e.getSelectionWidth(), 7);
     EXPECT_EQ(e.getCtrSelectionWidth(), 7);
@@ -142,6 +144,8 @@ TEST_F(BinaryElements, CTypesAndNoValueLimitsFollowSizeAndSign) {
         BinShape shape;
         shape.byteSize = c.byteSize;
         shape.isSigned = c.isSigned;
+        // A parameter: the controller's value.
+        shape.assignType = 1;
         EBin& e = makeBin(shape);
         std::string cType = "kept";
         e.getCType(cType);
@@ -219,11 +223,13 @@ TEST_F(BinaryElements, ReadFromImageTakesTheValueOfItsSizeAndTheStateMachineRule
         {2, {0x85, 0x01}, u"IS=Machine", 17, 3, 0, 5.0},
         {4, {0x78, 0x56, 0x34, 0x12}, u"", 24, 3, 0, 0x12345678},
         {1, {0x02}, u"", 24, 3, 2, 2.0},
-        // Local, equation and system kinds, and elements without an id, keep their value.
+        // Local, equation, key and constant kinds keep their value.
         {1, {0x05}, u"", 0, 3, 0, 9.0},
         {1, {0x05}, u"", 3, 3, 0, 9.0},
         {1, {0x05}, u"", 23, 3, 0, 9.0},
-        {1, {0x05}, u"", 1, 0, 0, 9.0},
+        {1, {0x05}, u"", 25, 3, 0, 9.0},
+        // A value of the controller without an id has none: the marker of its width.
+        {1, {0x05}, u"", 1, 0, 0, static_cast<double>(0xFFFFFF80U)},
         // Beyond the block nothing is read.
         {4, {0x05}, u"", 1, 3, 2, 9.0},
     };
@@ -243,6 +249,51 @@ TEST_F(BinaryElements, ReadFromImageTakesTheValueOfItsSizeAndTheStateMachineRule
         e.readFromImage();
         EXPECT_EQ(e.getValue(), c.expected) << c.byteSize << " " << c.assignType << " " << c.offset;
         EXPECT_EQ(e.getHistoryValue(1), 9.0);
+    }
+}
+
+// The controller's no-value marker, and a value of the controller that struct.lst does not list,
+// are drawn as no value: a selection as no entry, a set of bits as dashes, never as its first
+// entry or as every bit set. A value the program holds itself shows its standard value from the
+// first paint.
+TEST_F(BinaryElements, NoValueIsDrawnAsNoneAndAValueOfTheProgramFromTheFirstPaint) {
+    struct Case {
+        const char* name;
+        int numSel;
+        int16_t assignType;
+        int32_t elementId;
+        uint8_t byte;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"selection of the controller, marker", 0, 1, 3, 0xFF, u"-"},
+        {"selection of the controller without place", 0, 1, 0, 0x00, u"-"},
+        {"local selection", 0, 0, 0, 0x00, u"On"},
+        {"bits of the controller, marker", -4, 16, 3, 0xFF, u"----"},
+        {"bits of the controller without place", -4, 18, 0, 0x00, u"----"},
+        {"bits of the controller, none set", -4, 16, 3, 0x00, u"0000"},
+        {"local bits", -4, 0, 0, 0xFF, u"0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.setBlockSize(4);
+        host.block[0] = c.byte;
+        BinShape shape = c.numSel < 0 ? bitsShape(-c.numSel) : BinShape{};
+        shape.byteSize = 1;
+        shape.defaultText = u"1";
+        shape.assignType = c.assignType;
+        shape.elementId = c.elementId;
+        EBin& e = makeBin(shape);
+        e.setStdVal();
+        const bool ofTheController = c.assignType != 0;
+        EXPECT_EQ(e.getShownValueText(0), ofTheController ? std::u16string(c.shown.size(), u'-') : c.shown)
+            << "first paint";
+        for (int transfer = 0; transfer < 2; ++transfer) {
+            e.readFromImage();
+            e.updateShownValue();
+            EXPECT_EQ(e.getShownValueText(0), c.shown) << "transfer " << transfer;
+        }
     }
 }
 

@@ -154,6 +154,43 @@ TEST_F(ENumExchangeTest, AValueKeptWiderThanTheModelsSizeIsReadAtItsWidth) {
     }
 }
 
+// A value the program holds itself shows its standard value from the first paint and keeps it
+// through the transfers; a value of the controller that struct.lst does not list never shows its
+// standard value, before a transfer or after one. A constant's place holds the marker, which the
+// exchange never reads into it.
+TEST_F(ENumExchangeTest, OnlyAValueTheProgramHoldsShowsItsOwnValue) {
+    const double noValue = std::ldexp(1.0, 63);
+    struct Case {
+        const char* name;
+        int16_t assignType;
+        int32_t elementId;
+        double shown;
+    };
+    const Case cases[] = {
+        {"local", 0, 0, 5.0},
+        {"evaluation", 3, 0, 5.0},
+        {"constant", 25, 7, 5.0},
+        {"parameter without place", 1, 0, noValue},
+        {"analogue input without place", 8, 0, noValue},
+        {"flag without place", 16, 0, noValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.setBlockSize(8);
+        platform::storeLittleEndian(host.block.data(), int16_t{-32768});
+        ENum& e = makeNum({.defaultValue = 5.0, .assignType = c.assignType});
+        e.setElementId(c.elementId);
+        EXPECT_EQ(e.getShownValue(), c.shown) << "first paint";
+        for (int transfer = 0; transfer < 2; ++transfer) {
+            e.readFromImage();
+            e.updateShownValue();
+            EXPECT_EQ(e.getShownValue(), c.shown) << "transfer " << transfer;
+            EXPECT_EQ(e.getValue() == 5.0, c.shown == 5.0) << e.getValue();
+        }
+    }
+}
+
 TEST_F(ENumExchangeTest, TrendValuesKeptAsFloatAreReadAsFloat) {
     FakeHost host;
     host.setBlockSize(8);

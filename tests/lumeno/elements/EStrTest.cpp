@@ -215,10 +215,13 @@ TEST_F(EStrElement, ReadFromImageKeepsTheValueWithoutItsPlaceInTheBlock) {
         int16_t assignType;
         int32_t elementId;
         int32_t offset;
+        std::u16string expected = u"old  ";
     };
     const Case cases[] = {
         {"no assign", 0, -1, 7, 0},
-        {"no element id", 0, 1, 0, 0},
+        {"a local text", 0, 0, 0, 0},
+        // The controller's text that struct.lst does not list has no value: it is empty.
+        {"no element id", 0, 1, 0, 0, u"     "},
         {"beyond the block", 0, 1, 7, 8},
         {"UTF-16 beyond the block", 1, 1, 7, 4},
         {"UTF-8 beyond the block", 2, 1, 7, 8},
@@ -233,7 +236,7 @@ TEST_F(EStrElement, ReadFromImageKeepsTheValueWithoutItsPlaceInTheBlock) {
         e.setImageOffset(c.offset);
         e.setElementId(c.elementId);
         e.readFromImage();
-        EXPECT_EQ(e.getValueText(0), u"old  ") << c.what;
+        EXPECT_EQ(e.getValueText(0), c.expected) << c.what;
     }
 }
 

@@ -208,6 +208,34 @@ TEST_F(TimeDateElements, ValuesAreReadFromTheDataBlock) {
     }
 }
 
+// A date the program holds itself shows its standard value from the first paint and keeps it
+// through the transfers; a date of the controller that struct.lst does not list shows no date,
+// before a transfer and after one, whatever its standard value.
+TEST_F(TimeDateElements, OnlyADateTheProgramHoldsShowsItsStandardValue) {
+    const int32_t standard = makeDateValue(2023, 12, 24);
+    struct Case {
+        const char* name;
+        int16_t assignType;
+        int32_t shown;
+    };
+    const Case cases[] = {{"local", 0, standard}, {"parameter without place", 1, -1}, {"flag without place", 16, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.setBlockSize(8);
+        platform::storeLittleEndian(host.block.data(), makeDateValue(2024, 3, 7));
+        TimeDateElement& e = make(Kind::Date, {.format = u"SV=24.12.2023", .assignType = c.assignType});
+        e.setStdVal();
+        ASSERT_EQ(e.getValue(), standard);
+        EXPECT_EQ(e.getShownValue(), c.shown) << "first paint";
+        for (int transfer = 0; transfer < 2; ++transfer) {
+            e.readFromImage();
+            e.updateShownValue();
+            EXPECT_EQ(e.getShownValue(), c.shown) << "transfer " << transfer;
+        }
+    }
+}
+
 TEST_F(TimeDateElements, ReadingWithoutAHostLeavesTheValue) {
     TimeDateElement& e = make(Kind::Time, {});
     e.setElementId(3);

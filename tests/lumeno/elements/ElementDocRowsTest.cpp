@@ -97,11 +97,11 @@ TEST_F(ElementDocRows, ConstantsShowTheirValueWhateverTheirLevel) {
 
 // The documentation's pictures show what the table lists: the standard value where the table has
 // one, no value for an analogue input or output, whose row lists only its range; before that, as
-// before any value came, they show none.
+// before any value came, they show none but a constant, which holds its own value.
 TEST_F(ElementDocRows, ThePicturesShowTheStandardValueTheTableLists) {
     for (const int16_t type : {1, 8, 9, 10, 25}) {
         ENum& e = pressure(type);
-        EXPECT_EQ(e.getShownValue(), noFloatValue) << type;
+        EXPECT_EQ(e.getShownValue(), type == 25 ? e.getStdValue() : noFloatValue) << type;
         e.showStandardValue();
         const bool listed = type != 8 && type != 9;
         EXPECT_EQ(e.getShownValue(), listed ? e.getStdValue() : noFloatValue) << type;

@@ -134,10 +134,19 @@ TEST_F(PictureDisplays, PictureIndexFollowsStateAndMask) {
         int32_t index;
     };
     const Case cases[] = {
-        {3, -1, 2, 2, 2}, {3, -1, 7, 7, 7}, {3, -1, 255, 255, 0}, // no mask: the shown state
-        {8, 4, 4, 4, 1},  {8, 4, 7, 7, 1},  {8, 4, 3, 3, 0},        {8, 4, 0, 0, 0},
-        {-8, 3, 4, 4, 1}, {-8, 3, 3, 3, 0}, {-8, 3, 0xFB, 0xFB, 0}, // bit 3 from the right
-        {3, 9, 5, 1, 5},                                            // a mask above the selection count is not applied
+        {3, -1, 2, 2, 2},
+        {3, -1, 7, 7, 7}, // no mask: the shown state
+        // No selection (the source sent none) is no picture, with a mask too.
+        {3, -1, 255, 255, VisBinDefIcon::noPicture},
+        {8, 4, 255, 255, VisBinDefIcon::noPicture},
+        {8, 4, 4, 4, 1},
+        {8, 4, 7, 7, 1},
+        {8, 4, 3, 3, 0},
+        {8, 4, 0, 0, 0},
+        {-8, 3, 4, 4, 1},
+        {-8, 3, 3, 3, 0},
+        {-8, 3, 0xFB, 0xFB, 0}, // bit 3 from the right
+        {3, 9, 5, 1, 5},        // a mask above the selection count is not applied
     };
     for (const Case& c : cases) {
         FakeElement element(0);
@@ -157,7 +166,8 @@ TEST_F(PictureDisplays, TheShownPictureIsLimitedToTheLastOfTheList) {
         int state;
         const char* colour;
     };
-    const Case cases[] = {{0, "RED"}, {1, "BLUE"}, {2, "YELLOW"}, {7, "YELLOW"}, {255, "RED"}};
+    // No selection draws no state picture, not the first.
+    const Case cases[] = {{0, "RED"}, {1, "BLUE"}, {2, "YELLOW"}, {7, "YELLOW"}, {255, "WHITE"}};
     for (const Case& c : cases) {
         const CaseRun caseRun(lineSink);
         VisBinDefIcon definition;
