@@ -80,6 +80,9 @@ TEST_F(Writes, ATextParameterTypedAndConfirmedWithReturnReachesTheControllerAndS
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
     const ScreenArea view = openPumpDebugView();
     ASSERT_FALSE(view.empty()) << "the pump's debug view is not on the screen";
+    // The structure panel stands over the view's parameters: its tool bar button puts it away.
+    ASSERT_TRUE(clickIn(mainWindowName, 214, 46));
+    ASSERT_TRUE(waitForWindowGone(structurePanelName)) << "the structure panel stays over the debug view";
 
     struct Case {
         std::string element;
@@ -93,8 +96,9 @@ TEST_F(Writes, ATextParameterTypedAndConfirmedWithReturnReachesTheControllerAndS
     };
     for (const Case& c : cases) {
         step("the text of " + c.element);
-        const platform::Bitmap before = drawnSurface(pumpDebugView, {c.element + "=" + c.before});
-        const platform::Bitmap after = drawnSurface(pumpDebugView, {c.element + "=" + c.typed});
+        // The parameters' box stands right of the view's first picture: drawn whole.
+        const platform::Bitmap before = drawnSurface(pumpDebugView, {c.element + "=" + c.before}, "900x700");
+        const platform::Bitmap after = drawnSurface(pumpDebugView, {c.element + "=" + c.typed}, "900x700");
         const ScreenArea field = differing(before, after);
         ASSERT_FALSE(field.empty()) << c.element << " is not drawn in the debug view";
         ASSERT_FALSE(waitUntilShown(before, field).empty()) << c.element << " does not show the controller's text";
@@ -131,9 +135,24 @@ TEST_F(Writes, UntickingNoValueLeavesAnEmptyFieldThatOkRefusesAndTakesTheNextDig
     const int pressureX = levelOnScreen.x - level.x + pressure.x + 2;
     const int pressureY = levelOnScreen.y - level.y + pressure.centreY();
     // The dialog's NoValue box, in the dialog's units of 186 x 92 across its inside.
+    // The click has been taken once the box no longer shows its tick.
     const auto untickNoValue = [&](const std::string& dialog) {
         const WindowPlace inside = placeOf(dialog);
+        const ScreenArea box{inside.x + inside.width * 130 / 186, inside.y + inside.height * 42 / 92,
+                             inside.width * 10 / 186, inside.height * 10 / 92};
+        const auto boxPicture = [&] {
+            const platform::Bitmap shot = screenshot();
+            std::vector<uint32_t> pixels;
+            for (int y = box.y; y < box.y + box.height; ++y) {
+                for (int x = box.x; x < box.x + box.width; ++x) {
+                    pixels.push_back(shot.pixel(x, y));
+                }
+            }
+            return pixels;
+        };
+        const std::vector<uint32_t> ticked = boxPicture();
         click(inside.x + inside.width * 140 / 186, inside.y + inside.height * 47 / 92);
+        return within(20, [&] { return boxPicture() != ticked; });
     };
 
     step("OK on the empty field");
@@ -142,7 +161,7 @@ TEST_F(Writes, UntickingNoValueLeavesAnEmptyFieldThatOkRefusesAndTakesTheNextDig
     const std::string dialog = waitForOtherWindow(windows);
     ASSERT_FALSE(dialog.empty()) << "no value dialog on the pressure";
     windows.push_back(dialog);
-    untickNoValue(dialog);
+    ASSERT_TRUE(untickNoValue(dialog)) << "NoValue does not untick";
     key("Return");
     const std::string refusal = waitForBox(windows);
     EXPECT_FALSE(refusal.empty()) << "OK on the empty field was not refused with a word";
@@ -161,7 +180,8 @@ TEST_F(Writes, UntickingNoValueLeavesAnEmptyFieldThatOkRefusesAndTakesTheNextDig
     click(pressureX, pressureY);
     const std::string again = waitForOtherWindow(windows);
     ASSERT_FALSE(again.empty()) << "no value dialog on the pressure the second time";
-    untickNoValue(again);
+    // The digit follows as soon as the box shows its tick gone.
+    ASSERT_TRUE(untickNoValue(again)) << "NoValue does not untick the second time";
     type("7");
     key("Return");
     ASSERT_TRUE(within(30, [&] {
