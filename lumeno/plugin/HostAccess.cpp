@@ -9,8 +9,8 @@ namespace {
 
 // "No connection to the controller: the object cannot be operated."
 constexpr int32_t notOperableOffline = 30034;
-constexpr int32_t notWrittenInPlayback = 30081;
-constexpr int32_t notWrittenOnline = 30082;
+constexpr int32_t notWrittenInPlayback = 30084;
+constexpr int32_t notWrittenOnline = 30085;
 // The record panel's mode while it plays a recording back.
 constexpr int playbackPanelMode = 2;
 

@@ -42,13 +42,13 @@ const uint8_t* valueBlockBytes(int64_t offset, std::size_t size);
 // controller's.
 bool playingBack();
 // An operator's write to the controller while a recording plays back is refused before anything is
-// offered or sent (run-time message 30081): the recorded value is no current one, and the
+// offered or sent (run-time message 30084): the recorded value is no current one, and the
 // controller would change without the operator seeing it. True when refused.
 bool refuseWriteWhilePlayingBack();
 
 // Writes one element's value to the controller: an id list with the element's id is made by the
 // host, the channel is named and given the value bytes, and the list is given back. Nothing without
 // a host or a channel. A write refused is shown to the operator, who would otherwise see the old
-// value stay without a reason: offline with run-time message 30034, online with 30082. False when
+// value stay without a reason: offline with run-time message 30034, online with 30085. False when
 // the value was not written.
 bool writeElementValue(int32_t elementId, std::string_view name, std::span<const uint8_t> value);

@@ -381,7 +381,7 @@ TEST_F(ValueActions, ValuesReachTheControllerThroughTheHostsChannel) {
 // While a recording plays back, SET, RES, INC, DEC and INV on an element of the controller change
 // nothing and write nothing, and the operator hears why; a local element still counts.
 TEST_F(ValueActions, ChangesOfTheControllersElementsAreRefusedDuringPlayback) {
-    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO81\r\nplayback\r\n", true));
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO84\r\nplayback\r\n", true));
     setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
     FakeHost host;
     host.panelMode = 2;

@@ -59,8 +59,8 @@ TEST_F(HostAccessTest, BlockBytesLieWhollyInsideTheBlock) {
 // operated, online that the value was not written. While a recording plays back an operator's
 // write is refused before it is tried, with a word of its own.
 TEST_F(HostAccessWords, AWriteThatDidNotHappenIsToldAndPlaybackRefusesWrites) {
-    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO34\r\noffline\r\n:INFO81\r\nplayback\r\n"
-                                                      u":INFO82\r\nnot written\r\n",
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO34\r\noffline\r\n:INFO84\r\nplayback\r\n"
+                                                      u":INFO85\r\nnot written\r\n",
                                                       true));
     setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
     FakeHost host;
