@@ -207,8 +207,32 @@ int32_t CSerialConnection::reserved6(int32_t, int32_t) {
     return 0;
 }
 
-int32_t CSerialConnection::writeString(const comm_element&, const char*) {
-    return 0;
+int32_t CSerialConnection::writeString(const comm_element& element, const char* text) {
+    // A parameter's text goes as the parameters' whole block, as a number does. The line has no
+    // command for any other text: it is refused, so that the operator hears the text was not
+    // written, rather than dropped.
+    if (element.kindIndex != kindPar || element.typeIndex != typeString || !linkUp()) {
+        return -1;
+    }
+    const Address address = parseAddress(element);
+    const auto size = static_cast<std::size_t>(std::max<int32_t>(element.size, 0));
+    if (address.offset < 0 || size == 0 || static_cast<std::size_t>(address.offset) + size > memoryImageSize) {
+        return -1;
+    }
+    if (!parametersFetched_ && readParameters() != 0) {
+        return -1;
+    }
+    std::lock_guard line(lineLock_);
+    {
+        // The element's last byte stays the zero that ends its text, and a shorter text leaves
+        // nothing of the one before.
+        const std::size_t length = text ? strnlen(text, size - 1) : 0;
+        std::lock_guard images(imageLock_);
+        uint8_t* at = memoryImage(parameterArea) + address.offset;
+        std::memcpy(at, text, length);
+        std::fill(at + length, at + size, uint8_t{0});
+    }
+    return sendParameters();
 }
 
 // --- Writing ---------------------------------------------------------------------------------

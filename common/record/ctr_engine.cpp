@@ -679,6 +679,7 @@ bool ctr_engine::writeValues(const gid_vec& ids, const char* values) {
     }
     bool written = true;
     bool eventNoted = false;
+    std::vector<int32_t> sent;
     std::size_t running = 0;
     for (int id : ids.ids()) {
         const struct_entry* entry = ids.findEntry(id);
@@ -696,6 +697,7 @@ bool ctr_engine::writeValues(const gid_vec& ids, const char* values) {
                 std::memcpy(&value, at, sizeof value);
                 written = attached_->writeDouble(id, value) && written;
             }
+            sent.push_back(id);
             running += size;
         } else if (entry->kind == EVT) {
             const int offset = blocks_[events].ids.getOffset(id);
@@ -734,8 +736,35 @@ bool ctr_engine::writeValues(const gid_vec& ids, const char* values) {
     if (eventNoted) {
         writeEventRecord();
     }
+    if (written) {
+        takeWrittenValues(sent);
+    }
     writerIdle_.set();
     return written;
+}
+
+void ctr_engine::takeWrittenValues(const std::vector<int32_t>& sent) {
+    // A write that the connection keeps in its own image (a parameter) shows in the next reading
+    // of the current values, not only after the next cycle: until then the operator's next step
+    // (a second INC a moment later) would count on from the old value and be lost.
+    platform::CriticalSectionLock hold(lock_);
+    if (sent.empty() || !attached_ || attached_->isOnline() == 0) {
+        return;
+    }
+    Block& parameterBlock = blocks_[parameters];
+    bool changed = false;
+    for (const Place& place : parameterBlock.places) {
+        if (std::find(sent.begin(), sent.end(), place.id) != sent.end()) {
+            changed = readElement(place, parameterBlock.bytes) || changed;
+        }
+    }
+    if (changed) {
+        const RecordStamp stamp = now();
+        writeStamp(parameterBlock.bytes, stamp.date, stamp.time);
+        if ((recordFlags_.load() & 4) != 0 && isRecording()) {
+            writeParameterRecord();
+        }
+    }
 }
 
 void ctr_engine::setName(const std::string& name) {

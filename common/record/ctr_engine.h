@@ -218,6 +218,8 @@ private:
     void exchangeLoop();
     void recordingLoop();
     void runCycle();
+    // Reads the elements just written (ids) into the parameter block at once.
+    void takeWrittenValues(const std::vector<int32_t>& sent);
     // Offline, or the source's values came longer ago than a record's period (the longer of the
     // store and acquisition periods) and the time one poll of a working line takes: a record, or
     // a screen, would show them as values of now. Under the engine's lock.

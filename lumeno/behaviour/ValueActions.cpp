@@ -9,6 +9,7 @@
 #include "lumeno/run/QLActElement.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "lumeno/surface/Surface.h"
 #include "platform/Codec.h"
@@ -118,7 +119,13 @@ template <class Self> void ValueChangeAction<Self>::check(Modul* modul) {
 }
 
 template <class Self> void ValueChangeAction<Self>::execute(Modul* modul) {
-    if (Element* element = runtimeElement(modul, this->elemRef_)) {
+    Element* element = runtimeElement(modul, this->elemRef_);
+    // While a recording plays back the element shows a recorded value: counting on from it would
+    // write what the operator never saw, so nothing is written and the operator hears why.
+    if (element && element->getAssignType() > 0 && refuseWriteWhilePlayingBack()) {
+        element = nullptr;
+    }
+    if (element) {
         const double before = element->getValue();
         Self::change(*element);
         // A binary element's selection has gone to the controller already; any other element of

@@ -151,7 +151,15 @@ public:
         standard_ = d.button(idStandard, controls.standardText, 68, 72, 50, 14);
         d.cancelButton(controls.cancelText, 129, 72, 50, 14);
         standard_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { handle([this] { onStandard(); }); });
-        noValue_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { handle([this] { onNoValue(); }); });
+        noValue_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+            handle([this] { onNoValue(); });
+            // The operator unticks NoValue to type a number: the keys go to the field at once,
+            // not to the check box that the click left the focus on.
+            if (edit_->IsEnabled()) {
+                edit_->SetFocus();
+                edit_->SetInsertionPointEnd();
+            }
+        });
         spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { handle([this] { onSpin(1); }); });
         spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { handle([this] { onSpin(-1); }); });
         write();
@@ -297,6 +305,18 @@ public:
             return true;
         });
         d.cancelButton(controls.cancelText, 125, 92, 50, 14);
+        // Return confirms, as in every other value dialog; Shift+Return breaks the line, which the
+        // text keeps as "//".
+        edit->Bind(wxEVT_KEY_DOWN, [&d](wxKeyEvent& event) {
+            const int code = event.GetKeyCode();
+            if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && !event.ShiftDown()) {
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(d.FindWindow(wxID_OK));
+                d.FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+                return;
+            }
+            event.Skip();
+        });
         edit->SetFocus();
         return d.run();
     }

@@ -87,7 +87,9 @@ void ENumDlg::onInit() {
     }
     c.caption = title;
     if (value == valuedialog::noValue) {
-        c.editText = numericText(standard == valuedialog::noValue ? 0.0 : standard);
+        // No number stands in for the missing value: a filler would be taken as the operator's
+        // entry by an OK after unticking NoValue. The Standard button brings the standard.
+        c.editText.clear();
         if (settings_.noValueAllowed) {
             c.noValueChecked = true;
             c.editEnabled = false;

@@ -619,6 +619,15 @@ int VisElem::onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event
     if (!isOperable() || !testPwdLevel(0)) {
         return acted;
     }
+    // While the panel plays back, the field shows a recorded value: nothing is offered as the
+    // current one nor written, and the press says why.
+    if (element_->getAssignType() > 0 && playingBack()) {
+        if (event != 1) {
+            return acted;
+        }
+        refuseWriteWhilePlayingBack();
+        return 1;
+    }
     VisElemDef* def = elemDef();
     const int kind = def ? def->getKind() : 0;
     const int lowMode = editMode & 0xFF;
@@ -655,7 +664,8 @@ int VisElem::onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event
 }
 
 int VisElem::onSpinChange(double value) {
-    if (!element_ || !isOperable() || !testPwdLevel(0)) {
+    if (!element_ || !isOperable() || !testPwdLevel(0) ||
+        (element_->getAssignType() > 0 && refuseWriteWhilePlayingBack())) {
         return 0;
     }
     element_->setValue(value);

@@ -9,6 +9,10 @@ namespace {
 
 // "No connection to the controller: the object cannot be operated."
 constexpr int32_t notOperableOffline = 30034;
+constexpr int32_t notWrittenInPlayback = 30084;
+constexpr int32_t notWrittenOnline = 30085;
+// The record panel's mode while it plays a recording back.
+constexpr int playbackPanelMode = 2;
 
 } // namespace
 
@@ -69,6 +73,20 @@ bool writeElementValue(int32_t elementId, std::string_view name, std::span<const
     CConnection* connection = written ? nullptr : host->getHostConnection();
     if (connection && connection->getOnlineState() == 0) {
         showRuntimeMessageNr(notOperableOffline);
+    } else if (connection && !playingBack()) {
+        showRuntimeMessageNr(notWrittenOnline);
     }
     return written;
+}
+
+bool playingBack() {
+    return getHostPanelMode() == playbackPanelMode;
+}
+
+bool refuseWriteWhilePlayingBack() {
+    if (!playingBack()) {
+        return false;
+    }
+    showRuntimeMessageNr(notWrittenInPlayback);
+    return true;
 }

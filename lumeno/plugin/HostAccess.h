@@ -38,9 +38,17 @@ int getHostPanelMode();
 // The `size` bytes at `offset` of the data block; null when they do not lie wholly inside it.
 const uint8_t* valueBlockBytes(int64_t offset, std::size_t size);
 
+// Whether the record panel plays a recording back: what the views show is then recorded, not the
+// controller's.
+bool playingBack();
+// An operator's write to the controller while a recording plays back is refused before anything is
+// offered or sent (run-time message 30084): the recorded value is no current one, and the
+// controller would change without the operator seeing it. True when refused.
+bool refuseWriteWhilePlayingBack();
+
 // Writes one element's value to the controller: an id list with the element's id is made by the
 // host, the channel is named and given the value bytes, and the list is given back. Nothing without
-// a host or a channel. A write refused while the controller is offline is shown to the operator
-// (run-time message 30034), who would otherwise see the old value stay without a reason. False
-// when the value was not written.
+// a host or a channel. A write refused is shown to the operator, who would otherwise see the old
+// value stay without a reason: offline with run-time message 30034, online with 30085. False when
+// the value was not written.
 bool writeElementValue(int32_t elementId, std::string_view name, std::span<const uint8_t> value);

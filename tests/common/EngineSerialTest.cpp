@@ -11,9 +11,11 @@
 #include "common/record/ctr_engine.h"
 #include "common/values/comm_io_channel.h"
 #include "lumeno/plugin/HostAccess.h"
+#include "platform/ByteOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -83,6 +85,68 @@ TEST_F(EngineSerial, TheControllersValuesReachTheNumericElements) {
         },
         5000))
         << strokes.getValue() << " " << gain.getValue() << " " << offset.getValue();
+    engine.detachChannel();
+    hostAccess().valueBlock = {};
+}
+
+// Counting on from the shown value (an INC key pressed again and again): a parameter written shows
+// in the very next reading of the current values, not only after the next cycle, so that no press
+// counts from the value before the last one. The cycle here comes only once a minute.
+TEST_F(EngineSerial, AWrittenParameterShowsInTheNextReadingSoQuickStepsAllCount) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    struct_tables tables;
+    const std::shared_ptr<const element_table> table = tables.table();
+    gid_vec allIds(table);
+    for (const struct_entry& entry : tables.list()->entries()) {
+        allIds.add(entry.id);
+    }
+    EngineEnvironment environment;
+    environment.scope =
+        std::make_shared<RecorderScope>([](const std::string&, const std::string&, int16_t, int16_t) {}, dir / "temp");
+    ctr_engine engine(allIds, 0, (dir / "temp").string(), std::move(environment));
+    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
+    engine.fillNoValues();
+    engine.setAcquisitionPeriod(20);
+    CommInterfaceOptions options;
+    options.plugIn = std::make_shared<FakePlugInAnswers>();
+    options.application = std::make_shared<FakeApplication>();
+    CCommInterface comm(rig.connection.get(), &engine, std::move(options));
+    comm_io_channel source(&engine, allIds, &comm);
+    engine.attachChannel(&source);
+
+    // The parameter Ctrl.Offset (SHORT, -42 on the controller).
+    gid_vec list(table);
+    list.add(11);
+    rw_channel* channel = engine.createRwChannel(list);
+    ENum& offset = makeNum({.dez = 0, .low = -100, .high = 100, .byteSize = 2, .assignType = 8});
+    offset.setElementId(11);
+    offset.setImageOffset(8);
+    FakeHost host;
+    const auto readShown = [&] {
+        hostAccess().valueBlock = channel->readCurrentValues();
+        offset.readFromImage();
+        return offset.getValue();
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            comm.onTimer();
+            return readShown() == -42;
+        },
+        5000))
+        << offset.getValue();
+    engine.setAcquisitionPeriod(60000);
+    // A cycle already waiting on the short period may still come: let it pass.
+    const double before = readShown();
+    for (int press = 1; press <= 5; ++press) {
+        const double next = readShown() + 1;
+        std::array<uint8_t, 8> bytes{};
+        platform::storeLittleEndian(bytes.data(), platform::doubleBits(next));
+        ASSERT_TRUE(channel->writeValues(list, bytes)) << press;
+        EXPECT_EQ(readShown(), next) << press;
+    }
+    EXPECT_EQ(readShown(), before + 5);
+    EXPECT_EQ(static_cast<int16_t>(platform::loadLittleEndian<uint16_t>(&rig.model.state().parameters[14])), -37);
     engine.detachChannel();
     hostAccess().valueBlock = {};
 }

@@ -342,3 +342,32 @@ TEST(SerialValues, AParameterWriteIsRefusedWhenTheControllerGivesNoParameters) {
     EXPECT_TRUE(rig.requestsOf(136).empty());
     EXPECT_EQ(rig.model.state().parameters[12], 3);
 }
+
+// A parameter's text goes out with the parameters' block: the whole element, its text cut to
+// leave the zero that ends it, nothing of a longer text before left behind it, and the other
+// parameters as the controller holds them. A text the line has no command for is refused, not
+// dropped as if written.
+TEST(SerialValues, AParameterTextReachesTheControllerAndOtherTextsAreRefused) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    const comm_element label = serialElement(tString, kPar, 6, "20", 2);
+    const auto textAt20 = [&] {
+        const ctrsim::SerialControllerState state = rig.model.state();
+        return std::string(state.parameters.begin() + 20, state.parameters.begin() + 26);
+    };
+    ASSERT_EQ(rig.connection->writeString(label, "Westpumpe"), 0);
+    EXPECT_EQ(textAt20(), std::string("Westp\0", 6));
+    EXPECT_EQ(rig.model.state().parameters[12], 3);
+    EXPECT_EQ(platform::loadLittleEndian<uint16_t>(&rig.model.state().parameters[8]), 900);
+    ASSERT_EQ(rig.connection->writeString(label, "Ost"), 0);
+    EXPECT_EQ(textAt20(), std::string("Ost\0\0\0", 6));
+    char shown[6] = {};
+    ASSERT_EQ(rig.connection->readString(label, shown, 6), 0);
+    EXPECT_STREQ(shown, "Ost");
+
+    const std::size_t sets = rig.requestsOf(136).size();
+    EXPECT_EQ(rig.connection->writeString(serialElement(tString, kFlag, 4, "4", 1), "ab"), -1);
+    EXPECT_EQ(rig.connection->writeString(serialElement(tString, kPar, 4, "", 2), "ab"), -1);
+    EXPECT_EQ(rig.requestsOf(136).size(), sets);
+    EXPECT_TRUE(rig.requestsOf(137).empty());
+}

@@ -1,5 +1,6 @@
 #include "SetValues.h"
 
+#include "lumeno/elements/EStr.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/elements/ValueEntry.h"
 #include "platform/Codec.h"
@@ -56,6 +57,12 @@ bool SetValues::add(std::string_view assignment) {
 }
 
 bool SetValues::apply(Element& element, const std::string& name, const std::string& text) {
+    // A text element shows the text as the controller would send it.
+    if (auto* textElement = dynamic_cast<EStr*>(&element)) {
+        textElement->setText(platform::utf8ToUtf16(text));
+        element.updateShownValue();
+        return true;
+    }
     const ValueEntry entry = readValueEntry(element, platform::utf8ToUtf16(text));
     if (!entry.taken()) {
         std::cerr << "lumeno-dump: the element \"" << name << "\" does not take \"" << text

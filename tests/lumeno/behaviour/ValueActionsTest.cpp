@@ -378,6 +378,30 @@ TEST_F(ValueActions, ValuesReachTheControllerThroughTheHostsChannel) {
     EXPECT_EQ(label->getValueText(0).substr(0, 5), u"Hallo");
 }
 
+// While a recording plays back, SET, RES, INC, DEC and INV on an element of the controller change
+// nothing and write nothing, and the operator hears why; a local element still counts.
+TEST_F(ValueActions, ChangesOfTheControllersElementsAreRefusedDuringPlayback) {
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO84\r\nplayback\r\n", true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    FakeHost host;
+    host.panelMode = 2;
+    ENum* speed = numeric(root, "Speed", -1);
+    speed->setElementId(42);
+    speed->setValue(5);
+    for (const char* tag : {"SET", "RES", "INC", "DEC", "INV"}) {
+        box.shown.clear();
+        actionWith(tag, {{"ID", "Speed"}})->execute(&root);
+        EXPECT_TRUE(host.writes.empty()) << tag;
+        EXPECT_EQ(speed->getValue(), 5) << tag;
+        EXPECT_EQ(box.shown, std::vector<std::u16string>{u"playback"}) << tag;
+    }
+    box.shown.clear();
+    RecordingElement* local = record(root, "Counted", numericKind, 0);
+    actionWith("INC", {{"ID", "Counted"}})->execute(&root);
+    EXPECT_EQ(local->calls, (std::vector<std::string>{"setSelection 1", "setValue 1"}));
+    EXPECT_TRUE(box.shown.empty());
+}
+
 TEST_F(ValueActions, PutWritesItsValueInThreeSteps) {
     RecordingElement* clock = record(root, "Clock", 4, 1);
     auto put = actionWith("PUT", {{"ID", "Clock"}, {"Wert", "12abc"}});

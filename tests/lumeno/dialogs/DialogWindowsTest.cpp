@@ -73,6 +73,7 @@ struct Step {
 Step typed(std::string text) {
     return {Step::Type, std::move(text)};
 }
+// A key's X name, or a chord such as "shift+Return".
 Step pressed(std::string key) {
     return {Step::Key, std::move(key)};
 }
@@ -132,7 +133,7 @@ private:
         if (step.kind == Step::Type) {
             sent = input_.type(platform::windows1252ToUtf16(step.what));
         } else if (step.kind == Step::Key) {
-            sent = input_.key(step.what);
+            sent = step.what.find('+') != std::string::npos ? input_.chord(step.what) : input_.key(step.what);
         } else if (wxWindow* control = window->FindWindow(step.controlId)) {
             const wxRect place = control->GetScreenRect();
             input_.click(place.x + int(place.width * step.across), place.y + place.height / 2, 1, false);
@@ -243,14 +244,29 @@ TEST_F(DialogWindows, BitDialogTakesTheTickedBox) {
     EXPECT_DOUBLE_EQ(dialog->value, 3.0);
 }
 
-TEST_F(DialogWindows, TextDialogTakesTheTypedLinesBackAsSlashes) {
+// Return confirms, as in the other value dialogs; Shift+Return breaks the line, which the text
+// takes back as "//".
+TEST_F(DialogWindows, TextDialogConfirmsWithReturnAndTakesShiftReturnAsALineBreak) {
     ON_OWN_SCREEN();
     const std::unique_ptr<EStrDlg> dialog = makeStrDialogWindow();
     dialog->value = u"ab";
     dialog->maxChar = 10;
-    ASSERT_EQ(operate(*dialog, {pressed("End"), typed("c"), pressed("Return"), typed("d"), clicked(wxID_OK)}),
+    ASSERT_EQ(operate(*dialog, {pressed("End"), typed("c"), pressed("shift+Return"), typed("d"), pressed("Return")}),
               valuedialog::idOk);
     EXPECT_EQ(dialog->value, u"abc//d");
+}
+
+// The operator unticks NoValue and types at once: the digit lands in the field, which holds
+// nothing else, and Return takes it.
+TEST_F(DialogWindows, NumberDialogTakesADigitTypedRightAfterUntickingNoValue) {
+    ON_OWN_SCREEN();
+    const std::unique_ptr<ENumDlg> dialog = makeNumDialogWindow();
+    dialog->value = valuedialog::noValue;
+    dialog->standard = valuedialog::noValue;
+    dialog->decimals = 2;
+    dialog->high = 100.0;
+    ASSERT_EQ(operate(*dialog, {clicked(ENumDlg::idNoValue, 0.1), typed("7"), pressed("Return")}), valuedialog::idOk);
+    EXPECT_DOUBLE_EQ(dialog->value, 7.0);
 }
 
 TEST_F(DialogWindows, TimeAndDateDialogsTakeTheTypedTexts) {

@@ -52,14 +52,14 @@ protected:
 
 } // namespace
 
-TEST_F(ValueDialogs, NumberDialogWithoutValueAndStandardShowsZeroDisabledAndAnswersNoValue) {
+TEST_F(ValueDialogs, NumberDialogWithoutValueAndStandardShowsAnEmptyDisabledFieldAndAnswersNoValue) {
     NumDialog d;
     d.value = noValue;
     d.standard = noValue;
     d.decimals = 2;
     d.high = 10.0;
     d.onInit();
-    EXPECT_EQ(d.controls.editText, u"0.00");
+    EXPECT_EQ(d.controls.editText, u"");
     EXPECT_FALSE(d.controls.editEnabled);
     EXPECT_TRUE(d.controls.noValueChecked);
     EXPECT_EQ(d.controls.noValueText, u"NoValue");
@@ -192,6 +192,40 @@ TEST_F(ValueDialogs, OkTakesTheTypedNumberWhateverTheDialogStartedFrom) {
         EXPECT_DOUBLE_EQ(d.value, c.value) << what;
         EXPECT_EQ(box.shown, c.said) << what;
     }
+}
+
+// A dialog that starts from no value offers no number in its place, whatever the standard: the
+// field that unticking NoValue opens is empty, and OK on it is refused, so that no filler is ever
+// written. Standard brings the standard when the operator asks for it.
+TEST_F(ValueDialogs, UntickingNoValueOpensAnEmptyFieldThatOkRefuses) {
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO24\r\nnot a number\r\n", true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    for (const double standard : {noValue, 5.0}) {
+        box.shown.clear();
+        NumDialog d;
+        d.value = noValue;
+        d.standard = standard;
+        d.decimals = 2;
+        d.high = 10.0;
+        d.onInit();
+        d.controls.noValueChecked = false;
+        d.onNoValue();
+        EXPECT_TRUE(d.controls.editEnabled) << standard;
+        EXPECT_EQ(d.controls.editText, u"") << standard;
+        EXPECT_FALSE(d.onOk()) << standard;
+        EXPECT_EQ(d.value, noValue) << standard;
+        EXPECT_EQ(box.shown, std::vector<std::u16string>{u"not a number"}) << standard;
+    }
+    NumDialog d;
+    d.value = noValue;
+    d.standard = 5.0;
+    d.decimals = 2;
+    d.high = 10.0;
+    d.onInit();
+    d.onStandard();
+    EXPECT_EQ(d.controls.editText, u"5.00");
+    ASSERT_TRUE(d.onOk());
+    EXPECT_EQ(d.value, 5.0);
 }
 
 TEST_F(ValueDialogs, StandardAndNoValueFollowTheSettings) {

@@ -1,13 +1,21 @@
 #include "lumeno/plugin/HostAccess.h"
 
+#include "interfaces/CLang.h"
+#include "lumeno/plugin/DlgTexts.h"
+#include "platform/Codec.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 class HostAccessTest : public RunTest {};
+
+class HostAccessWords : public PlugInRunTest {};
 
 TEST_F(HostAccessTest, AnElementWriteGoesThroughOneIdListAndTheNamedChannel) {
     FakeHost host;
@@ -45,4 +53,45 @@ TEST_F(HostAccessTest, BlockBytesLieWhollyInsideTheBlock) {
     EXPECT_EQ(valueBlockBytes(17, 0), nullptr);
     EXPECT_EQ(valueBlockBytes(-1, 1), nullptr);
     EXPECT_EQ(valueBlockBytes(0, SIZE_MAX), nullptr);
+}
+
+// A write the channel did not take is never silent: offline the operator hears that nothing can be
+// operated, online that the value was not written. While a recording plays back an operator's
+// write is refused before it is tried, with a word of its own.
+TEST_F(HostAccessWords, AWriteThatDidNotHappenIsToldAndPlaybackRefusesWrites) {
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO34\r\noffline\r\n:INFO84\r\nplayback\r\n"
+                                                      u":INFO85\r\nnot written\r\n",
+                                                      true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    FakeHost host;
+    host.listElement(7, 8);
+    const std::array<uint8_t, 8> bytes{};
+    struct Case {
+        const char* what;
+        bool taken;
+        int online;
+        std::vector<std::u16string> said;
+    };
+    const Case cases[] = {
+        {"taken", true, 1, {}},
+        {"refused online", false, 1, {u"not written"}},
+        {"refused offline", false, 0, {u"offline"}},
+    };
+    for (const Case& c : cases) {
+        box.shown.clear();
+        host.writesTaken = c.taken;
+        host.onlineState = c.online;
+        EXPECT_EQ(writeElementValue(7, "Pump.Label", bytes), c.taken) << c.what;
+        EXPECT_EQ(box.shown, c.said) << c.what;
+    }
+
+    box.shown.clear();
+    host.onlineState = 1;
+    EXPECT_FALSE(playingBack());
+    EXPECT_FALSE(refuseWriteWhilePlayingBack());
+    EXPECT_TRUE(box.shown.empty());
+    host.panelMode = 2;
+    EXPECT_TRUE(playingBack());
+    EXPECT_TRUE(refuseWriteWhilePlayingBack());
+    EXPECT_EQ(box.shown, std::vector<std::u16string>{u"playback"});
 }

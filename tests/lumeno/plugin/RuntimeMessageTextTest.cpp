@@ -46,7 +46,7 @@ std::vector<int32_t> numbersInUse() {
     add(30059, 30059);
     add(30062, 30062);
     add(30064, 30074);
-    add(30081, 30083);
+    add(30081, 30085);
     return numbers;
 }
 
