@@ -136,6 +136,12 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
         write(frame.data(), n + 4);
         pause(options_.timing.responseTime);
         got = read(&answer, 1);
+        // A slow controller's answer to an earlier try can stand in front of this try's
+        // acknowledge: a whole frame is passed over, or every later try would read the answer of
+        // the one before for its acknowledge.
+        for (int late = 0; got == 1 && answer != acknowledge && late < frameTries && passLateAnswer(answer); ++late) {
+            got = read(&answer, 1);
+        }
         if (stopping()) {
             return -1;
         }
@@ -153,6 +159,21 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
     }
     noteReply(firstTry, firstTry);
     return -1;
+}
+
+bool CSerialConnection::passLateAnswer(uint8_t first) {
+    std::array<uint8_t, 255 + 4> frame{};
+    frame[0] = first;
+    const int rest = first + 3;
+    int got = 0;
+    while (got < rest) {
+        uint8_t byte = 0;
+        if (readFollowingByte(byte) != 1) {
+            return false;
+        }
+        frame[static_cast<std::size_t>(1 + got++)] = byte;
+    }
+    return byteSum(frame.data(), static_cast<std::size_t>(rest) + 1) == acknowledge;
 }
 
 void CSerialConnection::noteReply(uint32_t firstTry, std::optional<uint32_t> pendingSince) {

@@ -211,6 +211,8 @@ private:
     // A poll that the controller acknowledged without an answer the images could take: the link
     // stays online through a few, as through a few unacknowledged tries of one frame.
     void pollFailed();
+    // Reads the rest of a frame that `first` begins; true when it is a whole answer (a late one).
+    bool passLateAnswer(uint8_t first);
     // The age of the reply just read: `firstTry` is when the frame's first try went out,
     // `pendingSince` when the earliest of its tries went out whose reply may still come.
     void noteReply(uint32_t firstTry, std::optional<uint32_t> pendingSince);

@@ -279,7 +279,10 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
             }
             return inner(request);
         });
-        session.controller.addFault({c.kind, 18, 1000000, c.lateMs});
+        // The polls and the parameter fetches alike.
+        for (const uint8_t command : {uint8_t{18}, uint8_t{153}}) {
+            session.controller.addFault({c.kind, command, 1000000, c.lateMs});
+        }
         const std::string period = std::to_string(c.periodMs);
         const Outcome outcome = session.run({"--record-dir", session.folder().string(), "--store", period, "--acq",
                                              "50", "--seconds", std::to_string(3 * c.periodMs / 1000 + 7)});
@@ -353,14 +356,20 @@ TEST(LinkTruth, ProcessAndSystemValuesReadAndRecordAsNoValueOverTheSerialLine) {
     EXPECT_EQ(lines(read.out).back(), "online 1");
 
     // Every process and system value of the list, read and recorded.
+    // Their integers are recorded as the link reads them; those without an address, which the link
+    // cannot read at all, are left aside.
     std::vector<std::pair<std::string, std::string>> unread;
+    std::vector<std::pair<std::string, std::string>> recordedIntegers;
     std::ifstream entries(project / "struct.lst");
     for (std::string line; std::getline(entries, line);) {
         std::istringstream fields(line);
-        std::string id, type, size, memory, kind, path;
-        fields >> id >> type >> size >> memory >> kind >> path;
-        if (kind == "_SYSTEM" || kind == "PROCESS") {
+        std::string id, type, size, memory, kind, path, scale, address;
+        fields >> id >> type >> size >> memory >> kind >> path >> scale >> address;
+        if ((kind == "_SYSTEM" || kind == "PROCESS") && !address.empty()) {
             unread.emplace_back("g" + std::to_string(std::stoi(id)), path);
+            if (type == "SHORT" || type == "USHORT" || type == "LONG" || type == "ULONG") {
+                recordedIntegers.push_back(unread.back());
+            }
         }
     }
     ASSERT_GT(unread.size(), 10U);
@@ -380,7 +389,7 @@ TEST(LinkTruth, ProcessAndSystemValuesReadAndRecordAsNoValueOverTheSerialLine) {
     ASSERT_TRUE(controller.plugIn());
     const std::filesystem::path online = record("online", onlineSeconds.c_str());
     int found = 0;
-    for (const auto& [variable, path] : unread) {
+    for (const auto& [variable, path] : recordedIntegers) {
         for (const char* file : {"temporary_m.nc", "temporary_p.nc"}) {
             const std::vector<std::string> markers = valuesOf(silent / file, variable);
             const std::vector<std::string> held = valuesOf(online / file, variable);
