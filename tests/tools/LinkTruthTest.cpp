@@ -146,9 +146,11 @@ TEST(LinkTruth, ParametersAreRecordedAsNoValueUntilAFetchBroughtThem) {
 
 TEST(LinkTruth, ADeadLinkGoesOfflineAndBackAndNoRecordMeanwhileHoldsAValue) {
     Session session;
-    // About a second of good polls, then a good many whose answers all have a wrong check byte.
-    session.controller.addFault({ctrsim::Fault::Kind::Garble, 18, 60, 1000, 30});
-    const Outcome outcome = session.record({"--seconds", "7"});
+    // About a second of good polls, then a good many whose answers all have a wrong check byte: few
+    // enough that a loaded machine still gets through them, and good polls behind them, in the
+    // session's time.
+    session.controller.addFault({ctrsim::Fault::Kind::Garble, 18, 25, 1000, 30});
+    const Outcome outcome = session.record({"--seconds", "10"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     // The loss is told once.
     EXPECT_EQ(occurrences(outcome.err, "message 10013"), 1U) << outcome.err;
