@@ -10,6 +10,7 @@
 #include "common/link/BusLayout.h"
 #include "common/link/LibraryProtocol.h"
 #include "common/values/ElementAddress.h"
+#include "common/values/TextWriting.h"
 #include "interfaces/PlugInHost.h"
 #include "interfaces/struct_list.h"
 #include "platform/DynamicLibrary.h"
@@ -110,7 +111,7 @@ struct DllConnectionOptions {
     bool pauses = true;
 };
 
-class CDllConnection : public CConnection {
+class CDllConnection : public CConnection, public TextWriting {
 public:
     static constexpr int answerBufferSize = 1024;
     static constexpr int maxFrameData = 240;
@@ -144,6 +145,7 @@ public:
     int32_t readString(const comm_element& element, char* out, int32_t length) override;
     void readValue(const comm_element& element, double& value) override;
     int32_t writeString(const comm_element& element, const char* text) override;
+    int32_t writeText(const comm_element& element, std::string_view bytes) override;
     // 0 sent and acknowledged (or only kept in the own image while offline); -1 offline, without
     // an offset, or not acknowledged.
     int32_t writeValue(const comm_element& element, double value, std::string_view source) override;

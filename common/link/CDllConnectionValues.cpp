@@ -352,6 +352,10 @@ int CDllConnection::writeOwnImage(const comm_element& element, int32_t offset, d
 }
 
 int32_t CDllConnection::writeString(const comm_element& element, const char* text) {
+    return writeText(element, text ? std::string_view(text, std::strlen(text)) : std::string_view());
+}
+
+int32_t CDllConnection::writeText(const comm_element& element, std::string_view text) {
     const int32_t kind = element.kindIndex;
     const bool online = online_.load();
     if (!online && kind != kindPar && kind != kindSystem) {
@@ -362,7 +366,7 @@ int32_t CDllConnection::writeString(const comm_element& element, const char* tex
         return -1;
     }
     if (element.typeIndex != typeString ||
-        (kind != kindPar && kind != kindSystem && kind != kindProcess && kind != kindFlag) || !text) {
+        (kind != kindPar && kind != kindSystem && kind != kindProcess && kind != kindFlag) || !text.data()) {
         return 0;
     }
     const auto size = static_cast<std::size_t>(std::max(element.size, 0));
@@ -373,7 +377,7 @@ int32_t CDllConnection::writeString(const comm_element& element, const char* tex
     }
     // The text's bytes, and zeros for the rest of the element: nothing is read past its end.
     std::vector<uint8_t> bytes(size, 0);
-    std::memcpy(bytes.data(), text, std::min(size, std::strlen(text)));
+    std::copy_n(text.begin(), std::min(size, text.size()), bytes.begin());
     int result = 0;
     if (online) {
         Target target;

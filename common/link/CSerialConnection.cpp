@@ -126,11 +126,22 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
     std::lock_guard line(lineLock_);
     uint8_t answer = 0;
     int got = 0;
+    const uint32_t firstTry = platform::clock().tickCount();
+    uint32_t secondTry = firstTry;
     // A device that went away fails every try at once; the reader thread opens it again.
     for (int attempt = 0; attempt < frameTries && !stopping() && !deviceFailed(); ++attempt) {
+        if (attempt == 1) {
+            secondTry = platform::clock().tickCount();
+        }
         write(frame.data(), n + 4);
         pause(options_.timing.responseTime);
         got = read(&answer, 1);
+        // A slow controller's answer to an earlier try can stand in front of this try's
+        // acknowledge: a whole frame is passed over, or every later try would read the answer of
+        // the one before for its acknowledge.
+        for (int late = 0; got == 1 && answer != acknowledge && late < frameTries && passLateAnswer(answer); ++late) {
+            got = read(&answer, 1);
+        }
         if (stopping()) {
             return -1;
         }
@@ -138,6 +149,7 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
             pause(options_.timing.retryPause);
         }
         if (got == 1 && answer == acknowledge) {
+            noteReply(firstTry, attempt > 0 ? std::optional<uint32_t>(secondTry) : std::nullopt);
             return 0;
         }
         if (got == 0 || got == 1) {
@@ -145,7 +157,48 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
             purge();
         }
     }
+    noteReply(firstTry, firstTry);
     return -1;
+}
+
+bool CSerialConnection::passLateAnswer(uint8_t first) {
+    std::array<uint8_t, 255 + 4> frame{};
+    frame[0] = first;
+    const int rest = first + 3;
+    int got = 0;
+    while (got < rest) {
+        uint8_t byte = 0;
+        if (readFollowingByte(byte) != 1) {
+            return false;
+        }
+        frame[static_cast<std::size_t>(1 + got++)] = byte;
+    }
+    return byteSum(frame.data(), static_cast<std::size_t>(rest) + 1) == acknowledge;
+}
+
+void CSerialConnection::noteReply(uint32_t firstTry, std::optional<uint32_t> pendingSince) {
+    // The line carries no number that pairs a reply with its try, and the controller answers its
+    // requests in turn: an acknowledge read after a try was repeated may answer the first try, or a
+    // try of an earlier request whose reply came late. What follows it is as old as the oldest of
+    // them.
+    const uint32_t now = platform::clock().tickCount();
+    const bool pending = lateRepliesSince_ && static_cast<int32_t>(now - lateRepliesUntil_) < 0;
+    uint32_t asked = firstTry;
+    if (pending && static_cast<int32_t>(*lateRepliesSince_ - asked) < 0) {
+        asked = *lateRepliesSince_;
+    }
+    requestTick_ = asked;
+    if (pendingSince) {
+        // The reply taken answers the first try at the earliest, so the tries from the second on
+        // may still be answered; when no try was answered, every one may be.
+        lateRepliesSince_ = *pendingSince;
+        const SerialTiming& t = options_.timing;
+        const int tryTime = t.responseTime + t.readTotalTimeoutConstant + t.readTotalTimeoutMultiplier +
+                            t.retryPause + t.errorTime;
+        lateRepliesUntil_ = now + static_cast<uint32_t>(lateReplyTries * std::max(tryTime, 1));
+    } else if (!pending) {
+        lateRepliesSince_.reset();
+    }
 }
 
 int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
@@ -209,8 +262,24 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
             }
             if (window.size() >= frameLength && byteSum(window.data(), frameLength) == acknowledge &&
                 (!fit.content || fit.content(window.data() + 3, n))) {
-                std::memcpy(buffer, window.data() + 3, static_cast<std::size_t>(n));
-                return n;
+                // Noise that passes for a frame lies in front of the answer, which ends what the
+                // controller sends: a frame behind noise, or of a weak form, is taken only where
+                // the line goes quiet after it.
+                bool followed = window.size() > frameLength;
+                if (!followed && !quiet && (dropped > 0 || fit.endsTransmission)) {
+                    uint8_t byte = 0;
+                    followed = readFollowingByte(byte) == 1;
+                    if (stopping()) {
+                        return 0;
+                    }
+                    if (followed) {
+                        window.push_back(byte);
+                    }
+                }
+                if (!followed || (dropped == 0 && !fit.endsTransmission)) {
+                    std::memcpy(buffer, window.data() + 3, static_cast<std::size_t>(n));
+                    return n;
+                }
             }
         }
         window.erase(window.begin());
@@ -330,6 +399,8 @@ bool CSerialConnection::reopenPort() {
 
 void CSerialConnection::goOffline() {
     online_ = 0;
+    // The controller that answers next may answer in another form.
+    answerForm_.reset();
     // A controller that comes back may hold other parameters than the image.
     parametersFetched_ = false;
 }
@@ -355,6 +426,10 @@ void CSerialConnection::pollFailed() {
 void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
     const bool parametersCame = poll(parameterCycle, cycle);
     if (!parameterCycle) {
+        if (parameterRetryDue_) {
+            parameterRetryDue_ = false;
+            parameterRequest_.set();
+        }
         return;
     }
     if (parametersCame) {
@@ -362,9 +437,11 @@ void CSerialConnection::pollOnce(bool parameterCycle, uint64_t cycle) {
         return;
     }
     // One answer that noise or a late acknowledge spoiled does not fail the fetch: it is asked
-    // again, as often as a frame is tried.
+    // again, as often as a frame is tried. A plain poll goes between the tries, so that whether
+    // the link stays online follows from the controller's answers to it, not from how many tries
+    // of the fetch fit into the time the machine leaves.
     if (++failedParameterCycles_ < frameTries) {
-        parameterRequest_.set();
+        parameterRetryDue_ = true;
         return;
     }
     failedParameterCycles_ = 0;
@@ -397,13 +474,15 @@ bool CSerialConnection::poll(bool parameterCycle, uint64_t cycle) {
         linkLost();
         return false;
     }
+    // The answer is as old as the request it answers, not as the moment it came.
+    const uint32_t asked = requestTick_;
     pause(options_.timing.ctrResponseTime);
     std::array<uint8_t, 256> answer{};
     const int n = receiveAnswer(answer.data(), pollAnswerFit());
     bool parametersCame = false;
     if (n > 0 && takeAnswer(answer.data(), n, parameterCycle, parametersCame)) {
         failedPolls_ = 0;
-        lastAnswerTick_ = platform::clock().tickCount();
+        lastAnswerTick_ = asked;
         answered_ = true;
         // A link that comes back after a loss fetches the parameters that the loss made unknown,
         // however briefly it was away: the owner may never have seen it offline.
@@ -423,47 +502,80 @@ int CSerialConnection::longAnswerNumber(const uint8_t* answer, int at) const {
     return static_cast<int>(reversedOrder() ? platform::byteSwap(raw) : raw);
 }
 
-CSerialConnection::AnswerFit CSerialConnection::pollAnswerFit() const {
+std::optional<CSerialConnection::AnswerForm> CSerialConnection::pollAnswerForm(const uint8_t* data, int n) const {
     const int io = options_.ioLength;
     const int flags = options_.flagLength;
     const int params = options_.paramLength;
-    if (io <= 0 && flags <= 0) {
-        return {};
-    }
-    // The controller of the project answers with the lengths of its struct.lst, a frame holding at
-    // most 240 data bytes.
+    // Without the list's lengths only the forms themselves tell an answer.
+    const bool listed = io > 0 || flags > 0;
     const int status = io + flags;
-    auto firstFrame = [](int total) { return std::min(total, maxFrameData); };
-    if (options_.comStyle == 0) {
-        return {[n = firstFrame(status)](int length) { return length == n; }, {}};
-    }
-    const int plainLong = firstFrame(longAnswerHead + status);
-    const int withParams = firstFrame(longAnswerHead + status + params);
-    // The short form: the flag offset, which is the input and output block's length, three bytes,
-    // then the status image.
-    const int shortForm = io <= 0xFF && status + 4 <= 0xFF ? status + 4 : -1;
-    AnswerFit fit;
-    fit.length = [=](int n) { return n == plainLong || n == withParams || n == shortForm; };
-    fit.content = [=, this](const uint8_t* data, int n) {
-        if (n < 2 || data[0] != 0 || data[1] != 1) {
-            return n == shortForm && data[0] == io;
-        }
-        if (n < longAnswerHead) {
-            return false;
-        }
-        const int carried = longAnswerNumber(data, 6);
-        return longAnswerNumber(data, 2) == io && longAnswerNumber(data, 4) == flags &&
-               (carried == 0 || carried == params) &&
-               n == firstFrame(longAnswerHead + status + carried);
+    // A frame holds at most 255 data bytes; the controller may send the whole of one.
+    auto fullFrame = [](int wanted, int length) {
+        return length == std::min(wanted, maxAnswerData) || length == maxAnswerData;
     };
+    std::optional<AnswerForm> form;
+    if (options_.comStyle == 0) {
+        // The controller of the project answers with its status image, in a frame of at most 240
+        // data bytes as the requests' frames, or in a full frame.
+        if (n > 0 && (!listed || n == std::min(status, maxFrameData) || fullFrame(status, n))) {
+            form = AnswerForm::Plain;
+        }
+    } else if (n >= 2 && data[0] == 0 && data[1] == 1 && (!answerForm_ || answerForm_->first == AnswerForm::Long)) {
+        if (n >= longAnswerHead) {
+            const int carried = longAnswerNumber(data, 6);
+            auto firstFrame = [](int total) { return std::min(total, maxFrameData); };
+            if (!listed || (longAnswerNumber(data, 2) == io && longAnswerNumber(data, 4) == flags &&
+                            (carried == 0 || carried == params) && n == firstFrame(longAnswerHead + status + carried))) {
+                form = AnswerForm::Long;
+            }
+        }
+    } else if (n >= 4 && (!listed || (data[0] == io && io <= 0xFF && fullFrame(status + 4, n)))) {
+        // The short answer: the flag offset, which is the input and output block's length, three
+        // bytes, then the status image.
+        form = AnswerForm::Short;
+    }
+    // A controller answers in one form: noise in another is never its answer.
+    if (form && answerForm_ && (answerForm_->first != *form || (*form != AnswerForm::Long && answerForm_->second != n))) {
+        return std::nullopt;
+    }
+    return form;
+}
+
+bool CSerialConnection::pollAnswerLength(int n) const {
+    if (answerForm_ && answerForm_->first != AnswerForm::Long) {
+        return n == answerForm_->second;
+    }
+    const int status = options_.ioLength + options_.flagLength;
+    if (options_.ioLength <= 0 && options_.flagLength <= 0) {
+        return true;
+    }
+    auto firstFrame = [](int total) { return std::min(total, maxFrameData); };
+    const bool plain = n == firstFrame(status) || n == std::min(status, maxAnswerData) || n == maxAnswerData;
+    if (options_.comStyle == 0) {
+        return plain;
+    }
+    const bool longForm = n == firstFrame(longAnswerHead + status) ||
+                          n == firstFrame(longAnswerHead + status + options_.paramLength);
+    const bool shortForm = n == std::min(status + 4, maxAnswerData) || n == maxAnswerData;
+    return longForm || (!answerForm_ && shortForm);
+}
+
+CSerialConnection::AnswerFit CSerialConnection::pollAnswerFit() const {
+    AnswerFit fit;
+    fit.length = [this](int n) { return pollAnswerLength(n); };
+    fit.content = [this](const uint8_t* data, int n) { return pollAnswerForm(data, n).has_value(); };
+    // Only the long answer's head tells the controller's answer from noise of its length and sum;
+    // before the first answer the form is not known.
+    fit.endsTransmission = options_.comStyle == 0 || !answerForm_ || answerForm_->first == AnswerForm::Short;
     return fit;
 }
 
 bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterCycle, bool& parametersCame) {
-    if (options_.comStyle != 0 && n >= 2 && answer[0] == 0 && answer[1] == 1) {
-        if (n < longAnswerHead) {
-            return false;
-        }
+    const std::optional<AnswerForm> form = pollAnswerForm(answer, n);
+    if (!form) {
+        return false;
+    }
+    if (*form == AnswerForm::Long) {
         const int ioLength = longAnswerNumber(answer, 2);
         const int flagLength = longAnswerNumber(answer, 4);
         const int paramLength = longAnswerNumber(answer, 6);
@@ -478,6 +590,7 @@ bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterC
         if (!readLongAnswer(answer, n, ioLength + flagLength, paramLength)) {
             return false;
         }
+        answerForm_ = std::pair{AnswerForm::Long, 0};
         // Every answer that was taken sets the flag offset, so that none taken wrongly before
         // outlives it.
         flagOffset_ = ioLength;
@@ -491,12 +604,11 @@ bool CSerialConnection::takeAnswer(const uint8_t* answer, int n, bool parameterC
         }
         return true;
     }
+    answerForm_ = std::pair{*form, n};
     std::lock_guard images(imageLock_);
-    if (options_.comStyle != 0) {
+    if (*form == AnswerForm::Short) {
         flagOffset_ = answer[0];
-        if (n > 4) {
-            std::memcpy(memoryImage(statusArea), answer + 4, std::min<std::size_t>(n - 4, statusCopyLength));
-        }
+        std::memcpy(memoryImage(statusArea), answer + 4, std::min<std::size_t>(n - 4, statusCopyLength));
         return true;
     }
     std::memcpy(memoryImage(statusArea), answer, std::min<std::size_t>(n, statusCopyLength));

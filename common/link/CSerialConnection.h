@@ -10,6 +10,7 @@
 // its byte sum 0xAA.
 
 #include "common/link/CSerialInterface.h"
+#include "common/values/TextWriting.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
 
@@ -98,9 +99,20 @@ struct SerialConnectionOptions {
     int paramLength = 0;
 };
 
-class CSerialConnection : public CConnection, public CSerialInterface {
+// What an exchange takes as its answer besides a right check byte: a data length its request
+// allows and, where the answer has a known form, that form. An empty test takes anything.
+struct SerialAnswerFit {
+    std::function<bool(int length)> length;
+    std::function<bool(const uint8_t* data, int length)> content;
+    // The form is weak enough that noise may take it: only a frame the line ends with counts.
+    bool endsTransmission = false;
+};
+
+class CSerialConnection : public CConnection, public CSerialInterface, public TextWriting {
 public:
     static constexpr int maxFrameData = 240;
+    // An answer frame's length byte allows this many data bytes.
+    static constexpr int maxAnswerData = 255;
     static constexpr int maxMemoryChunk = 220;
     static constexpr int frameTries = 5;
     static constexpr int lengthTries = 3;
@@ -128,6 +140,9 @@ public:
     void readValue(const comm_element& element, double& value) override;
     int32_t reserved6(int32_t first, int32_t second) override;
     int32_t writeString(const comm_element& element, const char* text) override;
+    // A text parameter goes to the controller with its parameters, as a number does; the line
+    // carries no other text: -1 for one.
+    int32_t writeText(const comm_element& element, std::string_view bytes) override;
     // 0 written; -1 offline, without an offset, or when the controller did not acknowledge.
     int32_t writeValue(const comm_element& element, double value, std::string_view source) override;
     // Also raises, on the owner's thread, the messages of the reader thread.
@@ -145,22 +160,21 @@ public:
     int32_t getProtocolKind() override;
     int32_t requestProtocol(int32_t record) override;
     intptr_t getComHandle() override { return portHandle(); }
-    // Since the last poll answer that reached the images; -1 before the first.
+    // Since the request went out whose answer the images hold; -1 before the first answer.
     int64_t valuesAgeMs() override;
 
     // --- The line -------------------------------------------------------------------------------
 
     // 0 acknowledged, -1 not (or more than 240 data bytes, which are not sent).
     int sendFrame(uint8_t command, uint8_t sub, const uint8_t* data, int n);
-    // What an exchange takes as its answer besides a right check byte: a data length its request
-    // allows and, where the answer has a known form, that form. An empty test takes anything.
-    struct AnswerFit {
-        std::function<bool(int length)> length;
-        std::function<bool(const uint8_t* data, int length)> content;
-    };
+    // A reply to a frame can come this many times the time of one try late and still be taken for
+    // the reply to a later one.
+    static constexpr int lateReplyTries = 2;
+    using AnswerFit = SerialAnswerFit;
     // The answer's data bytes into `buffer` (at least 255 bytes): their number, -1 on error, 0 when
     // the connection stops. Bytes in front of an answer that fits (noise on the line) are dropped
-    // until one follows.
+    // until one follows; behind noise, or when `fit.endsTransmission` asks it, a frame counts only
+    // where the line goes quiet after it.
     int receiveAnswer(uint8_t* buffer, const AnswerFit& fit = {});
     // `length` bytes of memory `area` from `offset` into `buffer`: 0 or -1.
     int readMemory(uint8_t command, int area, int offset, int length, uint8_t* buffer);
@@ -197,6 +211,11 @@ private:
     // A poll that the controller acknowledged without an answer the images could take: the link
     // stays online through a few, as through a few unacknowledged tries of one frame.
     void pollFailed();
+    // Reads the rest of a frame that `first` begins; true when it is a whole answer (a late one).
+    bool passLateAnswer(uint8_t first);
+    // The age of the reply just read: `firstTry` is when the frame's first try went out,
+    // `pendingSince` when the earliest of its tries went out whose reply may still come.
+    void noteReply(uint32_t firstTry, std::optional<uint32_t> pendingSince);
     // Online, through a device that has not failed.
     bool linkUp() const;
     // The parameter image holds no value for a parameter not yet fetched from the controller.
@@ -205,8 +224,15 @@ private:
     void pollOnce(bool parameterCycle, uint64_t cycle);
     // One poll; true when it brought the parameters.
     bool poll(bool parameterCycle, uint64_t cycle);
-    // The answers a poll may bring: a long answer with the list's lengths or a short one of the
-    // status image; anything when the list gives no lengths.
+    // The forms a poll answer comes in: the second style's long answer with its head or its short
+    // answer (the flag offset, three bytes, the status image), or the first style's status image.
+    enum class AnswerForm { Long, Short, Plain };
+    // The form of a poll answer that the project's images allow, and, once the controller has
+    // answered, that is the form (and for a short or plain answer the length) it answers in.
+    std::optional<AnswerForm> pollAnswerForm(const uint8_t* data, int n) const;
+    // Whether some form allows an answer of `n` data bytes.
+    bool pollAnswerLength(int n) const;
+    // The answers a poll may bring, by pollAnswerForm.
     AnswerFit pollAnswerFit() const;
     // The 16-bit number at `at` of a long answer's head, in the controller's byte order.
     int longAnswerNumber(const uint8_t* answer, int at) const;
@@ -250,14 +276,25 @@ private:
     std::atomic<int32_t> online_{0};
     // Polls in a row that were acknowledged but brought no usable answer.
     int failedPolls_ = 0;
+    // The form and length (0 for a long answer) of the controller's answers, from its first answer
+    // taken; forgotten when the link goes offline. Only the reader's exchanges, under the line lock.
+    std::optional<std::pair<AnswerForm, int>> answerForm_;
     // Parameter cycles of the pending request that brought no parameters.
     int failedParameterCycles_ = 0;
+    // A failed parameter cycle is tried again after the next plain poll.
+    bool parameterRetryDue_ = false;
     // The request's cycles are used up: readParameters answers at once.
     std::atomic<bool> parameterFetchFailed_{false};
     // The parameter image holds the controller's parameters, fetched since the line last came up.
     std::atomic<bool> parametersFetched_{false};
-    // When the last poll answer reached the images (the clock's tick).
+    // When the request went out that the last poll answer in the images answers (the clock's tick).
     std::atomic<uint32_t> lastAnswerTick_{0};
+    // When the request went out that the last acknowledge read may answer: the first try of its
+    // frame, or a try of an earlier frame whose reply may still come.
+    uint32_t requestTick_ = 0;
+    // The earliest try of an earlier frame whose reply may still come, until lateRepliesUntil_.
+    std::optional<uint32_t> lateRepliesSince_;
+    uint32_t lateRepliesUntil_ = 0;
     std::atomic<bool> answered_{false};
     // The link has been online before: a later link-up is a return.
     bool linkWasUp_ = false;

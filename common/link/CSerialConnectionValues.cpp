@@ -66,9 +66,13 @@ const uint8_t* CSerialConnection::areaPlace(int16_t areaClass, int32_t offset, s
 // --- Reading ---------------------------------------------------------------------------------
 
 bool CSerialConnection::readsNoValue(const comm_element& element) const {
-    const bool parameter = element.areaClass != 0 && element.areaClass != 1;
+    // The line carries the status image and the parameters; the process, system and simulation
+    // values have no image on it, and the bytes at their offsets belong to other values.
+    if (element.areaClass != 0 && element.areaClass != 1 && element.areaClass != 2) {
+        return true;
+    }
     // Before a fetch the image holds zeros, or what was written into it: never the controller's.
-    return !linkUp() || (parameter && !parametersFetched_);
+    return !linkUp() || (element.areaClass == 2 && !parametersFetched_);
 }
 
 void CSerialConnection::readValue(const comm_element& element, double& value) {
@@ -208,29 +212,33 @@ int32_t CSerialConnection::reserved6(int32_t, int32_t) {
 }
 
 int32_t CSerialConnection::writeString(const comm_element& element, const char* text) {
+    return writeText(element, text ? std::string_view(text, std::strlen(text)) : std::string_view());
+}
+
+int32_t CSerialConnection::writeText(const comm_element& element, std::string_view text) {
     // A parameter's text goes as the parameters' whole block, as a number does. The line has no
     // command for any other text: it is refused, so that the operator hears the text was not
     // written, rather than dropped.
-    if (element.kindIndex != kindPar || element.typeIndex != typeString || !linkUp()) {
+    if (element.typeIndex != typeString || element.kindIndex != kindPar || !linkUp()) {
         return -1;
     }
     const Address address = parseAddress(element);
-    const auto size = static_cast<std::size_t>(std::max<int32_t>(element.size, 0));
-    if (address.offset < 0 || size == 0 || static_cast<std::size_t>(address.offset) + size > memoryImageSize) {
+    const auto size = static_cast<std::size_t>(std::max(element.size, 0));
+    if (address.offset < 0 || size == 0 || address.offset + size > memoryImageSize) {
         return -1;
     }
+    // As writeParameter: the block must be the controller's own, and no fetch may come between
+    // the change and its send.
     if (!parametersFetched_ && readParameters() != 0) {
         return -1;
     }
     std::lock_guard line(lineLock_);
     {
-        // The element's last byte stays the zero that ends its text, and a shorter text leaves
-        // nothing of the one before.
-        const std::size_t length = text ? strnlen(text, size - 1) : 0;
         std::lock_guard images(imageLock_);
         uint8_t* at = memoryImage(parameterArea) + address.offset;
-        std::memcpy(at, text, length);
-        std::fill(at + length, at + size, uint8_t{0});
+        std::memset(at, 0, size);
+        // The element ends with a zero, whatever the text.
+        std::copy_n(text.begin(), std::min(text.size(), size - 1), at);
     }
     return sendParameters();
 }

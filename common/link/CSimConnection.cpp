@@ -6,6 +6,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -292,6 +293,10 @@ int32_t CSimConnection::writeValue(const comm_element& element, double value, st
 }
 
 int32_t CSimConnection::writeString(const comm_element& element, const char* text) {
+    return writeText(element, text ? std::string_view(text, std::strlen(text)) : std::string_view());
+}
+
+int32_t CSimConnection::writeText(const comm_element& element, std::string_view text) {
     std::lock_guard hold(lock_);
     const ElementAddress address = parseElementAddress(element);
     if (address.offset < 0) {
@@ -303,11 +308,9 @@ int32_t CSimConnection::writeString(const comm_element& element, const char* tex
         return -1;
     }
     // The text with its end, the rest of the element zeroed: a shorter text is never read past.
-    const std::size_t length = text ? std::min(std::strlen(text), size - 1) : 0;
+    const std::size_t length = std::min(text.size(), size - 1);
     std::memset(where.at, 0, size);
-    if (length > 0) {
-        std::memcpy(where.at, text, length);
-    }
+    std::copy_n(text.begin(), length, where.at);
     if (!setStringBound_) {
         setStringBound_ = true;
         setString_ = reinterpret_cast<SimSetStringFn>(platform::librarySymbol(plugIn_.getSimDllInst(), "SetString"));

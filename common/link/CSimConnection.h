@@ -11,6 +11,7 @@
 // the data begin at byte 10; otherwise h is the flag area's offset and the data begin at byte 4.
 // The images are in the PC's byte order.
 
+#include "common/values/TextWriting.h"
 #include "interfaces/PlugInHost.h"
 #include "interfaces/SimDll.h"
 
@@ -41,7 +42,7 @@ public:
     virtual void* getSimDllInst() = 0;
 };
 
-class CSimConnection : public CConnection {
+class CSimConnection : public CConnection, public TextWriting {
 public:
     // What writes tell the library: the size codes of a change.
     static constexpr int32_t sizeByte = -1;
@@ -60,6 +61,7 @@ public:
     void readValue(const comm_element& element, double& value) override;
     // 0; -1 for an element without place.
     int32_t writeString(const comm_element& element, const char* text) override;
+    int32_t writeText(const comm_element& element, std::string_view bytes) override;
     int32_t writeValue(const comm_element& element, double value, std::string_view source) override;
     int32_t getOnlineState() override { return 2; }
     std::string getKind() override { return "SIMULATION"; }

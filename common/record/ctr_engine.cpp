@@ -690,8 +690,8 @@ bool ctr_engine::writeValues(const gid_vec& ids, const char* values) {
         const char* at = values + running;
         if (isControllerKind(entry->kind)) {
             if (entry->type == STRING) {
-                const std::string text(at, strnlen(at, size));
-                written = attached_->writeString(id, text.c_str()) && written;
+                // The element's bytes, ended by its length: a text of 16-bit characters holds zeros.
+                written = attached_->writeText(id, std::string_view(at, size)) && written;
             } else {
                 double value = 0.0;
                 std::memcpy(&value, at, sizeof value);

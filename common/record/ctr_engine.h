@@ -45,6 +45,10 @@ struct EngineEnvironment {
 
 class ctr_engine : public ExchangeEngine {
 public:
+    // How much longer than a record's period one poll of a working line may take: values older
+    // than both are no values of now.
+    static constexpr int64_t answerAllowanceMs = 500;
+
     // Opens (or makes) the temporary recording in `tempFolder` and starts both threads with the
     // loopback channel as the data source.
     ctr_engine(const gid_vec& allIds, int eventTolerance, const std::string& tempFolder, EngineEnvironment environment);
@@ -224,7 +228,6 @@ private:
     // store and acquisition periods) and the time one poll of a working line takes: a record, or
     // a screen, would show them as values of now. Under the engine's lock.
     bool valuesOutlived() const;
-    static constexpr int64_t answerAllowanceMs = 500;
     // Reads the element by its type into the block; true when its bytes changed.
     bool readElement(const Place& place, std::vector<char>& bytes);
     void fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter, std::vector<char>* event);

@@ -1,6 +1,7 @@
 #include "common/values/CCommInterface.h"
 
 #include "common/values/ElementCodes.h"
+#include "common/values/TextWriting.h"
 #include "fundel/Fundel.h"
 #include "interfaces/gid_vec.h"
 #include "platform/Clock.h"
@@ -227,6 +228,15 @@ template <typename Access> int32_t CCommInterface::onElement(int32_t id, Access 
 int32_t CCommInterface::writeString(int32_t id, const char* text) {
     return onElement(id,
                      [&](const comm_element& element) { return connection_->writeString(element, text ? text : ""); });
+}
+
+int32_t CCommInterface::writeText(int32_t id, std::string_view bytes) {
+    return onElement(id, [&](const comm_element& element) {
+        if (auto* writing = dynamic_cast<TextWriting*>(connection_)) {
+            return writing->writeText(element, bytes);
+        }
+        return connection_->writeString(element, std::string(bytes.substr(0, bytes.find('\0'))).c_str());
+    });
 }
 
 int32_t CCommInterface::writeShort(int32_t id, int16_t value) {

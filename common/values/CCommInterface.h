@@ -129,6 +129,9 @@ public:
     // Without a connection these answer 0 (a read stores 0); for an id without descriptor, or
     // whose address has no offset, -1; else 0 or, for the writes, what the connection answered.
     virtual int32_t writeString(int32_t id, const char* text);
+    // The text element's bytes as the controller keeps them, ended by their length (TextWriting);
+    // a connection that takes only 8-bit texts gets them up to their first zero.
+    virtual int32_t writeText(int32_t id, std::string_view bytes);
     virtual int32_t writeShort(int32_t id, int16_t value);
     virtual int32_t writeLong(int32_t id, int32_t value);
     // Marks a write to a parameter or system parameter; writes only while the record panel

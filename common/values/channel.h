@@ -7,9 +7,11 @@
 #include "common/values/ExchangeEngine.h"
 #include "interfaces/gid_vec.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class channel {
@@ -51,6 +53,11 @@ public:
     virtual bool readDouble(int32_t id, double& value) = 0;
     virtual bool readLong(int32_t id, int32_t& value) = 0;
     virtual bool writeString(int32_t id, const char* text) = 0;
+    // The text element's bytes as the controller keeps them, ended by their length; a channel that
+    // takes only 8-bit texts gets them up to their first zero.
+    virtual bool writeText(int32_t id, std::string_view bytes) {
+        return writeString(id, std::string(bytes.substr(0, std::min(bytes.find('\0'), bytes.size()))).c_str());
+    }
     virtual bool writeChar(int32_t id, int8_t value) = 0;
     virtual bool writeDouble(int32_t id, double value) = 0;
     virtual bool writeShort(int32_t id, int16_t value) = 0;

@@ -61,6 +61,10 @@ bool comm_io_channel::writeString(int32_t id, const char* text) {
     return commInterface_->writeString(id, text) == 0;
 }
 
+bool comm_io_channel::writeText(int32_t id, std::string_view bytes) {
+    return commInterface_->writeText(id, bytes) == 0;
+}
+
 bool comm_io_channel::writeChar(int32_t id, int8_t value) {
     return commInterface_->writeDouble(id, static_cast<double>(value)) == 0;
 }

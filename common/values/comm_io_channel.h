@@ -30,6 +30,7 @@ public:
     bool readLong(int32_t id, int32_t& value) override;
     // The writes answer true only when the interface wrote the value.
     bool writeString(int32_t id, const char* text) override;
+    bool writeText(int32_t id, std::string_view bytes) override;
     // The byte sign-extended.
     bool writeChar(int32_t id, int8_t value) override;
     bool writeDouble(int32_t id, double value) override;

@@ -1,6 +1,8 @@
 #include "common/values/engine_rw_channel.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 engine_rw_channel::engine_rw_channel(ExchangeEngine& engine, const gid_vec& ids)
     : channel(&engine, ids), engine_(engine) {}
@@ -30,7 +32,16 @@ bool engine_rw_channel::writeValues(const gid_vec& ids, std::span<const uint8_t>
     if (values.empty()) {
         return false;
     }
-    return engine_.writeValues(ids, reinterpret_cast<const char*>(values.data()));
+    // The engine takes each element's size of bytes (a text ends by its length); a block that
+    // gives fewer reads zeros behind its end, never past it.
+    std::size_t reach = values.size();
+    for (const int id : ids.ids()) {
+        const struct_entry* entry = ids.findEntry(id);
+        reach += entry ? static_cast<std::size_t>(std::max<int16_t>(entry->size, 0)) + sizeof(double) : 0;
+    }
+    std::vector<char> block(reach, 0);
+    std::copy(values.begin(), values.end(), block.begin());
+    return engine_.writeValues(ids, block.data());
 }
 
 void engine_rw_channel::setName(std::string_view name) {

@@ -77,15 +77,19 @@ bool loopback_io_channel::writeString(int32_t id, const char* text) {
     if (!text) {
         return false;
     }
+    return writeText(id, std::string_view(text, strlen(text)));
+}
+
+bool loopback_io_channel::writeText(int32_t id, std::string_view bytes) {
     std::size_t size = 0;
     char* place = placeOf(id, size);
     if (!place) {
         return false;
     }
     // The text with its end, as far as the element reaches; a shorter text leaves zeros behind it.
-    const std::size_t length = strnlen(text, size);
+    const std::size_t length = std::min(bytes.size(), size);
     std::memset(place, 0, size);
-    std::memcpy(place, text, length);
+    std::memcpy(place, bytes.data(), length);
     return true;
 }
 

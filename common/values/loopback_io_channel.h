@@ -23,6 +23,7 @@ public:
     bool readDouble(int32_t id, double& value) override;
     bool readLong(int32_t id, int32_t& value) override;
     bool writeString(int32_t id, const char* text) override;
+    bool writeText(int32_t id, std::string_view bytes) override;
     bool writeChar(int32_t id, int8_t value) override;
     bool writeDouble(int32_t id, double value) override;
     bool writeShort(int32_t id, int16_t value) override;

@@ -179,20 +179,40 @@ void EStr::putText(std::u16string_view text) {
     }
     text = upToZero(text);
     if (getAssignType() != 0) {
-        // The controller's array holds MaxChar characters and the zero that ends them; a longer text
-        // would run into the data behind it, and a shorter one without its zero would keep the end
-        // of the text before.
-        const std::string bytes =
-            platform::utf16ToWindows1252(text.substr(0, std::min(text.size(), static_cast<std::size_t>(maxChar_))));
-        std::vector<uint8_t> block(bytes.begin(), bytes.end());
-        block.push_back(0);
-        writeElementValue(getElementId(), getEiText(), block);
+        writeElementValue(getElementId(), getEiText(), controllerText(text));
     }
     std::u16string padded(text);
     while (static_cast<int64_t>(padded.size()) < maxChar_ / 2 - 1) {
         padded += u' ';
     }
     setText(padded);
+}
+
+std::vector<uint8_t> EStr::controllerText(std::u16string_view text) const {
+    // The controller's array holds MaxChar characters (bytes in UTF-8) and the zero that ends
+    // them; a longer text would run into the data behind it, and a shorter one without its zero
+    // would keep the end of the text before.
+    const int16_t unicode = unicodeSetting();
+    const auto size = static_cast<std::size_t>(std::max<int16_t>(getByteSize(), 0));
+    const std::size_t end = unicode == 1 ? 2 : 1;
+    std::vector<uint8_t> block(size, 0);
+    std::size_t at = 0;
+    for (const char16_t c : upToZero(text)) {
+        std::string bytes;
+        if (unicode == 1) {
+            bytes = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        } else if (unicode == 2) {
+            encodeUtf8Char(c, bytes);
+        } else {
+            bytes = platform::utf16ToWindows1252(std::u16string_view(&c, 1));
+        }
+        if (at + bytes.size() + end > size) {
+            break;
+        }
+        std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(at));
+        at += bytes.size();
+    }
+    return block;
 }
 
 void EStr::readFromImage() {

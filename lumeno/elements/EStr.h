@@ -50,9 +50,13 @@ public:
     // Stores at most MaxChar characters of `text` (up to its first zero) and zeros after them;
     // a text shorter than MaxChar / 2 is padded with blanks up to there.
     void setText(std::u16string_view text);
-    // Writes `text` (at most MaxChar characters, one byte each, and a terminating zero) to the
-    // controller unless the assign type is 0, then stores it padded. Nothing without an assign.
+    // Writes `text` (controllerText) to the controller unless the assign type is 0, then stores it
+    // padded. Nothing without an assign.
     void putText(std::u16string_view text);
+    // The text as the controller keeps it, by the UC setting: 16-bit characters, UTF-8 or the code
+    // page's bytes, cut at a whole character so that its end (a zero character) fits, and zeros to
+    // the element's byte size.
+    std::vector<uint8_t> controllerText(std::u16string_view text) const;
     // In place over the field's rectangle (DE on) or in the text dialog; the accepted text goes to
     // the controller in the encoding of UC, or into a local element.
     void openValueEditor(int mask, int unused, int left, int top, int right, int bottom) override;

@@ -278,33 +278,7 @@ void EStr::openValueEditor(int, int, int left, int top, int right, int bottom) {
     }
     std::u16string text = current;
     if (getAssignType() != 0) {
-        const auto size = static_cast<std::size_t>(2 * std::max(maxChar_, int32_t{0}) + 2);
-        std::vector<uint8_t> block(size, 0);
-        const int16_t unicode = systemSettingsIfAny() ? systemSettingsIfAny()->unicode : int16_t{0};
-        std::size_t at = 0;
-        for (const char16_t c : entered) {
-            if (unicode == 1) {
-                if (at + 2 > size) {
-                    break;
-                }
-                platform::storeLittleEndian(block.data() + at, static_cast<uint16_t>(c));
-                at += 2;
-            } else if (unicode == 2) {
-                std::string bytes;
-                encodeUtf8Char(c, bytes);
-                if (at + bytes.size() > size) {
-                    break;
-                }
-                std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(at));
-                at += bytes.size();
-            } else {
-                if (at + 1 > size) {
-                    break;
-                }
-                block[at++] = static_cast<uint8_t>(platform::utf16ToWindows1252(std::u16string_view(&c, 1)).front());
-            }
-        }
-        writeElementValue(getElementId(), getEiText(), block);
+        writeElementValue(getElementId(), getEiText(), controllerText(entered));
     } else {
         text = entered;
     }

@@ -92,6 +92,12 @@ public:
         writes_.push_back({id, 0.0, text});
         return writeAnswer;
     }
+    // A text goes to the connection with every byte of its element.
+    bool writeText(int32_t id, std::string_view bytes) override {
+        std::lock_guard hold(mutex_);
+        writes_.push_back({id, 0.0, std::string(bytes)});
+        return writeAnswer;
+    }
     bool writeChar(int32_t, int8_t) override { return false; }
     bool writeDouble(int32_t id, double value) override {
         std::lock_guard hold(mutex_);

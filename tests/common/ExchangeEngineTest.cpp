@@ -379,6 +379,9 @@ TEST(ExchangeEngine, WritesGoByKindToTheSourceTheEventsAndTheMessageChannels) {
     const double level = 12.75;
     EXPECT_TRUE(engine.writeValues(one(1), reinterpret_cast<const char*>(&level)));
     EXPECT_TRUE(engine.writeValues(one(3), "valve\0\0\0"));
+    // A text of 16-bit characters holds zeros: its element's length ends it, not its first zero.
+    const char wide[] = "\xE4\0\xAC\x20\0\0\0\0";
+    EXPECT_TRUE(engine.writeValues(one(3), wide));
     const double message = 42.9;
     EXPECT_TRUE(engine.writeValues(one(40), reinterpret_cast<const char*>(&message)));
     // An event text goes into the event block and the event file, not to the controller.
@@ -386,11 +389,12 @@ TEST(ExchangeEngine, WritesGoByKindToTheSourceTheEventsAndTheMessageChannels) {
     EXPECT_TRUE(engine.writeValues(one(30), text));
 
     const std::vector<ScriptedSource::Write> writes = source.writes();
-    ASSERT_EQ(writes.size(), 2U);
+    ASSERT_EQ(writes.size(), 3U);
     EXPECT_EQ(writes[0].id, 1);
     EXPECT_EQ(writes[0].value, 12.75);
     EXPECT_EQ(writes[1].id, 3);
-    EXPECT_EQ(writes[1].text, "valve");
+    EXPECT_EQ(writes[1].text, std::string("valve\0\0\0", 8));
+    EXPECT_EQ(writes[2].text, std::string(wide, 8));
     const std::vector<std::pair<int32_t, int32_t>> expected = {{40, 42}};
     EXPECT_EQ(first.received, expected);
     EXPECT_EQ(second.received, expected);

@@ -290,8 +290,15 @@ TEST(SerialConnection, AShortAnswerFillsOnlyTheBytesItCarried) {
             }
             return reply;
         });
+        // A controller answers in one form: the link that took the other gives the line up as lost
+        // after its tries, and then takes the new one.
+        EXPECT_TRUE(eventually([&] {
+            rig.connection->lock();
+            const bool taken = status[0] == 0x42;
+            rig.connection->unlock();
+            return taken;
+        }));
         rig.cycles(3);
-        EXPECT_EQ(status[0], 0x42);
         EXPECT_EQ(status[19], 0x42);
         EXPECT_EQ(status[20], 0xEE);
         EXPECT_EQ(rig.connection->flagOffset(), c.style == 1 ? 7 : 0);

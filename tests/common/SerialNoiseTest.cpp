@@ -110,9 +110,85 @@ TEST(SerialNoise, EveryAnswerTakenSetsTheFlagOffset) {
     rig.controller.setHandler(pollsWith(rig.model.handler(), noiseFrame(20, 9), false));
     rig.connection->pollCycle(false);
     ASSERT_EQ(rig.connection->flagOffset(), 9);
+    // The link holds to the form it was answered in until it gives the line up as lost.
     rig.controller.setHandler(rig.model.handler());
-    rig.connection->pollCycle(true);
+    for (int cycle = 0; cycle <= CSerialConnection::frameTries && rig.connection->flagOffset() != 32; ++cycle) {
+        rig.connection->pollCycle(true);
+    }
     EXPECT_EQ(rig.connection->flagOffset(), 32);
+}
+
+// Every form a controller may answer in brings it online and into the images exactly: the long
+// answer, the short one (the flag offset, three bytes, the status image) in its length or in a full
+// frame, and the first style's status image in its length or in a full frame of 255 data bytes.
+TEST(SerialNoise, EveryAnswerFormIsTakenExactly) {
+    struct Case {
+        const char* name;
+        int comStyle;
+        bool shortAnswers;
+        bool fullAnswers;
+        int flagOffset;
+    };
+    const Case cases[] = {
+        {"long", 1, false, false, 32},
+        {"short", 1, true, false, 32},
+        {"short in a full frame", 1, true, true, 32},
+        {"first style", 0, false, false, 0},
+        {"first style in a full frame", 0, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctrsim::SerialControllerState state = ctrsim::demoSerialState(0, c.comStyle);
+        state.shortAnswers = c.shortAnswers;
+        state.fullAnswers = c.fullAnswers;
+        SerialRig rig(state, withoutReader);
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            rig.connection->pollCycle(false);
+            EXPECT_EQ(rig.connection->getOnlineState(), 1);
+            EXPECT_EQ(rig.connection->flagOffset(), c.flagOffset);
+            EXPECT_TRUE(statusIsTheControllers(rig));
+        }
+    }
+}
+
+// Noise that forms a frame of the short answer's length, flag offset and sum, in front of the
+// controller's answer of whatever form: it never reaches the images, whether it comes right
+// behind the acknowledge, behind other noise, before the controller's first answer or later.
+TEST(SerialNoise, AMadeUpAnswerInFrontOfTheControllersNeverReachesTheImages) {
+    struct Case {
+        const char* name;
+        int comStyle;
+        bool shortAnswers;
+        int noiseBytes;
+        int after;
+    };
+    const Case cases[] = {
+        {"long answers, first poll", 1, false, 0, 0},
+        {"long answers, later, behind noise", 1, false, 300, 2},
+        {"short answers, first poll", 1, true, 0, 0},
+        {"short answers, later", 1, true, 0, 2},
+        {"short answers, later, behind noise", 1, true, 300, 2},
+        {"first style, first poll", 0, false, 0, 0},
+        {"first style, later, behind noise", 0, false, 300, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctrsim::SerialControllerState state = ctrsim::demoSerialState(0, c.comStyle);
+        state.shortAnswers = c.shortAnswers;
+        SerialRig rig(state, withoutReader);
+        ctrsim::Fault forge{ctrsim::Fault::Kind::Forge, 18, 1000, 1000, c.after, c.noiseBytes};
+        forge.forgedHead = c.comStyle == 0 ? Bytes{} : Bytes{32, 0, 0, 0};
+        forge.forgedLength = forge.forgedHead.size() + state.status.size();
+        rig.controller.addFault(forge);
+        rig.connection->lock();
+        std::memset(rig.connection->memoryImage(CConnection::statusArea), 0xEE, 64);
+        rig.connection->unlock();
+        for (int cycle = 0; cycle < 6; ++cycle) {
+            rig.connection->pollCycle(false);
+            EXPECT_EQ(rig.connection->getOnlineState(), 1);
+            EXPECT_TRUE(statusIsTheControllers(rig)) << "cycle " << cycle;
+        }
+    }
 }
 
 TEST(SerialNoise, ABadAnswerToTheParameterFetchIsAskedAgainWithinTheTries) {

@@ -371,3 +371,26 @@ TEST(SerialValues, AParameterTextReachesTheControllerAndOtherTextsAreRefused) {
     EXPECT_EQ(rig.requestsOf(136).size(), sets);
     EXPECT_TRUE(rig.requestsOf(137).empty());
 }
+
+// A text parameter goes to the controller with its parameters, every byte of the element: a text of
+// 16-bit characters holds zeros that must not end it. The line carries no other text.
+TEST(SerialValues, ATextParameterReachesTheControllerWholeEndedByItsLength) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    // "ä€Ω" in 16-bit characters, in a text parameter of four characters at offset 20.
+    const std::string wide("\xE4\x00\xAC\x20\xA9\x03\x00\x00", 8);
+    const comm_element text = serialElement(tString, kPar, 10, "20", 2);
+    ASSERT_EQ(rig.connection->writeText(text, wide), 0);
+    ctrsim::SerialControllerState state = rig.model.state();
+    EXPECT_EQ(Bytes(state.parameters.begin() + 20, state.parameters.begin() + 30),
+              Bytes({0xE4, 0x00, 0xAC, 0x20, 0xA9, 0x03, 0, 0, 0, 0}));
+    // The other parameters are the controller's own.
+    EXPECT_EQ(platform::loadLittleEndian<uint16_t>(&state.parameters[8]), 900);
+
+    // A longer text is cut so that the element still ends with its zero.
+    ASSERT_EQ(rig.connection->writeString(text, "0123456789AB"), 0);
+    state = rig.model.state();
+    EXPECT_EQ(std::string(state.parameters.begin() + 20, state.parameters.begin() + 30), std::string("012345678\0", 10));
+
+    EXPECT_EQ(rig.connection->writeString(serialElement(tString, kFlag, 8, "16", 1), "abc"), -1);
+}

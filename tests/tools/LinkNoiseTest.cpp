@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -85,5 +87,82 @@ TEST(LinkNoise, ANoisyLineRecordsOnlyTheControllersValuesOrNone) {
         // The answers behind the noise are found: the link is online and records the controller.
         EXPECT_EQ(values.back(), controllers.back());
         EXPECT_GT(seen[controllers.back()], static_cast<int>(values.size()) / 2);
+    }
+}
+
+namespace {
+
+// What ctr-session --read prints of the serial-link project from the controller on `device`.
+Outcome readValues(const TempFolder& project, const std::string& device, const std::vector<std::string>& switches) {
+    std::vector<std::string> arguments{"--project", project.path().string(), "--device", device};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    arguments.insert(arguments.end(), {"--read", "--seconds", onlineSeconds});
+    return runTool(sessionProgram, arguments);
+}
+
+} // namespace
+
+// Each form of answer a controller may use, and noise in front of it that forms a frame of the
+// short answer's length, flag offset and check byte, or a thousand random bytes: the session comes
+// online and reads exactly what the same controller gives on a clean line in its plain form.
+TEST(LinkNoise, EveryAnswerFormReadsExactlyAndNoiseShapedLikeAnAnswerIsNeverRead) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> controller;
+        std::vector<std::string> session;
+    };
+    const std::vector<std::string> secondStyle{"--serial"};
+    const std::vector<std::string> firstStyle{"--serial", "--style", "1"};
+    const Case cases[] = {
+        {"short answers", {"--serial", "--short-answers"}, {}},
+        {"short answers in full frames", {"--serial", "--short-answers", "--full-answers"}, {}},
+        {"the first style in full frames", {"--serial", "--style", "1", "--full-answers"}, {"--style", "1"}},
+        {"a made-up short answer behind the acknowledge", {"--serial", "--fault", "forge:18:1000000"}, {}},
+        {"a made-up short answer behind noise", {"--serial", "--fault", "forge:18:1000000:0:500"}, {}},
+        {"a made-up answer to short answers",
+         {"--serial", "--short-answers", "--fault", "forge:18:1000000:0:200"},
+         {}},
+        {"a made-up answer in the first style",
+         {"--serial", "--style", "1", "--fault", "forge:18:1000000:0:200"},
+         {"--style", "1"}},
+        {"a thousand noise bytes", {"--serial", "--fault", "noise:18:1000000:0:1000"}, {}},
+    };
+    const TempFolder project;
+    copySerialLinkProject(project);
+    // The plain forms on a clean line, for each style.
+    CtrsimProcess cleanSecond(secondStyle);
+    CtrsimProcess cleanFirst(firstStyle);
+    ASSERT_FALSE(cleanSecond.device().empty()) << cleanSecond.errors();
+    ASSERT_FALSE(cleanFirst.device().empty()) << cleanFirst.errors();
+    // Each session stays its time on the line: they run side by side.
+    auto referenceSecond = std::async(std::launch::async, [&] { return readValues(project, cleanSecond.device(), {}); });
+    auto referenceFirst =
+        std::async(std::launch::async, [&] { return readValues(project, cleanFirst.device(), {"--style", "1"}); });
+    std::vector<std::unique_ptr<CtrsimProcess>> controllers;
+    std::vector<std::future<Outcome>> reads;
+    for (const Case& c : cases) {
+        controllers.push_back(std::make_unique<CtrsimProcess>(c.controller));
+        ASSERT_FALSE(controllers.back()->device().empty()) << c.name << ": " << controllers.back()->errors();
+        reads.push_back(std::async(std::launch::async, [&, device = controllers.back()->device(), c] {
+            return readValues(project, device, c.session);
+        }));
+    }
+    const Outcome second = referenceSecond.get();
+    const Outcome first = referenceFirst.get();
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const Outcome read = reads[k].get();
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        const std::vector<std::string> got = lines(read.out);
+        const std::vector<std::string> wanted = lines((c.session.empty() ? second : first).out);
+        ASSERT_EQ(got.size(), wanted.size()) << read.out;
+        // The measured values, up to the parameters, which no fetch was asked for.
+        for (std::size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(got[i], wanted[i]);
+        }
+        EXPECT_EQ(got.back(), "online 1");
     }
 }

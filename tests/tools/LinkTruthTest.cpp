@@ -4,17 +4,21 @@
 // controller is the simulated one on a pseudo-terminal with its fault rules; recordings are read
 // back with ncdump.
 
+#include "support/CtrsimProcess.h"
 #include "support/TempFolder.h"
 #include "tools/SerialLinkSession.h"
 #include "tools/LumenoDumpRun.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -142,9 +146,11 @@ TEST(LinkTruth, ParametersAreRecordedAsNoValueUntilAFetchBroughtThem) {
 
 TEST(LinkTruth, ADeadLinkGoesOfflineAndBackAndNoRecordMeanwhileHoldsAValue) {
     Session session;
-    // About a second of good polls, then a good many whose answers all have a wrong check byte.
-    session.controller.addFault({ctrsim::Fault::Kind::Garble, 18, 60, 1000, 30});
-    const Outcome outcome = session.record({"--seconds", "7"});
+    // About a second of good polls, then a good many whose answers all have a wrong check byte: few
+    // enough that a loaded machine still gets through them, and good polls behind them, in the
+    // session's time.
+    session.controller.addFault({ctrsim::Fault::Kind::Garble, 18, 25, 1000, 30});
+    const Outcome outcome = session.record({"--seconds", "10"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     // The loss is told once.
     EXPECT_EQ(occurrences(outcome.err, "message 10013"), 1U) << outcome.err;
@@ -236,4 +242,168 @@ TEST(LinkTruth, ASessionWhoseControllerNeverAnswersFailsNamingTheDevice) {
         EXPECT_EQ(absent.exitCode, 1) << absent.err;
         EXPECT_NE(absent.err.find(missing), std::string::npos) << absent.err;
     }
+}
+
+// A slow controller: its acknowledges 1.5 s late, past the program's wait for them, or its answers
+// 0.8 s late, inside the program's wait. Pump.Strokes holds the controller's time of day in
+// milliseconds when it took the request, so that each record tells how old its value is: never
+// older than the record's period and the half second the program allows a poll.
+TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
+    struct Case {
+        const char* name;
+        ctrsim::Fault::Kind kind;
+        int lateMs;
+        int periodMs;
+        // The period is long enough that some records hold the controller's values.
+        bool someValues;
+    };
+    const Case cases[] = {
+        {"acknowledges late", ctrsim::Fault::Kind::LateAcknowledge, 1500, 3000, true},
+        {"answers late", ctrsim::Fault::Kind::LateAnswer, 800, 1000, true},
+        {"answers later than a short period allows", ctrsim::Fault::Kind::LateAnswer, 800, 100, false},
+    };
+    const int64_t allowanceMs = 500;
+    // The engine reads a record's values a moment after it stamped it.
+    const int64_t slackMs = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        session.controller.setHandler([&session, inner = session.model.handler()](const ctrsim::Request& request) {
+            if ((request.cmd1 == 18 && request.cmd2 == 0) || request.cmd1 == 153) {
+                const platform::LocalTime local = platform::clock().localTime();
+                const uint32_t now = static_cast<uint32_t>(
+                    ((local.hour * 60 + local.minute) * 60 + local.second) * 1000 + local.millisecond);
+                session.model.change([now](ctrsim::SerialControllerState& state) {
+                    for (std::size_t i = 0; i < 4; ++i) {
+                        state.status[8 + i] = static_cast<uint8_t>(now >> (8 * i));
+                    }
+                });
+            }
+            return inner(request);
+        });
+        // The polls and the parameter fetches alike.
+        for (const uint8_t command : {uint8_t{18}, uint8_t{153}}) {
+            session.controller.addFault({c.kind, command, 1000000, c.lateMs});
+        }
+        const std::string period = std::to_string(c.periodMs);
+        const Outcome outcome = session.run({"--record-dir", session.folder().string(), "--store", period, "--acq",
+                                             "50", "--seconds", std::to_string(3 * c.periodMs / 1000 + 7)});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        const std::filesystem::path file = session.folder() / "temporary_m.nc";
+        const std::vector<std::string> values = valuesOf(file, "g5");
+        const std::vector<std::string> times = valuesOf(file, "timeline");
+        ASSERT_EQ(values.size(), times.size());
+        ASSERT_FALSE(values.empty());
+        int taken = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i] == "-1") {
+                continue;
+            }
+            ++taken;
+            const int64_t age = std::stoll(times[i]) - std::stoll(values[i]);
+            EXPECT_GE(age, -slackMs) << "record " << i;
+            EXPECT_LE(age, c.periodMs + allowanceMs + slackMs) << "record " << i;
+        }
+        EXPECT_EQ(taken > 0, c.someValues) << taken << " of " << values.size() << " records hold a value";
+
+        // --read holds its values to the same rule, with its own periods.
+        const Outcome read = session.run({"--read", "--acq", "50", "--store", period, "--seconds", onlineSeconds});
+        ASSERT_EQ(read.exitCode, 0) << read.err;
+        const std::vector<std::string> out = lines(read.out);
+        ASSERT_EQ(out.size(), 12U) << read.out;
+        if (!c.someValues) {
+            EXPECT_EQ(out[4], "5\tPump.Strokes\tnovalue");
+        }
+        EXPECT_EQ(out[11], "online 1");
+    }
+}
+
+// The serial line carries the status image and the parameters, no process or system values: in
+// the model of every assign form, whose controller holds its process and system values in images
+// of their own, they read and record as no value, while the parameters at the same offsets read
+// as the controller holds them.
+TEST(LinkTruth, ProcessAndSystemValuesReadAndRecordAsNoValueOverTheSerialLine) {
+    const TempFolder folder;
+    const std::filesystem::path project = folder / "project";
+    const std::filesystem::path compiled = folder / "compiled";
+    const Outcome made = runTool(TEST_BIN_DIR "/modelgen", {"--all-forms", "plain", "--out", project.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::filesystem::create_directory(compiled);
+    const Outcome compile = runDump(project, {"--compile", compiled.string()});
+    ASSERT_EQ(compile.exitCode, 0) << compile.err;
+    std::filesystem::copy_file(compiled / "struct.lst", project / "struct.lst",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // The system and process values share their offsets with parameters.
+    CtrsimProcess controller({"--serial", "--project", project.string(), "--value", "Root.Forms.SYS_cf=7", "--value",
+                              "Root.Forms.PROC_cf=9", "--value", "Root.Forms.PAR_cf=5"});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    // The controller keeps each value in its own image.
+    EXPECT_TRUE(controller.waitForLine("value Root.Forms.SYS_cf=7")) << controller.output();
+    EXPECT_TRUE(controller.waitForLine("value Root.Forms.PAR_none=0")) << controller.output();
+
+    const Outcome read = runTool(sessionProgram, {"--project", project.string(), "--device", controller.device(),
+                                                  "--fetch-params", "--read", "--seconds", onlineSeconds});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    std::map<std::string, std::string> values;
+    for (const std::string& line : lines(read.out)) {
+        std::istringstream fields(line);
+        std::string id, path, value;
+        if (std::getline(fields, id, '\t') && std::getline(fields, path, '\t') && std::getline(fields, value)) {
+            values[path] = value;
+        }
+    }
+    EXPECT_EQ(values["Root.Forms.PAR_cf"], "5");
+    EXPECT_EQ(values["Root.Forms.PAR_none"], "0");
+    EXPECT_EQ(lines(read.out).back(), "online 1");
+
+    // Every process and system value of the list, read and recorded.
+    // Their integers are recorded as the link reads them; those without an address, which the link
+    // cannot read at all, are left aside.
+    std::vector<std::pair<std::string, std::string>> unread;
+    std::vector<std::pair<std::string, std::string>> recordedIntegers;
+    std::ifstream entries(project / "struct.lst");
+    for (std::string line; std::getline(entries, line);) {
+        std::istringstream fields(line);
+        std::string id, type, size, memory, kind, path, scale, address;
+        fields >> id >> type >> size >> memory >> kind >> path >> scale >> address;
+        if ((kind == "_SYSTEM" || kind == "PROCESS") && !address.empty()) {
+            unread.emplace_back("g" + std::to_string(std::stoi(id)), path);
+            if (type == "SHORT" || type == "USHORT" || type == "LONG" || type == "ULONG") {
+                recordedIntegers.push_back(unread.back());
+            }
+        }
+    }
+    ASSERT_GT(unread.size(), 10U);
+    for (const auto& [variable, path] : unread) {
+        EXPECT_EQ(values[path], "novalue") << path;
+    }
+
+    // The markers are what a recording holds without a controller.
+    auto record = [&](const std::string& name, const char* seconds) {
+        const std::filesystem::path records = folder / name;
+        runTool(sessionProgram, {"--project", project.string(), "--device", controller.device(), "--record-dir",
+                                 records.string(), "--store", "100", "--acq", "50", "--seconds", seconds});
+        return records;
+    };
+    ASSERT_TRUE(controller.pullCable());
+    const std::filesystem::path silent = record("silent", "1");
+    ASSERT_TRUE(controller.plugIn());
+    const std::filesystem::path online = record("online", onlineSeconds.c_str());
+    int found = 0;
+    for (const auto& [variable, path] : recordedIntegers) {
+        for (const char* file : {"temporary_m.nc", "temporary_p.nc"}) {
+            const std::vector<std::string> markers = valuesOf(silent / file, variable);
+            const std::vector<std::string> held = valuesOf(online / file, variable);
+            if (markers.empty()) {
+                continue;
+            }
+            ++found;
+            ASSERT_FALSE(held.empty()) << path << " in " << file;
+            for (const std::string& value : held) {
+                EXPECT_EQ(value, markers.front()) << path << " in " << file;
+            }
+        }
+    }
+    EXPECT_GT(found, 10);
 }

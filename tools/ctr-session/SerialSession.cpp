@@ -1,6 +1,7 @@
 #include "SerialSession.h"
 
 #include "common/link/CSerialConnection.h"
+#include "common/record/ctr_engine.h"
 #include "common/values/ElementCodes.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
@@ -72,16 +73,27 @@ void printProtocol(CConnection& connection, CCommInterface& comm) {
     connection.unlock();
 }
 
-void printValues(CCommInterface& comm) {
+void printValues(CCommInterface& comm, const SessionOptions& options) {
     const double noValue = std::ldexp(1.0, 63);
     const struct_list list("struct.lst", nullptr);
+    // As a record: the polled values are no value once the poll they answer is older than the
+    // period and the allowance of one poll.
+    CConnection* connection = comm.connection();
+    const int64_t age = connection ? connection->valuesAgeMs() : -1;
+    const bool outlived =
+        age > std::max<int64_t>(options.acquisitionMs, options.storeMs) + ctr_engine::answerAllowanceMs;
     for (const struct_entry& entry : list.entries()) {
         // As the engine reads a forced float: its four bytes as a float, not as an integer.
         const auto descriptor = comm.valueTable().find(entry.id);
         const bool forcedFloat =
             descriptor != comm.valueTable().end() && descriptor->second.forcedType == elementcode::forcedFloat;
+        const bool polled = descriptor != comm.valueTable().end() &&
+                            (descriptor->second.areaClass == 0 || descriptor->second.areaClass == 1);
         double value = forcedFloat ? 1.0 : 0.0;
         const int32_t result = comm.readDouble(entry.id, value);
+        if (polled && outlived) {
+            value = noValue;
+        }
         std::cout << entry.id << '\t' << entry.path << '\t'
                   << (result != 0 || value == noValue ? std::string("novalue") : platform::formatC("%.10g", value))
                   << '\n';
@@ -179,7 +191,8 @@ const char* serialUsage() {
            "  --send-params     send the parameter image\n"
            "  --protocol        read the plain protocol: \"record <packed date> <ms> <hex>\" per record\n"
            "  --read            last: \"<id>\\t<path>\\t<value>\" per struct.lst line (\"%.10g\" or\n"
-           "                    \"novalue\"), then \"online <state>\"\n";
+           "                    \"novalue\", as for a polled value older than the longer of --acq and\n"
+           "                    --store plus half a second), then \"online <state>\"\n";
 }
 
 std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, RuntimeMessageSink& messages) {
@@ -280,7 +293,7 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
     }
     waitUntil(start, options.seconds);
     if (options.read) {
-        printValues(comm);
+        printValues(comm, options);
     }
     std::cout << "online " << connection.getOnlineState() << '\n';
     return failures == 0 ? 0 : 1;

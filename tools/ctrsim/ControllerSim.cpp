@@ -135,6 +135,9 @@ std::optional<Fault::Kind> faultKind(const std::string& name) {
     if (name == "noise") {
         return Fault::Kind::Noise;
     }
+    if (name == "forge") {
+        return Fault::Kind::Forge;
+    }
     return std::nullopt;
 }
 
@@ -239,16 +242,27 @@ Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, 
             splitAt = 1;
             break;
         case Fault::Kind::Noise:
-            if (fault.noiseBytes > 0) {
-                Bytes noise(static_cast<std::size_t>(fault.noiseBytes));
-                for (uint8_t& byte : noise) {
-                    byte = static_cast<uint8_t>(noise_());
-                }
-                reply.insert(reply.begin() + (reply.front() == acknowledge ? 1 : 0), noise.begin(), noise.end());
-            } else {
-                reply.insert(reply.begin(), {0x13, 0x55, 0x00, 0xFE});
+        case Fault::Kind::Forge: {
+            Bytes noise(static_cast<std::size_t>(fault.noiseBytes));
+            for (uint8_t& byte : noise) {
+                byte = static_cast<uint8_t>(noise_());
             }
+            if (fault.kind == Fault::Kind::Forge) {
+                Bytes forged{static_cast<uint8_t>(fault.forgedLength), 0, 0};
+                forged.insert(forged.end(), fault.forgedHead.begin(), fault.forgedHead.end());
+                while (forged.size() < fault.forgedLength + 3) {
+                    forged.push_back(static_cast<uint8_t>(noise_()));
+                }
+                forged.resize(fault.forgedLength + 3);
+                forged.push_back(static_cast<uint8_t>(acknowledge - sum(forged)));
+                noise.insert(noise.end(), forged.begin(), forged.end());
+            } else if (noise.empty()) {
+                reply.insert(reply.begin(), {0x13, 0x55, 0x00, 0xFE});
+                break;
+            }
+            reply.insert(reply.begin() + (reply.front() == acknowledge ? 1 : 0), noise.begin(), noise.end());
             break;
+        }
         }
         break;
     }

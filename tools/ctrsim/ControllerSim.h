@@ -97,8 +97,11 @@ Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs = 0);
 // byte changed, the acknowledge or the answer after it sent `lateMs` late, or noise bytes before
 // it. Each fault hits the next `count` requests with command `cmd1`, once `after` requests with
 // that command went by unharmed: a line that fails for a while after it worked.
+// A forged answer is noise that looks like an answer: a serial frame of `forgedLength` data bytes,
+// `forgedHead` and random bytes, with a right check byte, behind the acknowledge and in front of
+// the answer (behind `noiseBytes` random bytes).
 struct Fault {
-    enum class Kind { Drop, Garble, LateAcknowledge, LateAnswer, Noise };
+    enum class Kind { Drop, Garble, LateAcknowledge, LateAnswer, Noise, Forge };
     Kind kind = Kind::Drop;
     uint8_t cmd1 = 0;
     int count = 1;
@@ -107,8 +110,10 @@ struct Fault {
     // Noise: 0 puts four fixed bytes before the reply; more puts that many random bytes behind
     // the acknowledge, in front of the answer.
     int noiseBytes = 0;
+    Bytes forgedHead{};
+    std::size_t forgedLength = 0;
 };
-// "drop", "garble", "late-ack", "late-answer" or "noise"; nothing for another name.
+// "drop", "garble", "late-ack", "late-answer", "noise" or "forge"; nothing for another name.
 std::optional<Fault::Kind> faultKind(const std::string& name);
 
 class ModemFront;

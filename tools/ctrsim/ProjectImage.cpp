@@ -69,17 +69,38 @@ std::optional<ProjectElement> placeOf(const struct_entry& entry) {
     case Flag:
         element.block = 1;
         break;
-    case Sim:
     case Par:
-    case Process:
-    case System:
         element.block = 2;
+        break;
+    case Process:
+        element.block = 3;
+        break;
+    case System:
+        element.block = 4;
+        break;
+    case Sim:
+        element.block = 5;
         break;
     default:
         // The program exchanges no value of the other kinds (events, evaluations, ports ...).
         return std::nullopt;
     }
     return element;
+}
+
+template <typename State> auto& imageOf(State& state, int block) {
+    switch (block) {
+    case 2:
+        return state.parameters;
+    case 3:
+        return state.process;
+    case 4:
+        return state.system;
+    case 5:
+        return state.simulation;
+    default:
+        return state.status;
+    }
 }
 
 std::size_t widthOf(const ProjectElement& element, int comStyle) {
@@ -133,6 +154,7 @@ std::optional<ProjectImage> ProjectImage::load(const std::filesystem::path& fold
     image.ioLength_ = std::max(0, header.ioLen(0));
     image.flagLength_ = std::max(0, header.flagLen(0));
     image.paramLength_ = std::max(0, header.paramLen(0));
+    image.processLength_ = std::max(0, header.procLen(0));
     for (const struct_entry& entry : list.entries()) {
         if (entry.kind == Msg) {
             continue;
@@ -143,6 +165,17 @@ std::optional<ProjectImage> ProjectImage::load(const std::filesystem::path& fold
             // Only a text that is not empty is told: a line without an address has no place by
             // the compilation's word, or the reader has said why it took the address away.
             warnings.push_back(file.string() + ": element " + entry.path + " has no place (\"" + entry.address + "\")");
+        }
+    }
+    // The images the list gives no length of reach to their last element's end.
+    for (const ProjectElement& element : image.elements_) {
+        const int end = element.offset + static_cast<int>(widthOf(element, 1));
+        int* length = element.block == 3 ? &image.processLength_
+                      : element.block == 4 ? &image.systemLength_
+                      : element.block == 5 ? &image.simulationLength_
+                                           : nullptr;
+        if (length) {
+            *length = std::max(*length, end);
         }
     }
     return image;
@@ -156,6 +189,9 @@ SerialControllerState ProjectImage::state(int memoryFormat, int comStyle) const 
     state.flagLength = static_cast<uint16_t>(flagLength_);
     state.status.assign(static_cast<std::size_t>(ioLength_ + flagLength_), 0);
     state.parameters.assign(static_cast<std::size_t>(paramLength_), 0);
+    state.process.assign(static_cast<std::size_t>(processLength_), 0);
+    state.system.assign(static_cast<std::size_t>(systemLength_), 0);
+    state.simulation.assign(static_cast<std::size_t>(simulationLength_), 0);
     if (state.parameters.size() >= 2) {
         const int high = memoryFormat == 1 ? 0 : 1;
         state.parameters[static_cast<std::size_t>(1 - high)] = static_cast<uint8_t>(paramLength_);
@@ -171,8 +207,7 @@ std::optional<std::pair<std::size_t, std::size_t>> ProjectImage::place(const Ser
     if (element.block == 1 && state.comStyle != 0) {
         at += state.ioLength;
     }
-    const std::size_t imageSize = element.block == 2 ? state.parameters.size() : state.status.size();
-    if (at + width > imageSize) {
+    if (at + width > imageOf(state, element.block).size()) {
         return std::nullopt;
     }
     return std::pair{at, width};
@@ -192,7 +227,7 @@ bool ProjectImage::set(SerialControllerState& state, std::string_view name, std:
         error = "element " + std::string(name) + " lies outside the controller's images";
         return false;
     }
-    uint8_t* bytes = (element.block == 2 ? state.parameters.data() : state.status.data()) + where->first;
+    uint8_t* bytes = imageOf(state, element.block).data() + where->first;
     const std::size_t width = where->second;
     if (element.type == String && !element.bit) {
         std::memset(bytes, 0, width);
@@ -244,7 +279,7 @@ std::optional<std::string> ProjectImage::value(const SerialControllerState& stat
     if (!where) {
         return std::nullopt;
     }
-    const uint8_t* bytes = (element.block == 2 ? state.parameters.data() : state.status.data()) + where->first;
+    const uint8_t* bytes = imageOf(state, element.block).data() + where->first;
     const std::size_t width = where->second;
     if (element.type == String && !element.bit) {
         const std::size_t length = strnlen(reinterpret_cast<const char*>(bytes), width);

@@ -5,9 +5,10 @@
 //
 // Inputs and outputs (DI, DO, AI, AO, CNT, TI) lie in the status image at their offset; flags lie
 // behind the IO block (at IOLen + offset in the second communication style, at the offset in the
-// first, whose short answers carry no flag offset); parameters, system parameters, process and
-// simulation values lie in the parameter image, which starts with its length; the other kinds,
-// which the program exchanges no value of, have no place. A value is given and shown in the
+// first, whose short answers carry no flag offset); parameters lie in the parameter image, which
+// starts with its length; process, system and simulation values each in an image of their own,
+// which the serial line does not carry; the other kinds, which the program exchanges no value of,
+// have no place. A value is given and shown in the
 // element's units: a scaled element ("20,0.1") holds the value divided by its scale.
 
 #include "tools/ctrsim/SerialController.h"
@@ -25,7 +26,8 @@ struct ProjectElement {
     int type = 0;
     int kind = 0;
     int size = 0;
-    // 0 the IO block, 1 the flag block, 2 the parameter image.
+    // 0 the IO block, 1 the flag block, 2 the parameter image, 3 the process image, 4 the system
+    // image, 5 the simulation's.
     int block = 0;
     int offset = 0;
     std::optional<int> bit;
@@ -62,6 +64,9 @@ private:
     int ioLength_ = 0;
     int flagLength_ = 0;
     int paramLength_ = 0;
+    int processLength_ = 0;
+    int systemLength_ = 0;
+    int simulationLength_ = 0;
 };
 
 } // namespace ctrsim

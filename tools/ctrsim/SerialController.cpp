@@ -9,6 +9,8 @@ namespace ctrsim {
 namespace {
 
 constexpr std::size_t maxAnswerData = 240;
+// An answer frame's length byte allows this many data bytes.
+constexpr std::size_t maxFrameData = 255;
 
 uint8_t byteSum(const Bytes& bytes) {
     unsigned total = 0;
@@ -71,6 +73,21 @@ Bytes SerialController::longAnswer(bool withParameters) {
     return data;
 }
 
+Bytes SerialController::shortAnswer() const {
+    // The first style's answer is the status image; the second style's short one has the flag
+    // offset and three bytes in front.
+    Bytes data;
+    if (state_.comStyle != 0) {
+        data = {static_cast<uint8_t>(state_.ioLength), 0, 0, 0};
+    }
+    data.insert(data.end(), state_.status.begin(), state_.status.end());
+    // The first style's image is cut as a request's frame is; a full answer and the short one
+    // use the whole frame.
+    const std::size_t longest = state_.comStyle == 0 && !state_.fullAnswers ? maxAnswerData : maxFrameData;
+    data.resize(state_.fullAnswers ? longest : std::min(data.size(), longest));
+    return data;
+}
+
 void SerialController::applyWrite(const Request& request) {
     state_.writes.push_back(request);
     const Bytes& data = request.data;
@@ -118,9 +135,8 @@ Bytes SerialController::answer(const Request& request) {
             const std::size_t n = std::min(pendingLong_.size(), maxAnswerData);
             append(Bytes(pendingLong_.begin(), pendingLong_.begin() + static_cast<std::ptrdiff_t>(n)));
             pendingLong_.erase(pendingLong_.begin(), pendingLong_.begin() + static_cast<std::ptrdiff_t>(n));
-        } else if (state_.comStyle == 0) {
-            append(Bytes(state_.status.begin(), state_.status.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                                            state_.status.size(), maxAnswerData))));
+        } else if (state_.comStyle == 0 || state_.shortAnswers) {
+            append(shortAnswer());
         } else {
             append(longAnswer(request.cmd1 == 153));
         }

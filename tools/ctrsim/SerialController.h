@@ -21,10 +21,19 @@ struct SerialControllerState {
     int comStyle = 1;
     // 1: numbers most significant byte first.
     int memoryFormat = 0;
+    // The second style's polls get the short answer (the flag offset, three bytes, the status
+    // image) in place of the long one, which alone brings parameters.
+    bool shortAnswers = false;
+    // A poll's answer fills its frame: 255 data bytes, zeros behind the image.
+    bool fullAnswers = false;
     uint16_t ioLength = 32;
     uint16_t flagLength = 32;
     Bytes status = Bytes(64);
     Bytes parameters = Bytes(64);
+    // The images that the serial line does not carry.
+    Bytes process;
+    Bytes system;
+    Bytes simulation;
     // Area 0 of the memory that command 26 reads, the display from 0xF800.
     Bytes memory = Bytes(65536);
     // The answer of command 22: 8 block lengths for a plain protocol.
@@ -58,6 +67,7 @@ public:
 private:
     Bytes answer(const Request& request);
     Bytes longAnswer(bool withParameters);
+    Bytes shortAnswer() const;
     void applyWrite(const Request& request);
     uint32_t word(const Bytes& data, std::size_t at) const;
     void storeNumber(Bytes& image, std::size_t at, uint64_t value, int width) const;

@@ -39,7 +39,7 @@ std::optional<int> number(std::string_view text, int max) {
 const char* const usageText =
     "usage: ctrsim [--link PATH] [--response MS] [--late CMD1:MS]\n"
     "       ctrsim --serial [--project DIR [--value NAME=VALUE]... [--count NAME]] [--mf 0|1] [--style 1|2]\n"
-    "              [--fault KIND:CMD:COUNT[:AFTER[:BYTES]]]... [--response MS]\n"
+    "              [--short-answers] [--full-answers] [--fault KIND:CMD:COUNT[:AFTER[:N]]]... [--response MS]\n"
     "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT[:AFTER[:BYTES]]]...\n"
     "              [--response MS]\n"
     "       ctrsim --modem [--dial-answer TEXT] [--id TEXT]\n"
@@ -71,10 +71,18 @@ const char* const usageText =
     "--modem: a modem in front of the controller: AT commands until a dial connects (or answers\n"
     "TEXT, e.g. \"NO CARRIER\"), then the library's frames; command 40 answers --id.\n"
     "--mf 1: numbers most significant byte first; --style 1: the first communication style.\n"
-    "--fault KIND:CMD:COUNT[:AFTER[:BYTES]]: the replies to the next COUNT requests of command\n"
-    "CMD suffer KIND: drop, garble, late-ack, late-answer or noise; with AFTER, only once AFTER\n"
-    "requests of CMD went by unharmed. noise puts four bytes before the reply, or with BYTES\n"
-    "(1 to 1000) that many random bytes behind the acknowledge, in front of the answer.\n"
+    "--short-answers: the second style's polls get the short answer (the flag offset, three\n"
+    "bytes, the status image), which brings no parameters; --full-answers: a poll's answer holds\n"
+    "255 data bytes, zeros behind the image.\n"
+    "--fault KIND:CMD:COUNT[:AFTER[:N]]: the replies to the next COUNT requests of command\n"
+    "CMD suffer KIND: drop, garble, late-ack, late-answer, noise or forge; with AFTER, only once\n"
+    "AFTER requests of CMD went by unharmed. late-ack sends the acknowledge and the answer, and\n"
+    "late-answer the answer behind the acknowledge, N milliseconds late (default 1000, at most\n"
+    "60000). noise puts four bytes before the reply, or with N (1 to 1000) that many random bytes\n"
+    "behind the acknowledge, in front of the answer. forge (with --serial) puts N random bytes\n"
+    "(default 0) and then a made-up answer there: a frame of the short answer's form (of the\n"
+    "first style's with --style 1) holding the controller's flag offset, random values and a\n"
+    "right check byte.\n"
     "--response MS: every request is answered MS milliseconds after it arrived; --late CMD1:MS\n"
     "answers command CMD1 MS late unless it repeats the request before it.\n"
     "Exit codes: 0 after a signal or --help, 1 when it cannot start, 2 for a usage error.\n";
@@ -176,6 +184,8 @@ int main(int argc, char** argv) {
     bool protocols = false;
     int memoryFormat = 0;
     int style = 2;
+    bool shortAnswers = false;
+    bool fullAnswers = false;
     std::vector<ctrsim::Fault> faults;
     bool modem = false;
     ctrsim::ModemFront::Options modemOptions;
@@ -200,6 +210,10 @@ int main(int argc, char** argv) {
         }
         if (option == "--protocols") {
             protocols = true;
+            continue;
+        }
+        if (option == "--short-answers" || option == "--full-answers") {
+            (option == "--short-answers" ? shortAnswers : fullAnswers) = true;
             continue;
         }
         static constexpr std::array<std::string_view, 11> withValue{
@@ -266,13 +280,22 @@ int main(int argc, char** argv) {
             const std::optional<int> after = third == std::string_view::npos
                                                  ? std::optional<int>(0)
                                                  : number(value.substr(third + 1, fourth - third - 1), 1000000);
-            const std::optional<int> noiseBytes =
-                fourth == std::string_view::npos ? std::optional<int>(0) : number(value.substr(fourth + 1), 1000);
-            if (!kind || !command || !count || !after || !noiseBytes ||
-                (*noiseBytes != 0 && *kind != ctrsim::Fault::Kind::Noise)) {
+            const bool late = kind && (*kind == ctrsim::Fault::Kind::LateAcknowledge ||
+                                       *kind == ctrsim::Fault::Kind::LateAnswer);
+            const bool noisy = kind && (*kind == ctrsim::Fault::Kind::Noise || *kind == ctrsim::Fault::Kind::Forge);
+            const std::optional<int> last = fourth == std::string_view::npos
+                                                ? std::optional<int>(late ? 1000 : 0)
+                                                : number(value.substr(fourth + 1), late ? maxDelayMs : 1000);
+            if (!kind || !command || !count || !after || !last || (fourth != std::string_view::npos && !late && !noisy)) {
                 return usageError(badValue);
             }
-            faults.push_back({*kind, static_cast<uint8_t>(*command), *count, 1000, *after, *noiseBytes});
+            ctrsim::Fault fault;
+            fault.kind = *kind;
+            fault.cmd1 = static_cast<uint8_t>(*command);
+            fault.count = *count;
+            fault.after = *after;
+            (late ? fault.lateMs : fault.noiseBytes) = *last;
+            faults.push_back(fault);
         }
     }
     if (serial && bus) {
@@ -281,8 +304,16 @@ int main(int argc, char** argv) {
     if (modem && (serial || bus)) {
         return usageError("--modem goes with neither --serial nor --bus");
     }
-    if (!serial && (memoryFormat != 0 || style != 2 || project)) {
-        return usageError("--mf, --style and --project need --serial");
+    if (!serial && (memoryFormat != 0 || style != 2 || project || shortAnswers || fullAnswers)) {
+        return usageError("--mf, --style, --project, --short-answers and --full-answers need --serial");
+    }
+    if (shortAnswers && style != 2) {
+        return usageError("--short-answers needs the second style");
+    }
+    const bool forged = std::any_of(faults.begin(), faults.end(),
+                                    [](const ctrsim::Fault& fault) { return fault.kind == ctrsim::Fault::Kind::Forge; });
+    if (forged && !serial) {
+        return usageError("--fault forge needs --serial");
     }
     if (!project && !values.empty()) {
         return usageError("--value needs --project");
@@ -327,6 +358,19 @@ int main(int argc, char** argv) {
         if (counted && !projectImage->set(serialState, *counted, std::to_string(count), error)) {
             std::fprintf(stderr, "ctrsim: --count %s: %s\n", counted->c_str(), error.c_str());
             return 1;
+        }
+    }
+
+    serialState.shortAnswers = shortAnswers;
+    serialState.fullAnswers = fullAnswers;
+    // A made-up answer has the form of the short one: the controller's flag offset and three bytes
+    // in front of its status image's length; in the first style the status image's length alone.
+    for (ctrsim::Fault& fault : faults) {
+        if (fault.kind == ctrsim::Fault::Kind::Forge) {
+            const std::size_t status = serialState.status.size();
+            fault.forgedHead = style == 2 ? ctrsim::Bytes{static_cast<uint8_t>(serialState.ioLength), 0, 0, 0}
+                                          : ctrsim::Bytes{};
+            fault.forgedLength = std::min<std::size_t>(fault.forgedHead.size() + status, style == 2 ? 255 : 240);
         }
     }
 

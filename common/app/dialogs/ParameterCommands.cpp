@@ -1,5 +1,6 @@
 #include "common/app/dialogs/ParameterCommands.h"
 
+#include "common/link/CSerialConnection.h"
 #include "common/values/CCommInterface.h"
 #include "platform/Codec.h"
 #include "platform/Paths.h"
@@ -21,6 +22,8 @@ constexpr int32_t messageNotOnline = 30034;
 constexpr int32_t messageSent = 30072;
 constexpr int32_t messageSendCutShortFetched = 30073;
 constexpr int32_t messageSendCutShortNotFetched = 30074;
+// The set was refused before any piece went out: its length does not fit the project's parameters.
+constexpr int32_t messageSendRefused = 30075;
 constexpr int16_t noLevel = -1;
 // The file name the load dialog is given is cut to this many characters.
 constexpr std::size_t maxFileName = 500;
@@ -120,8 +123,18 @@ void ParameterCommands::sendToController(CCommInterface* comm) {
         calls_.runtimeMessage(messageNotOnline);
         return;
     }
-    if (comm->writeParametersToCtr() == 0) {
+    const int32_t result = comm->writeParametersToCtr();
+    if (result == 0) {
         calls_.runtimeMessage(messageSent);
+        return;
+    }
+    // Refused, or offline meanwhile: nothing went out, and the controller keeps its set.
+    if (result == CSerialConnection::negativeLength || result == CSerialConnection::lengthBeyondProject) {
+        calls_.runtimeMessage(messageSendRefused);
+        return;
+    }
+    if (result == -1) {
+        calls_.runtimeMessage(messageNotOnline);
         return;
     }
     // Pieces went out but not every one was acknowledged: the controller may hold all, some or

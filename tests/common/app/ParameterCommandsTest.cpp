@@ -116,7 +116,8 @@ TEST_F(ParameterCommandsTest, FetchingIsRefusedBelowTheUploadLevel) {
 
 // A send says what came of it: acknowledged (30072), or cut short, when the controller may hold
 // all, some or none of the set, with its set fetched again (30073) or not (30074); never "no
-// connection" for a send that went out.
+// connection" for a send that went out, and never "cut short" for one refused before it went
+// (30075) or that found the link offline (30034).
 TEST_F(ParameterCommandsTest, FetchingAndSendingTellTheOperatorWhatCameOfThem) {
     struct Case {
         const char* name;
@@ -135,6 +136,9 @@ TEST_F(ParameterCommandsTest, FetchingAndSendingTellTheOperatorWhatCameOfThem) {
         {"send offline", 32813, 0, 0, std::nullopt, {30034}, 0, 0},
         {"send cut short, the set fetched again", 32813, 1, -254, 0, {30073}, 1, 1},
         {"send cut short, nothing fetched", 32813, 1, -254, -2, {30074}, 1, 1},
+        {"send refused, a negative length", 32813, 1, -253, std::nullopt, {30075}, 0, 1},
+        {"send refused, longer than the project's", 32813, 1, -252, std::nullopt, {30075}, 0, 1},
+        {"send offline meanwhile", 32813, 1, -1, std::nullopt, {30034}, 0, 1},
         {"send", 32813, 1, 0, std::nullopt, {30072}, 0, 1},
     };
     for (const Case& c : cases) {

@@ -373,8 +373,10 @@ TEST_F(ValueActions, ValuesReachTheControllerThroughTheHostsChannel) {
     putText->execute(&root);
     ASSERT_EQ(host.writes.size(), before + 1);
     EXPECT_EQ(host.writes.back().ids, std::vector<int>{43});
-    EXPECT_EQ(std::string(host.writes.back().values.begin(), host.writes.back().values.end()),
-              std::string("Hallo\0", 6));
+    // The text ended by the element's length.
+    std::string hallo("Hallo");
+    hallo.resize(static_cast<std::size_t>(label->getByteSize()), '\0');
+    EXPECT_EQ(std::string(host.writes.back().values.begin(), host.writes.back().values.end()), hallo);
     EXPECT_EQ(label->getValueText(0).substr(0, 5), u"Hallo");
 }
 
@@ -424,7 +426,9 @@ TEST_F(ValueActions, CopyHandsTheSourceValueToTheTarget) {
     level->valueText = u"12.5";
     actionWith("COPY", {{"Src", "Level"}, {"Dst", "Label"}})->execute(&root);
     ASSERT_EQ(host.writes.size(), 1u);
-    EXPECT_EQ(std::string(host.writes[0].values.begin(), host.writes[0].values.end()), std::string("12.5\0", 5));
+    std::string copied("12.5");
+    copied.resize(static_cast<std::size_t>(label->getByteSize()), '\0');
+    EXPECT_EQ(std::string(host.writes[0].values.begin(), host.writes[0].values.end()), copied);
     EXPECT_EQ(label->getValueText(0).substr(0, 4), u"12.5");
 
     sel->value = 1;

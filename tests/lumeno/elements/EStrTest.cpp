@@ -137,20 +137,35 @@ TEST_F(EStrElement, PutTextWritesToTheControllerAndStoresTheText) {
     host.listElement(42, 11);
     struct Case {
         const char* what;
+        int16_t uc;
         int16_t assignType;
         std::u16string text;
         std::vector<uint8_t> written;
         std::u16string stored;
     };
+    // The element's length ends what goes to the controller: 11 bytes for 8-bit characters and
+    // UTF-8, 22 for 16-bit ones.
+    auto ended = [](std::vector<uint8_t> bytes, std::size_t length) {
+        bytes.resize(length, 0);
+        return bytes;
+    };
     const std::vector<uint8_t> none;
+    const std::u16string greek = u"\u00E4\u20AC\u03A9";
+    const std::u16string greekStored = greek + std::u16string(u"  \0\0\0\0\0", 7);
     const Case cases[] = {
-        {"parameter", 1, u"ab", {'a', 'b', 0}, std::u16string(u"ab   \0\0\0\0\0", 10)},
-        {"code page", 1, u"\u00E4\u20AC", {0xE4, 0x80, 0}, std::u16string(u"\u00E4\u20AC   \0\0\0\0\0", 10)},
-        {"cut at MaxChar", 1, u"abcdefghijKLM", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 0}, u"abcdefghij"},
-        {"local only", 0, u"ab", none, std::u16string(u"ab   \0\0\0\0\0", 10)},
-        {"no assign", -1, u"ab", none, u"          "},
+        {"parameter", 0, 1, u"ab", ended({'a', 'b'}, 11), std::u16string(u"ab   \0\0\0\0\0", 10)},
+        {"code page", 0, 1, u"\u00E4\u20AC", ended({0xE4, 0x80}, 11), std::u16string(u"\u00E4\u20AC   \0\0\0\0\0", 10)},
+        {"cut at MaxChar", 0, 1, u"abcdefghijKLM", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 0}, u"abcdefghij"},
+        {"16-bit characters", 1, 1, greek, ended({0xE4, 0, 0xAC, 0x20, 0xA9, 0x03}, 22), greekStored},
+        {"UTF-8", 2, 1, greek, ended({0xC3, 0xA4, 0xE2, 0x82, 0xAC, 0xCE, 0xA9}, 11), greekStored},
+        // A character whose bytes would leave no room for the end is not begun.
+        {"UTF-8 cut at a whole character", 2, 1, u"abcdefgh\u20AC", ended({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}, 11),
+         std::u16string(u"abcdefgh\u20AC\0", 10)},
+        {"local only", 0, 0, u"ab", none, std::u16string(u"ab   \0\0\0\0\0", 10)},
+        {"no assign", 0, -1, u"ab", none, u"          "},
     };
     for (const Case& c : cases) {
+        setUnicode(c.uc);
         host.writes.clear();
         StrShape shape;
         shape.assignType = c.assignType;

@@ -427,8 +427,9 @@ TEST_F(ValueEditing, ControllerTextGoesAsOneBlockInTheEncodingOfUnicode) {
     script.text = u"\u00C4\u20AC";
     edit(e);
     ASSERT_EQ(host.writes.size(), 1U);
+    // The element's length: MaxChar bytes and the zero that ends them.
     std::vector<uint8_t> expected{0xC3, 0x84, 0xE2, 0x82, 0xAC};
-    expected.resize(22, 0);
+    expected.resize(11, 0);
     EXPECT_EQ(host.writes[0].values, expected);
     EXPECT_EQ(host.writes[0].ids, std::vector<int>{7});
     // The element keeps its text until the controller sends the new one, padded to half its length.

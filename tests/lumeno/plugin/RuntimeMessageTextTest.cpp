@@ -45,7 +45,7 @@ std::vector<int32_t> numbersInUse() {
     add(30045, 30055);
     add(30059, 30059);
     add(30062, 30062);
-    add(30064, 30074);
+    add(30064, 30075);
     add(30081, 30085);
     return numbers;
 }
