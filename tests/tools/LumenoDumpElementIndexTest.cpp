@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,8 +218,12 @@ TEST_F(LumenoDumpElementIndex, AnIndexBeyondTheTablesIsReportedWithItsLineAndNoE
                   "[COMMON.WARN]\tQLI_GLOB.IDX\tw: QLI_GLOB.IDX line 3: \"65536\" of yyy lies beyond the "
                   "largest index 65535" + beyond + "yyy is numbered anew"}));
     EXPECT_EQ(pairsOf(out.read("QLI_DIFF.IDX")), numbered);
+    // The two compilations may fall into different seconds: their heads' times are left out.
+    const auto withoutTime = [](std::string text) {
+        return std::regex_replace(text, std::regex(" \\* Generated on [^\r\n]*"), "");
+    };
     for (const char* name : {"QLI_PntTab.c", "QLI_Text.c", "QLI.Def"}) {
-        EXPECT_EQ(out.read(name), plain.read(name)) << name;
+        EXPECT_EQ(withoutTime(out.read(name)), withoutTime(plain.read(name))) << name;
     }
 }
 

@@ -63,7 +63,7 @@ protected:
 
     void SetUp() override {
         dir.write("DlgTexte.txt",
-                  platform::encodeUtf16Le(u":INFO46\r\nnot exchanged\r\n:INFO25\r\nout of range\r\n:INFO34\r\nno connection\r\n", true));
+                  platform::encodeUtf16Le(u":INFO46\r\nnot exchanged\r\n:INFO25\r\nout of range\r\n:INFO34\r\nno connection\r\n:INFO85\r\nnot written\r\n", true));
         setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
         setRuntimeMessageBox(&box);
     }
@@ -261,8 +261,8 @@ TEST_F(ENumExchangeTest, AWriteRefusedWhileTheControllerIsOfflineIsShown) {
     const std::vector<Case> cases{
         {"taken", true, 1, {}},
         {"refused offline", false, 0, {u"no connection"}},
-        // Online, the refusal has another reason that is not the line's.
-        {"refused online", false, 1, {}},
+        // Online, the controller did not take it: the operator hears so as well.
+        {"refused online", false, 1, {u"not written"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
