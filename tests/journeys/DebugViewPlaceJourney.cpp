@@ -18,6 +18,8 @@ constexpr int grabFromLeft = 330;
 // hide its caption's buttons.
 constexpr int movedRight = 20;
 constexpr int movedDown = 200;
+// How far the structure panel is moved right, out of the debug view's caption.
+constexpr int aside = 250;
 
 std::string windowStates(const std::filesystem::path& project) {
     std::ifstream in(project / "Windowstates.ascii", std::ios::binary);
@@ -91,6 +93,15 @@ TEST_F(DebugViewPlace, ADebugViewOpenAtTheEndComesBackWhereItWasLeftAndOneClosed
     EXPECT_EQ(back.y, moved.y);
 
     step("the debug view is closed by its caption's last button");
+    // The structure panel comes back where it was left, which may be over the caption's buttons:
+    // the user moves it aside first, by its title bar.
+    const std::vector<std::string> panels = searchWindows({"--onlyvisible", "--name", structurePanelName});
+    if (!panels.empty()) {
+        const WindowPlace panel = placeOf(panels.front());
+        drag(panel.x + panel.width / 2, panel.y - 8, panel.x + panel.width / 2 + aside, panel.y - 8);
+        ASSERT_TRUE(within(30, [&] { return placeOf(panels.front()).x >= panel.x + aside / 2; }))
+            << "the structure panel stays at " << panel.text();
+    }
     // Right of the grab the caption's blue runs up to its two buttons, the last one closes.
     const platform::Bitmap shot = screenshot();
     int buttons = back.x + grabFromLeft;

@@ -162,8 +162,9 @@ TEST_F(ParamFile, AFileOfAnotherProjectSendsNoMadeUpNumberAndCutsNoTextWithoutAW
     // The cut label is named, then the protocol is offered; neither is needed here.
     EXPECT_FALSE(waitForOtherWindow(windows).empty()) << "the cut label was not told";
     key("Return");
+    // The question has no Cancel for Escape to answer: Return takes its first answer.
     if (!waitForOtherWindow(windows, 5).empty()) {
-        key("Escape");
+        key("Return");
     }
     // Where the answer shows the protocol, it stands in a window of the program's own, which Escape
     // closes.
