@@ -135,15 +135,19 @@ EBin::EBin(DBin* type, ElementDef* definition, std::unique_ptr<Assign> assign)
     : Element(definition, std::move(assign)), type_(type), numSel_(type ? type->getNumSel() : 0) {
     if (type_) {
         // The widths hold for the texts in every language the element may be shown in; a text of
-        // several columns is as wide as its columns side by side.
+        // several columns is as wide as its columns side by side. Each count starts afresh: what an
+        // element made earlier of the template left in it must not decide this one's width.
+        // Texts without columns (or none measured in a visualisation language) are one column,
+        // as wide as the widest text: a width of 0 would leave a value drawn beyond the field,
+        // where no later value clears it.
+        type_->columnCount = 0;
         type_->computeShownColumns();
-        selWidth_ = type_->columnCount == 1 ? type_->computeShownSelWidth() : type_->columnLayoutWidth();
+        selWidth_ = type_->columnCount <= 1 ? type_->computeShownSelWidth() : type_->columnLayoutWidth();
         type_->columnCount = 0;
         type_->columnWidths.fill(0);
         type_->columnFlags.fill(0);
         type_->computeCtrColumns();
         ctrSelWidth_ = type_->columnCount == 1 ? type_->computeCtrSelWidth() : type_->columnLayoutWidth();
-        // Without a single column the layout width of no columns comes out negative.
         selWidth_ = std::max(selWidth_, 0);
         ctrSelWidth_ = std::max(ctrSelWidth_, 0);
         if (getSvText().empty()) {

@@ -23,10 +23,11 @@ const ScreenArea tankIcon{300, 120, 30, 40};
 const std::string tankDebug = "Root.Tank/debug:0";
 const ScreenArea tankFields{144, 22, 75, 40};
 // The pump's debug view drawn wide enough for all its boxes: the box of its inputs (Faults) and
-// the row of its parameter Mode.
+// the rows of its parameters Mode and Flush.
 const std::string pumpDebugSize = "800x120";
 const ScreenArea pumpInputs{10, 8, 250, 62};
 const ScreenArea pumpMode{530, 8, 250, 24};
+const ScreenArea pumpFlush{530, 62, 250, 20};
 // The record panel's Rec button in its Receiving row, from its inside's upper left corner.
 const ScreenArea recordButton{48, 178, 30, 30};
 // The record panel's count of the records taken.
@@ -86,25 +87,27 @@ TEST_F(LinkLoss, APulledControllerIsReportedOnceAndTheProgramComesBackOnline) {
     EXPECT_EQ(programEnds(), 1);
 }
 
-// The cable pulled while the pump's debug view shows the controller's values: its faults and mode
-// come to show no value, as the headless driver draws the view before any source answered; the
-// faults never as four set bits.
-TEST_F(LinkLoss, APulledCableLeavesThePumpsFaultsAndModeWithoutValue) {
+// The cable pulled while the pump's debug view shows the controller's values: its faults, mode and
+// flush selection come to show no value, as the headless driver draws the view before any source
+// answered; the faults never as four set bits, the flush selection never as the last one sent.
+TEST_F(LinkLoss, APulledCableLeavesThePumpsFaultsModeAndFlushWithoutValue) {
     startController({"Pump.Faults=5", "Pump.Mode=2", "Pump.Flush=1"});
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
     ASSERT_FALSE(openPumpDebugView().empty()) << "the pump's debug view is not on the screen";
     // The structure panel, which opened the view, moves off the view's parameters.
     runProgram("/usr/bin/xdotool", {"search", "--name", structurePanelName, "windowmove", "%@", "800", "600"}, {}, 20);
-    const platform::Bitmap live = drawnSurface(pumpDebugView, {"Faults=5"}, pumpDebugSize);
-    ASSERT_FALSE(waitUntilShown(live, pumpInputs, 30).empty())
-        << "the debug view does not show the controller's faults";
+    const platform::Bitmap live = drawnSurface(pumpDebugView, {"Faults=5", "Mode=2", "Flush=1"}, pumpDebugSize);
+    for (const ScreenArea& box : {pumpInputs, pumpMode, pumpFlush}) {
+        ASSERT_FALSE(waitUntilShown(live, box, 30).empty())
+            << "the box at " << box.x << "," << box.y << " does not show the controller's value";
+    }
     screenshot("online");
 
     pullTheCable();
     ASSERT_FALSE(HasFatalFailure());
     const platform::Bitmap nothing = drawnSurface(pumpDebugView, {}, pumpDebugSize);
-    for (const ScreenArea& box : {pumpInputs, pumpMode}) {
+    for (const ScreenArea& box : {pumpInputs, pumpMode, pumpFlush}) {
         EXPECT_FALSE(waitUntilShown(nothing, box, 30).empty())
             << "the box at " << box.x << "," << box.y << " shows values the controller did not send";
     }

@@ -128,6 +128,24 @@ TEST_F(BinaryElements, ConstructionMeasuresTheTemplateAndTakesItsDefault) {
     EXPECT_EQ(counter.getInputMask(), "WWWWWWW");
 }
 
+// Every element of a template is as wide as its widest selection, the first made of it too, also
+// where no text was measured in a visualisation language: a field of no width leaves the wider
+// text of an earlier value beside it when no value follows.
+TEST_F(BinaryElements, EveryElementOfATemplateIsAsWideAsItsWidestSelection) {
+    languageSettings()->setVisLanguages("UK");
+    languageSettings()->setCtrLanguages("GR");
+    BinShape shape;
+    shape.selections = {u"Aus", u"Ein"};
+    shape.assignType = 1;
+    EBin& first = makeBin(shape);
+    ElementDef& def = newDefinition("Second", "S");
+    EBin second(const_cast<DBin*>(first.getType()), &def, std::make_unique<Assign>(1));
+    for (EBin* e : {&first, &second}) {
+        EXPECT_EQ(e->getSelectionWidth(), 3);
+        EXPECT_EQ(e->getInputMask(), "WWW");
+    }
+}
+
 TEST_F(BinaryElements, CTypesAndNoValueLimitsFollowSizeAndSign) {
     struct Case {
         int16_t byteSize;
