@@ -11,6 +11,11 @@
 
 namespace {
 
+// The pump's flush and faults as the controller starts with them: a value the controller owns is drawn only as
+// it was sent.
+const std::vector<std::string> pumpHeld{"Flush=0"};
+const std::vector<std::string> pumpDebugHeld{"Faults=0", "Flush=0"};
+
 // The start surface: its green square finds it on the screen.
 const std::string startSurface = "0";
 const ScreenArea greenSquare{195, 15, 50, 50};
@@ -120,7 +125,7 @@ TEST_F(WindowDrawing, EachChildShowsItsOwnDrawingWhenMaximisedTiledOrOpenedOverO
     // around it shows its own drawing.
     const ScreenArea pump = openPumpSurface();
     ASSERT_FALSE(pump.empty()) << "the pump's surface is not on the screen";
-    EXPECT_TRUE(showsOnlyItself(pumpSurface, {}, "", pumpCircle, {0, 0, 150, 150}, "the pump over the maximised"));
+    EXPECT_TRUE(showsOnlyItself(pumpSurface, pumpHeld, "", pumpCircle, {0, 0, 150, 150}, "the pump over the maximised"));
     // Left of the structure panel, which stands over the main window's right part.
     EXPECT_TRUE(
         showsOnlyItself(startSurface, counter, large, blueCircle, {300, 0, 380, 560}, "the maximised beside the pump"));
@@ -129,10 +134,10 @@ TEST_F(WindowDrawing, EachChildShowsItsOwnDrawingWhenMaximisedTiledOrOpenedOverO
     openMenuLine(4, 1);
     // Side by side, the pump's tile shows its own drawing and nothing of the start surface's that lay
     // over it.
-    EXPECT_TRUE(showsOnlyItself(pumpSurface, {}, "", pumpCircle, {0, 0, 150, 150}, "tiled: the pump"));
+    EXPECT_TRUE(showsOnlyItself(pumpSurface, pumpHeld, "", pumpCircle, {0, 0, 150, 150}, "tiled: the pump"));
 
     // The pump's debug view opened over both.
-    const ScreenArea pumpNow = waitUntilShown(drawnSurface(pumpSurface, {}), pumpCircle, 15);
+    const ScreenArea pumpNow = waitUntilShown(drawnSurface(pumpSurface, pumpHeld), pumpCircle, 15);
     ASSERT_FALSE(pumpNow.empty()) << "the pump's surface is not on the screen after the tiling";
     step("the module menu");
     clickButton(pumpNow.x - pumpCircle.x + pumpEmptyPlace.x, pumpNow.y - pumpCircle.y + pumpEmptyPlace.y, 3, false);
@@ -140,8 +145,8 @@ TEST_F(WindowDrawing, EachChildShowsItsOwnDrawingWhenMaximisedTiledOrOpenedOverO
     key("Down");
     key("Down");
     key("Return");
-    const platform::Bitmap debug = drawnSurface(pumpDebugView, {});
-    EXPECT_TRUE(showsOnlyItself(pumpDebugView, {}, "", pumpChartsBox, {0, 0, std::min(debug.width(), 500), 40},
+    const platform::Bitmap debug = drawnSurface(pumpDebugView, pumpDebugHeld);
+    EXPECT_TRUE(showsOnlyItself(pumpDebugView, pumpDebugHeld, "", pumpChartsBox, {0, 0, std::min(debug.width(), 500), 40},
                                 "the debug view"));
     screenshot("debug");
     openMenu("Datei", "Beenden");
