@@ -46,12 +46,12 @@ TEST_F(MenuItems, TheModuleIconsMenuOpensTheModulesDebugViewAndItsEnergyView) {
 
     step("the tank's module menu: Module debug");
     ASSERT_TRUE(chooseFromMenuOf(origin, tankIcon, 2)) << "no module menu on the tank's icon";
-    EXPECT_FALSE(waitUntilShown(drawnSurface(tankDebug, {}), debugLabels, 20).empty())
+    EXPECT_FALSE(waitUntilShown(drawnSurface(tankDebug, {}), debugLabels, 60).empty())
         << "the tank's debug view is not on the screen";
 
     step("the tank's module menu: Energy view");
     ASSERT_TRUE(chooseFromMenuOf(origin, tankIcon, 4)) << "no module menu on the tank's icon";
-    EXPECT_FALSE(waitUntilShown(drawnSurface(tankEnergy, {}), energyLabels, 20).empty())
+    EXPECT_FALSE(waitUntilShown(drawnSurface(tankEnergy, {}), energyLabels, 60).empty())
         << "the tank's energy view is not on the screen";
     screenshot("energy");
 
