@@ -96,19 +96,30 @@ TEST_F(DebugViewPlace, ADebugViewOpenAtTheEndComesBackWhereItWasLeftAndOneClosed
     // The structure panel comes back where it was left, which may be over the caption's buttons:
     // the user moves it aside first, by its title bar.
     const std::vector<std::string> panels = searchWindows({"--onlyvisible", "--name", structurePanelName});
+    // Where the panel's left edge stood: the caption shows whole once its blue runs past it.
+    int coveredFrom = 0;
     if (!panels.empty()) {
         const WindowPlace panel = placeOf(panels.front());
+        coveredFrom = panel.x;
         drag(panel.x + panel.width / 2, panel.y - 8, panel.x + panel.width / 2 + aside, panel.y - 8);
         ASSERT_TRUE(within(30, [&] { return placeOf(panels.front()).x >= panel.x + aside / 2; }))
             << "the structure panel stays at " << panel.text();
     }
-    // Right of the grab the caption's blue runs up to its two buttons, the last one closes.
-    const platform::Bitmap shot = screenshot();
-    int buttons = back.x + grabFromLeft;
-    while (buttons < shot.width() && (shot.pixel(buttons, back.y - captionHeight / 2) & 0xFFFFFFU) == 0x466496U) {
-        ++buttons;
-    }
-    ASSERT_LT(buttons, shot.width()) << "no caption buttons";
+    // Right of the grab the caption's blue runs up to its two buttons, the last one closes. What the
+    // panel uncovered is drawn again a moment after it moved: the same end in two shots, past it.
+    int buttons = 0;
+    int width = 0;
+    ASSERT_TRUE(within(20, [&] {
+        const platform::Bitmap shot = screenshot();
+        width = shot.width();
+        int end = back.x + grabFromLeft;
+        while (end < width && (shot.pixel(end, back.y - captionHeight / 2) & 0xFFFFFFU) == 0x466496U) {
+            ++end;
+        }
+        const bool settled = end == buttons && end > coveredFrom && end < width;
+        buttons = end;
+        return settled;
+    })) << "no caption buttons: the blue ends at " << buttons;
     click(buttons + captionHeight + captionHeight / 2, back.y - captionHeight / 2);
     EXPECT_TRUE(within(20, [&] { return debugViewShown(0).empty(); })) << "the debug view stays";
     endByTheMenu();
