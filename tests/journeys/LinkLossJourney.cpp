@@ -470,6 +470,11 @@ TEST_F(LinkLoss, APlayBackShowsNoValueAtTheRecordsAfterAPullAndTheValuesBefore) 
     // The panel goes aside, below the main window's views, where it hides none of them.
     runProgram("/usr/bin/xdotool", {"search", "--name", anyLanguage("RecPanel"), "windowmove", "%@", "860", "775"}, {},
                20);
+    // A click before the window manager moved it would miss its button.
+    ASSERT_TRUE(within(20, [&] {
+        const std::vector<std::string> panels = programWindows(anyLanguage("RecPanel"));
+        return !panels.empty() && placeOf(panels.front()).x >= 800;
+    })) << "the record panel does not go aside";
     press(recordButton);
     ASSERT_TRUE(recordsComeIn(2)) << "no records come in";
     pullTheCable();
