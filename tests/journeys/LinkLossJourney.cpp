@@ -46,12 +46,6 @@ struct Field {
     ScreenArea row;
 };
 
-// A debug view's field row: the box's left edge and the field's lower edge, as the view lays out
-// its boxes of 250 units.
-ScreenArea debugRow(int boxLeft, int fieldBottom) {
-    return {boxLeft + 5, fieldBottom - 19, 240, 20};
-}
-
 // A view that the last run left open, as lumeno-dump draws it (surface and size), found on the
 // screen by a part of its picture that shows the same with and without values, and its fields.
 struct View {
@@ -61,42 +55,35 @@ struct View {
     std::vector<Field> fields;
 };
 
+// The fields of a debug view: per box of 250 units from its left edge, its elements one a row of
+// 20 units, the first ending 40 units down; a row holds the element's name, field and unit.
+std::vector<Field> debugFields(const std::vector<std::pair<int, std::vector<std::string>>>& boxes) {
+    std::vector<Field> fields;
+    for (const auto& [left, elements] : boxes) {
+        int bottom = 40;
+        for (const std::string& element : elements) {
+            fields.push_back({element, {left + 5, bottom - 19, 240, 20}});
+            bottom += 20;
+        }
+    }
+    return fields;
+}
+
 // The pump's debug view: every field of it, the texts Label and Note too.
-const View pumpDebug{pumpDebugView,
-                     "800x120",
-                     pumpChartsBox,
-                     {{"Faults", debugRow(10, 40)},
-                      {"Cycle_2", debugRow(10, 60)},
-                      {"Stat_Run", debugRow(270, 40)},
-                      {"Stat_Run_Pumping", debugRow(270, 60)},
-                      {"Mode", debugRow(530, 40)},
-                      {"Label", debugRow(530, 60)},
-                      {"Flush", debugRow(530, 80)},
-                      {"Note", debugRow(530, 100)}}};
+const View pumpDebug{pumpDebugView, "800x120", pumpChartsBox,
+                     debugFields({{10, {"Faults", "Cycle_2"}},
+                                  {270, {"Stat_Run", "Stat_Run_Pumping"}},
+                                  {530, {"Mode", "Label", "Flush", "Note"}}})};
 // The station's debug view, which shows the elements of the controller that struct.lst does not
 // list (Delay, Door, Float, Valve, Inflow, Runs, Site, Opens, Commissioned) beside listed ones.
 const View stationDebug{"Root.Station/debug:0",
                         "800x180",
                         {275, 0, 100, 35},
-                        {{"Ready", debugRow(10, 40)},
-                         {"Delay", debugRow(10, 60)},
-                         {"Alarm", debugRow(270, 40)},
-                         {"Door", debugRow(270, 60)},
-                         {"Float", debugRow(270, 80)},
-                         {"Horn", debugRow(270, 100)},
-                         {"Valve", debugRow(270, 120)},
-                         {"Inflow", debugRow(270, 140)},
-                         {"Runs", debugRow(270, 160)},
-                         {"Address", debugRow(530, 40)},
-                         {"Setpoint", debugRow(530, 60)},
-                         {"Site", debugRow(530, 80)},
-                         {"Opens", debugRow(530, 100)},
-                         {"Commissioned", debugRow(530, 120)}}};
+                        debugFields({{10, {"Ready", "Delay"}},
+                                     {270, {"Alarm", "Door", "Float", "Horn", "Valve", "Inflow", "Runs"}},
+                                     {530, {"Address", "Setpoint", "Site", "Opens", "Commissioned"}}})};
 // The tank's debug view, with its curve that struct.lst does not list.
-const View tankDebugView{tankDebug,
-                         "270x100",
-                         {15, 0, 120, 35},
-                         {{"Level", debugRow(10, 40)}, {"Pressure", debugRow(10, 60)}, {"Curve", debugRow(10, 80)}}};
+const View tankDebugView{tankDebug, "270x100", {15, 0, 120, 35}, debugFields({{10, {"Level", "Pressure", "Curve"}}})};
 // The root's surface 104, found by the level's range, a constant; its PC time (below the level's
 // bar) ticks on, which the headless picture does not share.
 const View surface104{"Root/104",
@@ -126,9 +113,9 @@ const char* const lastRunsWindows =
 
 // What the controller holds of the listed elements those views show, by struct.lst's names.
 const std::vector<std::string> controllerValues{
-    "Pump.Faults=5",   "Pump.Mode=2",      "Pump.Flush=1",      "Pump.Label=Ostpumpe", "Pump.Note=Ventil B",
-    "Station.Alarm=1", "Station.Horn=1",   "Station.Ready=1",   "Station.Setpoint=35", "Tank.Level=44.4",
-    "Tank.Pressure=2.5", "level=70",       "pump=1",            "Pump2.Mode=1"};
+    "Pump.Faults=5",     "Pump.Mode=2",    "Pump.Flush=1",    "Pump.Label=Ostpumpe", "Pump.Note=Ventil B",
+    "Station.Alarm=1",   "Station.Horn=1", "Station.Ready=1", "Station.Setpoint=35", "Tank.Level=44.4",
+    "Tank.Pressure=2.5", "level=70",       "pump=1",          "Pump2.Mode=1"};
 
 // The same values as lumeno-dump takes them for each view's fields.
 std::vector<std::string> shownValues(const View& view) {
@@ -232,9 +219,9 @@ protected:
         return wrong;
     }
     // Waits until every field of the views shows what `picture` shows; those that do not.
-    std::vector<std::string> waitUntilEveryFieldShows(
-        const std::vector<Drawn>& views, const std::function<const platform::Bitmap&(const Drawn&)>& picture,
-        int seconds = 30) {
+    std::vector<std::string>
+    waitUntilEveryFieldShows(const std::vector<Drawn>& views,
+                             const std::function<const platform::Bitmap&(const Drawn&)>& picture, int seconds = 30) {
         std::vector<std::string> wrong;
         within(seconds, [&] {
             wrong = fieldsNotShowing(views, picture);
