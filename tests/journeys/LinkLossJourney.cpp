@@ -179,11 +179,7 @@ protected:
         }
         return true;
     }
-    // The views open as the last run left them, each drawn as lumeno-dump draws it with the
-    // controller's values and without any.
-    void openTheViewsAtTheStart() {
-        std::ofstream(project / "Windowstates.ascii", std::ios::binary) << lastRunsWindows;
-    }
+    // A view as lumeno-dump draws it with the controller's values and without any.
     struct Drawn {
         View view;
         platform::Bitmap live;
@@ -228,6 +224,26 @@ protected:
             return wrong.empty();
         });
         return wrong;
+    }
+    // Whether every field of the views comes to show what `picture` shows; a failure names those
+    // that do not at that moment (`when`).
+    bool everyFieldShows(const std::vector<Drawn>& views,
+                         const std::function<const platform::Bitmap&(const Drawn&)>& picture, const std::string& when,
+                         int seconds = 30) {
+        const std::vector<std::string> wrong = waitUntilEveryFieldShows(views, picture, seconds);
+        EXPECT_TRUE(wrong.empty()) << when << ", these fields do not show it: " << ::testing::PrintToString(wrong);
+        return wrong.empty();
+    }
+    // Starts the controller and the program with the views open as the last run left them; the
+    // views as drawn, once they show the controller's values (no value where it sends none).
+    std::vector<Drawn> startOnlineWithTheViews() {
+        std::ofstream(project / "Windowstates.ascii", std::ios::binary) << lastRunsWindows;
+        startController(controllerValues);
+        startProgram();
+        EXPECT_TRUE(statusShows(true)) << "the status bar does not show Online";
+        std::vector<Drawn> views = draw({pumpDebug, stationDebug, tankDebugView, surface104});
+        everyFieldShows(views, live, "online, the controller's values or no value", 60);
+        return views;
     }
     static const platform::Bitmap& live(const Drawn& drawn) { return drawn.live; }
     static const platform::Bitmap& nothing(const Drawn& drawn) { return drawn.nothing; }
@@ -417,22 +433,13 @@ TEST_F(LinkLoss, APulledCableLeavesNoNumberTheControllerDidNotSendOnScreenInTheR
 // tank's and surface 104 shows no value, as lumeno-dump draws the views before any source
 // answered, the pump's texts Label and Note too.
 TEST_F(LinkLoss, APulledCableLeavesEveryFieldOfTheControllerWithoutValueAndUnlistedOnesNeverHadOne) {
-    openTheViewsAtTheStart();
-    startController(controllerValues);
-    startProgram();
-    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    const std::vector<Drawn> views = draw({pumpDebug, stationDebug, tankDebugView, surface104});
+    const std::vector<Drawn> views = startOnlineWithTheViews();
     expectValuesToShow(views);
-    const std::vector<std::string> notLive = waitUntilEveryFieldShows(views, live, 60);
-    EXPECT_TRUE(notLive.empty()) << "online, these fields do not show the controller's values or no value: "
-                                 << ::testing::PrintToString(notLive);
     screenshot("online");
 
     pullTheCable();
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<std::string> notNothing = waitUntilEveryFieldShows(views, nothing);
-    EXPECT_TRUE(notNothing.empty()) << "with the line lost, these fields show a value: "
-                                    << ::testing::PrintToString(notNothing);
+    everyFieldShows(views, nothing, "with the line lost, no value");
     screenshot("offline");
     sendSignal(SIGTERM);
     programEnds();
@@ -442,14 +449,8 @@ TEST_F(LinkLoss, APulledCableLeavesEveryFieldOfTheControllerWithoutValueAndUnlis
 // shows them in the debug views and on surface 104 (and no value where struct.lst lists none), a
 // record after the pull shows no value in every field of them.
 TEST_F(LinkLoss, APlayBackShowsNoValueAtTheRecordsAfterAPullAndTheValuesBefore) {
-    openTheViewsAtTheStart();
-    startController(controllerValues);
-    startProgram();
-    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    const std::vector<Drawn> views = draw({pumpDebug, stationDebug, tankDebugView, surface104});
-    const std::vector<std::string> notLive = waitUntilEveryFieldShows(views, live, 60);
-    ASSERT_TRUE(notLive.empty()) << "online, these fields do not show the controller's values: "
-                                 << ::testing::PrintToString(notLive);
+    const std::vector<Drawn> views = startOnlineWithTheViews();
+    ASSERT_FALSE(HasFailure());
 
     step("record, pull the cable while recording");
     showRecordPanel();
@@ -466,22 +467,16 @@ TEST_F(LinkLoss, APlayBackShowsNoValueAtTheRecordsAfterAPullAndTheValuesBefore) 
     ASSERT_TRUE(recordsComeIn(2)) << "no records come in";
     pullTheCable();
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<std::string> notNothing = waitUntilEveryFieldShows(views, nothing);
-    ASSERT_TRUE(notNothing.empty()) << "with the line lost, these fields show a value: "
-                                    << ::testing::PrintToString(notNothing);
+    ASSERT_TRUE(everyFieldShows(views, nothing, "with the line lost, no value"));
     ASSERT_TRUE(recordsComeIn(2)) << "no records come in after the pull";
     press(recordButton);
 
     step("play back: the first record, then the last");
     press(playButton);
-    const std::vector<std::string> notRecorded = waitUntilEveryFieldShows(views, live);
-    EXPECT_TRUE(notRecorded.empty()) << "at the first record, these fields do not show the recorded values: "
-                                     << ::testing::PrintToString(notRecorded);
+    everyFieldShows(views, live, "at the first record, the recorded values");
     screenshot("first-record");
     press(toEndButton);
-    const std::vector<std::string> notMarked = waitUntilEveryFieldShows(views, nothing);
-    EXPECT_TRUE(notMarked.empty()) << "at the last record, after the pull, these fields show a value: "
-                                   << ::testing::PrintToString(notMarked);
+    everyFieldShows(views, nothing, "at the last record, after the pull, no value");
     screenshot("last-record");
     sendSignal(SIGTERM);
     programEnds();
