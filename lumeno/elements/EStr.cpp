@@ -56,6 +56,14 @@ void appendCode(std::string& out, uint32_t code) {
     out += ", ";
 }
 
+// Whether the text read is the link's own for a text it has no value for: dashes over the whole
+// field (each character of two bytes made of two dashes under UC 1). The controller sent no such
+// text; it shows as a text without value does, as an empty field.
+bool isLinkNoValueText(std::u16string_view read, int16_t unicode) {
+    const char16_t dash = unicode == 1 ? char16_t{0x2D2D} : u'-';
+    return !read.empty() && std::all_of(read.begin(), read.end(), [&](char16_t c) { return c == dash; });
+}
+
 } // namespace
 
 // --- Construction ------------------------------------------------------------------------------
@@ -245,6 +253,10 @@ void EStr::readFromImage() {
             const std::u16string wide = platform::windows1252ToUtf16({reinterpret_cast<const char*>(bytes), count});
             std::copy(wide.begin(), wide.end(), work.begin());
         }
+    }
+    if (isLinkNoValueText(std::u16string_view(work).substr(0, count), unicode)) {
+        setText(std::u16string());
+        return;
     }
     setText(work);
 }

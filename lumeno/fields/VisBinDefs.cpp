@@ -281,6 +281,28 @@ void VisBinDefIcon::drawValue(const DrawContext& ctx, VisElem* field, int) {
     dc.setBkMode(previous);
 }
 
+std::optional<platform::Rect> VisBinDefIcon::bareValueArea(const DrawContext& ctx, VisElem&) {
+    platform::Rect area;
+    const auto add = [&](VisPict* picture) {
+        if (!picture) {
+            return;
+        }
+        // The pictures' rectangles have their y axis up; the area is one box whatever the axis.
+        const platform::Rect rect = picture->getRect(ctx.view);
+        area = platform::unite(area, {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                                      std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)});
+    };
+    add(delImage);
+    const int32_t usable = std::min(imageCount, maxImages);
+    for (int32_t slot = 0; slot < usable; ++slot) {
+        add(images[slot]);
+    }
+    if (area.isEmpty()) {
+        return std::nullopt;
+    }
+    return area;
+}
+
 void VisBinDefIcon::onClick(const ViewState&, VisElem* field, int32_t, int32_t, int, int32_t mask) {
     Element* element = field->getElement();
     if (!element) {

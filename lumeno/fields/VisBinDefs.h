@@ -32,6 +32,9 @@ public:
     platform::Rect getRect(const ViewState& view, VisElem* field) override;
     void drawStatic(const DrawContext& ctx, VisElem* field, int operable) override;
     void drawValue(const DrawContext& ctx, VisElem* field, int operable) override;
+    // Where the deletion and state pictures reach: a state picture larger than the deletion
+    // picture would leave its rest behind when the next state, or no value, comes.
+    std::optional<platform::Rect> bareValueArea(const DrawContext& ctx, VisElem& field) override;
     int32_t emitC(CodeWriter* writer) override;
     void emitJava(JavaExport* java, VisElem* field) override;
     // Steps the element to its next state that the field's mask allows, or toggles the masked bit.

@@ -207,6 +207,12 @@ TEST_F(EStrElement, ReadFromImageDecodesTheBlockByUC) {
         // The euro sign's last two bytes lie beyond MaxChar bytes: they are not read.
         {"UTF-8, cut", 2, 4, {'A', 0xC3, 0xA4, 0xE2, 0x82, 0xAC}, std::u16string(u"A\u00E4\uFFFD\0", 4)},
         {"UTF-8, broken", 2, 4, {0xFF, 'b', 0}, std::u16string(u"\uFFFDb\0\0", 4)},
+        // The link's text for no value, dashes over the whole field, is no text of the controller's:
+        // the field stays as empty as before any value came.
+        {"bytes, the link's no value", 0, 4, {'-', '-', '-', '-', 0}, std::u16string(u"  \0\0", 4)},
+        {"UTF-16, the link's no value", 1, 4, std::vector<uint8_t>(9, '-'), std::u16string(u"  \0\0", 4)},
+        {"UTF-8, the link's no value", 2, 4, {'-', '-', '-', '-', 0}, std::u16string(u"  \0\0", 4)},
+        {"dashes of the controller's", 0, 4, {'-', '-', 0}, std::u16string(u"--\0\0", 4)},
     };
     for (const Case& c : cases) {
         setUnicode(c.uc);

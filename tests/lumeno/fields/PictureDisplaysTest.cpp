@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,42 @@ TEST_F(PictureDisplays, PictureIndexFollowsStateAndMask) {
         EXPECT_EQ(VisBinDefIcon::pictureIndex(&field), c.index)
             << "NumSel " << c.numSel << " MB " << c.mask << " state " << c.state;
     }
+}
+
+// A lamp whose "on" picture reaches past its deletion picture: once the selection loses its value
+// (the line lost), the field shows what it showed before any value came, no rest of the "on".
+TEST_F(PictureDisplays, ASelectionThatLosesItsValueKeepsNoPartOfItsLastPicture) {
+    VisBinDefIcon definition;
+    definition.delImage = square("Clear", "YELLOW", 0, 0, 20);
+    definition.images[0] = square("Off", "BLUE", 0, 0, 20);
+    definition.images[1] = square("On", "RED", 0, 0, 40);
+    definition.imageCount = 2;
+    FakeElement element(1);
+    element.numSel = 2;
+    const auto showState = [&](int state) {
+        element.state = state;
+        element.shownState = state;
+    };
+    const auto drawn = [&](const std::vector<int>& states) {
+        VisElem field("Lamp", &definition, 100, -100, "");
+        field.setElement(&element);
+        Canvas canvas;
+        showState(states.front());
+        field.drawStatic(testView.on(canvas.dc));
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            showState(states[i]);
+            field.update(testView.on(canvas.dc));
+        }
+        return canvas.bitmap;
+    };
+    const auto same = [](const platform::Bitmap& a, const platform::Bitmap& b) {
+        return a.width() == b.width() && a.height() == b.height() &&
+               std::equal(a.data(), a.data() + std::size_t(a.width()) * std::size_t(a.height()), b.data());
+    };
+    const platform::Bitmap firstPaint = drawn({255});
+    ASSERT_FALSE(same(drawn({255, 1}), firstPaint)) << "the lamp does not show its state";
+    EXPECT_TRUE(same(drawn({255, 1, 255}), firstPaint));
+    EXPECT_TRUE(same(drawn({255, 1, 0}), drawn({255, 0})));
 }
 
 TEST_F(PictureDisplays, TheShownPictureIsLimitedToTheLastOfTheList) {
