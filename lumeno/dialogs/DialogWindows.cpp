@@ -16,17 +16,18 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/imaglist.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textwrapper.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
@@ -45,8 +46,7 @@ wxWindow* topWindow() {
 class UnitDialog : public wxDialog {
 public:
     UnitDialog(const std::u16string& title, int width, int height) {
-        Create(topWindow(), wxID_ANY, toWxString(title), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE);
+        Create(topWindow(), wxID_ANY, toWxString(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
         SetClientSize(ConvertDialogToPixels(wxSize(width, height)));
     }
 
@@ -58,6 +58,21 @@ public:
     }
     wxButton* button(int id, const std::u16string& text, int x, int y, int w, int h) {
         return new wxButton(this, id, toWxString(text), at(x, y), size(w, h));
+    }
+    // A button of more than one line's height: its label breaks between words where one line would
+    // be cut by the button's edges.
+    wxButton* multiLineButton(int id, const std::u16string& text, int x, int y, int w, int h) {
+        wxButton* b = button(id, text, x, y, w, h);
+        struct Breaker : wxTextWrapper {
+            wxString lines;
+            void OnOutputLine(const wxString& line) override { lines += line; }
+            void OnNewLine() override { lines += '\n'; }
+        } breaker;
+        // The toolkit's edges around a label: what it asks for beyond the text itself.
+        const int edges = b->GetBestSize().x - b->GetTextExtent(b->GetLabel()).x;
+        breaker.Wrap(b, toWxString(text), b->GetSize().x - edges);
+        b->SetLabel(breaker.lines);
+        return b;
     }
     wxCheckBox* check(int id, const std::u16string& text, int x, int y, int w, int h) {
         return new wxCheckBox(this, id, toWxString(text), at(x, y), size(w, h));
@@ -529,7 +544,9 @@ public:
         };
         field->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) {
             const int code = event.GetKeyCode();
-            loop.keyDown(code == WXK_TAB ? 9 : code == WXK_RETURN || code == WXK_NUMPAD_ENTER ? 13 : code,
+            loop.keyDown(code == WXK_TAB                                  ? 9
+                         : code == WXK_RETURN || code == WXK_NUMPAD_ENTER ? 13
+                                                                          : code,
                          platform::clock().tickCount());
             end();
             event.Skip();
@@ -606,12 +623,14 @@ public:
             const std::u16string& text;
             int y;
             int h;
+            bool multiLine;
             void (CKaliDlg::*handler)();
-        } buttons[] = {{idStandardValues, c.standardValuesText, 45, 15, &CKaliDlg::onStandardValues},
-                       {idHighPoint, c.highPointText, 65, 27, &CKaliDlg::onHighPoint},
-                       {idLowPoint, c.lowPointText, 97, 27, &CKaliDlg::onLowPoint}};
+        } buttons[] = {{idStandardValues, c.standardValuesText, 45, 15, false, &CKaliDlg::onStandardValues},
+                       {idHighPoint, c.highPointText, 65, 27, true, &CKaliDlg::onHighPoint},
+                       {idLowPoint, c.lowPointText, 97, 27, true, &CKaliDlg::onLowPoint}};
         for (const auto& b : buttons) {
-            wxButton* button = d.button(b.id, b.text, 245, b.y, 52, b.h);
+            wxButton* button = b.multiLine ? d.multiLineButton(b.id, b.text, 245, b.y, 52, b.h)
+                                           : d.button(b.id, b.text, 245, b.y, 52, b.h);
             const auto handler = b.handler;
             button->Bind(wxEVT_BUTTON, [this, handler](wxCommandEvent&) {
                 read();

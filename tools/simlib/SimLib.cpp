@@ -3,6 +3,9 @@
 // call, "<name> <arguments>", to the file that $SIMLIB_TRACE names (nothing when it is unset); the
 // polls of simIsRunning are left out, their number being the caller's timing. A parameter image
 // sent to it is written, as far as its head's length says, to the file that $SIMLIB_PARAMS names.
+// The calibration blocks it holds live in the file that $SIMLIB_KALI names, when set: a line
+// "<element>\t<the block in hex>" for each block, the last line of an element the one it holds;
+// each block set is added as such a line.
 // Its parameters start with the head of the project whose folder it lies in, as those of a library
 // generated from that project do.
 // A step runs 50 ms on a thread of its own. Built twice: sim.so with every entry point, and
@@ -137,8 +140,7 @@ void keepParameters(const char* image) {
     if (!path || !*path || !image) {
         return;
     }
-    const auto length =
-        static_cast<int16_t>(static_cast<uint8_t>(image[0]) | static_cast<uint8_t>(image[1]) << 8);
+    const auto length = static_cast<int16_t>(static_cast<uint8_t>(image[0]) | static_cast<uint8_t>(image[1]) << 8);
     if (length <= 0) {
         return;
     }
@@ -381,15 +383,53 @@ SIMLIB_API void SimGetPhysWert(int16_t kind, const char* element, int32_t* value
     }
 }
 
-// A calibration block is 104 bytes; the library keeps what was set for each element and answers
-// it back, zeros for an element never set.
+// A calibration block is 104 bytes; the library keeps what was set or stored for each element and
+// answers it back, zeros for an element that has none.
 constexpr std::size_t kaliBlockSize = 104;
+
+// The block that the last line of `element` in $SIMLIB_KALI holds; empty when none does.
+std::vector<uint8_t> storedKali(const std::string& element) {
+    const char* path = std::getenv("SIMLIB_KALI");
+    std::ifstream file(path && *path ? path : "");
+    std::vector<uint8_t> block;
+    for (std::string line; std::getline(file, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(0, tab, element) != 0 ||
+            line.size() - tab - 1 < 2 * kaliBlockSize) {
+            continue;
+        }
+        block.clear();
+        for (std::size_t i = 0; i < kaliBlockSize; ++i) {
+            block.push_back(static_cast<uint8_t>(std::strtoul(line.substr(tab + 1 + 2 * i, 2).c_str(), nullptr, 16)));
+        }
+    }
+    return block;
+}
+
+void storeKali(const std::string& element, const uint8_t* data) {
+    const char* path = std::getenv("SIMLIB_KALI");
+    if (!path || !*path) {
+        return;
+    }
+    std::string line = element + '\t';
+    for (std::size_t i = 0; i < kaliBlockSize; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", data[i]);
+        line += hex;
+    }
+    std::ofstream(path, std::ios::app) << line << '\n';
+}
 
 SIMLIB_API int16_t SimGetKaliData(int16_t kind, const char* element, uint8_t* data) {
     trace("SimGetKaliData", kind, element, data);
     if (data) {
         const std::lock_guard lock(simulation.kaliMutex);
-        const auto found = simulation.kali.find(text(element));
+        auto found = simulation.kali.find(text(element));
+        if (found == simulation.kali.end()) {
+            if (std::vector<uint8_t> stored = storedKali(text(element)); !stored.empty()) {
+                found = simulation.kali.emplace(text(element), std::move(stored)).first;
+            }
+        }
         if (found != simulation.kali.end()) {
             std::memcpy(data, found->second.data(), kaliBlockSize);
         } else {
@@ -404,6 +444,7 @@ SIMLIB_API void SimSetKaliData(int16_t kind, const char* element, uint8_t* data)
     if (data) {
         const std::lock_guard lock(simulation.kaliMutex);
         simulation.kali[text(element)].assign(data, data + kaliBlockSize);
+        storeKali(text(element), data);
     }
 }
 

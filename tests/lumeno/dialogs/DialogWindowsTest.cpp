@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -63,11 +64,13 @@ void failOnAssert(const wxString& file, int line, const wxString&, const wxStrin
 
 // One thing the operator does: types a text, presses a key, or clicks the control of an id.
 struct Step {
-    enum Kind { Type, Key, Click } kind;
+    enum Kind { Type, Key, Click, Look } kind;
     std::string what;
     int controlId = 0;
     // Where across the control the click goes, from its left edge (0) to its right edge (1).
     double across = 0.5;
+    // What a look at the shown window checks.
+    std::function<void(wxWindow&)> look = {};
 };
 
 Step typed(std::string text) {
@@ -79,6 +82,9 @@ Step pressed(std::string key) {
 }
 Step clicked(int controlId, double across = 0.5) {
     return {Step::Click, "", controlId, across};
+}
+Step looked(std::function<void(wxWindow&)> look) {
+    return {Step::Look, "", 0, 0.5, std::move(look)};
 }
 
 // The window the steps go to: the open modal dialog, else the program's top window.
@@ -134,6 +140,8 @@ private:
             sent = input_.type(platform::windows1252ToUtf16(step.what));
         } else if (step.kind == Step::Key) {
             sent = step.what.find('+') != std::string::npos ? input_.chord(step.what) : input_.key(step.what);
+        } else if (step.kind == Step::Look) {
+            step.look(*window);
         } else if (wxWindow* control = window->FindWindow(step.controlId)) {
             const wxRect place = control->GetScreenRect();
             input_.click(place.x + int(place.width * step.across), place.y + place.height / 2, 1, false);
@@ -348,8 +356,8 @@ TEST_F(DialogWindows, CalibrationDialogStoresTheTypedPoint) {
     for (int i = 0; i < 8; ++i) {
         steps.push_back(pressed("BackSpace"));
     }
-    steps.insert(steps.end(), {typed("4000"), clicked(wxID_OK), clicked(CKaliDlg::idFullLogical),
-                               pressed("End"), pressed("BackSpace"), clicked(wxID_OK)});
+    steps.insert(steps.end(), {typed("4000"), clicked(wxID_OK), clicked(CKaliDlg::idFullLogical), pressed("End"),
+                               pressed("BackSpace"), clicked(wxID_OK)});
     RecordingMessageBox box;
     setRuntimeMessageBox(&box);
     const int answer = operate(*dialog, steps);
@@ -360,6 +368,34 @@ TEST_F(DialogWindows, CalibrationDialogStoresTheTypedPoint) {
     EXPECT_EQ(host.block.fullPhysical(), 3500);
     EXPECT_EQ(host.block.fullLogical(), 4000);
     EXPECT_EQ(box.shown.size(), 1U);
+}
+
+// The two calibration point buttons are two lines high: their labels break between words rather
+// than being cut at the buttons' edges.
+TEST_F(DialogWindows, CalibrationPointButtonsShowTheirWholeLabels) {
+    ON_OWN_SCREEN();
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":KaliDlg_IDC_KALIHIGH\r\nUpper calibration point\r\n"
+                                                      u":KaliDlg_IDC_KALILOW\r\nLower calibration point\r\n",
+                                                      true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    NumShape shape;
+    shape.assignType = 8;
+    ENum& element = makeNum(shape);
+    const std::unique_ptr<CKaliDlg> dialog = makeKaliDialogWindow();
+    dialog->prepare(element);
+    const auto wholeLabels = [](wxWindow& window) {
+        for (const auto& [id, text] : {std::pair{CKaliDlg::idHighPoint, "Upper calibration point"},
+                                       std::pair{CKaliDlg::idLowPoint, "Lower calibration point"}}) {
+            auto* button = dynamic_cast<wxButton*>(window.FindWindow(id));
+            ASSERT_NE(button, nullptr) << text;
+            wxString label = button->GetLabel();
+            // The size the toolkit asks for the label, its edges included.
+            EXPECT_LE(button->GetBestSize().x, button->GetSize().x) << label;
+            label.Replace("\n", " ");
+            EXPECT_EQ(label, text);
+        }
+    };
+    EXPECT_EQ(operate(*dialog, {looked(wholeLabels), pressed("Escape")}), valuedialog::idCancel);
 }
 
 TEST_F(DialogWindows, SurfaceChoiceTakesTheLineChosenWithTheArrowKey) {
