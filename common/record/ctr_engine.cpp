@@ -314,11 +314,16 @@ void ctr_engine::setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float 
 void ctr_engine::setForcedTypes(const std::map<int32_t, int16_t>& forcedTypes) {
     platform::CriticalSectionLock hold(lock_);
     forcedTypes_ = forcedTypes;
+    auto forced = [this](Place& place) {
+        const auto found = forcedTypes_.find(place.id);
+        place.forcedType = found != forcedTypes_.end() ? found->second : 0;
+    };
     for (Block& block : blocks_) {
-        for (Place& place : block.places) {
-            const auto found = forcedTypes_.find(place.id);
-            place.forcedType = found != forcedTypes_.end() ? found->second : 0;
-        }
+        std::for_each(block.places.begin(), block.places.end(), forced);
+    }
+    // The places the markers are filled into: a forced float's is the float marker.
+    for (auto& [index, place] : allPlaces_) {
+        forced(place);
     }
 }
 
@@ -334,20 +339,25 @@ void ctr_engine::fillNoValues() {
 }
 
 // A DOUBLE gets the float marker as a double in all eight bytes, as the recorder files fill it;
-// the other four-byte numbers the long marker. A byte gets the byte marker also where it is an
-// input or output: 0 there would be a real state (an alarm input's "off") that the controller never
-// sent. A text keeps its bytes unless `emptyText`.
-void ctr_engine::writeMarker(char* at, const Place& place, bool emptyText) const {
+// a FLOAT kept as a float (forced, or in a recording of the old format) the float marker; the other
+// four-byte numbers the long marker. A byte gets the byte marker also where it is an input or
+// output: 0 there would be a real state (an alarm input's "off") that the controller never sent. A
+// text gets dashes to its end, as every connection reads a text it has none of: an empty text is
+// one the controller may hold. The event texts are the operator's and keep what was written.
+void ctr_engine::writeMarker(char* at, const Place& place) const {
     auto putMarker = [&](const auto& marker) { std::memcpy(at, &marker, std::min(place.size, sizeof marker)); };
     switch (place.type) {
     case BYTE:
         putMarker(markers_.byteMarker);
         break;
     case FLOAT:
-        // A FLOAT of two bytes is the controller's scaled 16-bit integer: the long marker cut to
-        // its low half would be 0, a value like any other. The short marker is none the controller
-        // sends as a value (its own no-value is -32767).
-        if (place.size == 2) {
+        // As readElement stores it: a float, or the controller's integer. A FLOAT of two bytes is
+        // a scaled 16-bit integer: the long marker cut to its low half would be 0, a value like any
+        // other. The short marker is none the controller sends as a value (its own no-value is
+        // -32767).
+        if (place.forcedType == 6 || isPlaybackOfOldFormat()) {
+            putMarker(markers_.floatMarker);
+        } else if (place.size == 2) {
             putMarker(markers_.shortMarker);
         } else {
             putMarker(markers_.longMarker);
@@ -374,8 +384,9 @@ void ctr_engine::writeMarker(char* at, const Place& place, bool emptyText) const
         putMarker(markers_.charMarker);
         break;
     case STRING:
-        if (emptyText) {
-            *at = 0;
+        if (place.kind != EVT && place.size > 0) {
+            std::memset(at, '-', place.size - 1);
+            at[place.size - 1] = 0;
         }
         break;
     default:
@@ -389,7 +400,7 @@ void ctr_engine::fillNoValuesInto(std::vector<char>* measurement, std::vector<ch
     for (const auto& [index, place] : allPlaces_) {
         std::vector<char>* target = targets[index];
         if (target && place.at + place.size <= target->size()) {
-            writeMarker(target->data() + place.at, place, false);
+            writeMarker(target->data() + place.at, place);
         }
     }
 }
@@ -595,7 +606,7 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
     if (unread) {
         std::vector<char> marked(bytes.begin() + static_cast<std::ptrdiff_t>(place.at),
                                  bytes.begin() + static_cast<std::ptrdiff_t>(place.at + place.size));
-        writeMarker(marked.data(), place, true);
+        writeMarker(marked.data(), place);
         text = std::move(marked);
         source = text.data();
         width = place.size;
@@ -1083,7 +1094,7 @@ int ctr_engine::writeEventRecord() {
 void ctr_engine::fillBurstMarkers() {
     Block& block = blocks_[measurements];
     for (const Place& place : block.places) {
-        writeMarker(block.bytes.data() + place.at, place, true);
+        writeMarker(block.bytes.data() + place.at, place);
     }
 }
 

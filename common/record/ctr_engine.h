@@ -231,7 +231,7 @@ private:
     // Reads the element by its type into the block; true when its bytes changed.
     bool readElement(const Place& place, std::vector<char>& bytes);
     void fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter, std::vector<char>* event);
-    void writeMarker(char* at, const Place& place, bool emptyText) const;
+    void writeMarker(char* at, const Place& place) const;
     void fillBurstMarkers();
     // The last exchange cycle's block as the next measurement record; with `stampWhenStale` it is
     // stamped with the current time when no cycle came since the last record.

@@ -337,7 +337,9 @@ TEST(EngineRecording, ABurstStopsTheExchangeAndWritesItsRecordsWhileRecording) {
     const std::vector<char> block = engine.measurementBlock();
     EXPECT_EQ(valueAt(block, m, 10), INT32_MIN);
     EXPECT_EQ(readAt<uint8_t>(block.data(), 8 + m.getOffset(13)), 255) << "a DI byte";
-    EXPECT_EQ(readAt<char>(block.data(), 8 + m.getOffset(12)), 0) << "an empty text";
+    const auto text = static_cast<std::size_t>(8 + m.getOffset(12));
+    EXPECT_EQ(std::string(block.begin() + text, block.begin() + text + 4), std::string("---\0", 4))
+        << "a text without value, as a connection reads it";
     const int reads = source.readsOf(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(source.readsOf(10), reads) << "no cycle during a burst";

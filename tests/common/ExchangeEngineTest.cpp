@@ -81,7 +81,8 @@ TEST(ExchangeEngine, WithoutControllerEveryPassFillsTheMarkersOfTheTypes) {
     ctr_engine& engine = setup.engine;
     const gid_vec measurements = setup.ids.measurementIds();
     const gid_vec parameters = setup.ids.parameterIds();
-    // Texts keep what they held; the markers must not touch them.
+    // A float kept as a float (forced) has the float marker, the controller's integer the long one.
+    engine.setForcedTypes({{4, 6}});
     setStandardMarkers(engine);
     ASSERT_TRUE(eventually([&] { return valueAt(engine.measurementBlock(), measurements, 15) == INT32_MIN; }));
     // The loopback channel's passes fill again with the markers handed in later.
@@ -103,8 +104,10 @@ TEST(ExchangeEngine, WithoutControllerEveryPassFillsTheMarkersOfTheTypes) {
     const std::vector<Case> cases = {
         {&p, &parameters, 1, {0, 0, 0, 0x80}},
         {&p, &parameters, 2, {0, 0x80}},
-        {&p, &parameters, 3, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {&p, &parameters, 4, {0, 0, 0, 0x80}},
+        // A text reads as every connection reads one it has none of; the operator's event texts
+        // keep what they held.
+        {&p, &parameters, 3, {'-', '-', '-', '-', '-', '-', '-', 0}},
+        {&p, &parameters, 4, {0, 0, 0, 0x5F}},
         // An input's byte has the byte marker too: its 0 would read as every input off.
         {&m, &measurements, 10, {255}},
         {&m, &measurements, 11, {255}},
@@ -116,7 +119,7 @@ TEST(ExchangeEngine, WithoutControllerEveryPassFillsTheMarkersOfTheTypes) {
         {&m, &measurements, 18, {0x80}},
         {&m, &measurements, 19, {0, 0, 0, 0x80}},
         {&m, &measurements, 20, {0, 0, 0, 0x80}},
-        {&m, &measurements, 21, {0, 0, 0, 0, 0, 0}},
+        {&m, &measurements, 21, {'-', '-', '-', '-', '-', 0}},
         {&e, &events, 30, std::vector<uint8_t>(16, 0)},
         {&e, &events, 31, {255}},
     };
@@ -238,7 +241,8 @@ TEST(ExchangeEngine, AValueTheSourceCannotReadIsTheMarkerOfItsType) {
     const std::vector<Case> cases = {
         {1, &p, true, {0, 0, 0, 0x80}},
         {2, &p, true, {0, 0x80}},
-        {3, &p, true, {0}},
+        // A text reads as the connections read one they have none of: dashes to its end.
+        {3, &p, true, {'-', '-', '-', '-', '-', '-', '-', 0}},
         {10, &m, false, {255}},
         {12, &m, false, {0, 0, 0, 0x80}},
         {13, &m, false, {0, 0, 0, 0, 0, 0, 0xE0, 0x43}},
@@ -246,7 +250,7 @@ TEST(ExchangeEngine, AValueTheSourceCannotReadIsTheMarkerOfItsType) {
         {17, &m, false, {0xFF, 0xFF, 0xFF, 0xFF}},
         {18, &m, false, {0x80}},
         {19, &m, false, {0, 0, 0, 0x80}},
-        {21, &m, false, {0}},
+        {21, &m, false, {'-', '-', '-', '-', '-', 0}},
     };
     // Each held a value of the source before, which must not stay.
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -124,16 +125,27 @@ TEST_F(CtrSessionPanel, AnExportTickSavesTheRecordingWhileRecordingGoesOn) {
     EXPECT_GE(std::stoi(fields[0]), 2);
 }
 
-// The session's program gives the library no id lists: the timed CSV export is refused with the
-// message of a file that cannot be made, and the session goes on to its end.
-TEST_F(CtrSessionPanel, ACsvExportTickWithoutIdListsIsRefusedAndTheSessionGoesOn) {
+// The session gives the library the id lists the program gives it: the timed CSV export writes
+// the records taken so far, one line each with its date and time, and the session goes on to its
+// end.
+TEST_F(CtrSessionPanel, ACsvExportTickWritesTheRecordsAndTheSessionGoesOn) {
     const std::string folder = saved.path().string() + "/";
     copyProject(project, "0?12?0?0?0?1???1?12?0?0?1?2?csv_%d?" + folder + "?1?1?0?200?500?0?0?1?1?");
     const Outcome outcome = run("receive,record,wait:1500,tick,wait:500");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_TRUE(std::regex_search(outcome.err, std::regex("Exportdatei kann nicht angelegt|export file cannot be created")))
-        << outcome.err;
-    EXPECT_TRUE(std::filesystem::is_empty(saved.path()));
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(saved.path())) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1U);
+    EXPECT_EQ(files.front().extension(), ".csv");
+    std::ifstream csv(files.front());
+    int records = 0;
+    for (std::string line; std::getline(csv, line);) {
+        // The lines end as DOS lines do.
+        records += std::regex_match(line, std::regex(R"(\d\d\.\d\d\.\d{4},\d\d:\d\d:\d\d\.\d{3},[^\n]*)")) ? 1 : 0;
+    }
+    EXPECT_GE(records, 2);
     EXPECT_EQ(panelLine(outcome.out).size(), 6U) << outcome.out;
 }
 

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -321,7 +322,9 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
 // The serial line carries the status image and the parameters, no process or system values: in
 // the model of every assign form, whose controller holds its process and system values in images
 // of their own, they read and record as no value, while the parameters at the same offsets read
-// as the controller holds them.
+// as the controller holds them. So do the elements without an address, which no link can read.
+// Every type records its marker, the one a recording without controller holds: a forced float the
+// float marker, a text dashes.
 TEST(LinkTruth, ProcessAndSystemValuesReadAndRecordAsNoValueOverTheSerialLine) {
     const TempFolder folder;
     const std::filesystem::path project = folder / "project";
@@ -357,26 +360,29 @@ TEST(LinkTruth, ProcessAndSystemValuesReadAndRecordAsNoValueOverTheSerialLine) {
     EXPECT_EQ(values["Root.Forms.PAR_none"], "0");
     EXPECT_EQ(lines(read.out).back(), "online 1");
 
-    // Every process and system value of the list, read and recorded.
-    // Their integers are recorded as the link reads them; those without an address, which the link
-    // cannot read at all, are left aside.
-    std::vector<std::pair<std::string, std::string>> unread;
-    std::vector<std::pair<std::string, std::string>> recordedIntegers;
+    // Every process and system value of the list and every element without an address but the
+    // operator's events, read and recorded.
+    struct Unread {
+        std::string variable;
+        std::string path;
+        std::string type;
+    };
+    std::vector<Unread> unread;
+    std::set<std::string> types;
     std::ifstream entries(project / "struct.lst");
     for (std::string line; std::getline(entries, line);) {
         std::istringstream fields(line);
         std::string id, type, size, memory, kind, path, scale, address;
         fields >> id >> type >> size >> memory >> kind >> path >> scale >> address;
-        if ((kind == "_SYSTEM" || kind == "PROCESS") && !address.empty()) {
-            unread.emplace_back("g" + std::to_string(std::stoi(id)), path);
-            if (type == "SHORT" || type == "USHORT" || type == "LONG" || type == "ULONG") {
-                recordedIntegers.push_back(unread.back());
-            }
+        if (kind == "_SYSTEM" || kind == "PROCESS" || kind == "SIM" || (!path.empty() && address.empty() && kind != "EVT")) {
+            unread.push_back({"g" + std::to_string(std::stoi(id)), path, type});
+            types.insert(type);
         }
     }
-    ASSERT_GT(unread.size(), 10U);
-    for (const auto& [variable, path] : unread) {
-        EXPECT_EQ(values[path], "novalue") << path;
+    EXPECT_EQ(types, (std::set<std::string>{"BYTE", "CHAR", "SHORT", "USHORT", "LONG", "ULONG", "FLOAT", "DOUBLE",
+                                            "STRING", "DATE", "TIME"}));
+    for (const Unread& u : unread) {
+        EXPECT_EQ(values[u.path], "novalue") << u.path;
     }
 
     // The markers are what a recording holds without a controller.
@@ -390,20 +396,34 @@ TEST(LinkTruth, ProcessAndSystemValuesReadAndRecordAsNoValueOverTheSerialLine) {
     const std::filesystem::path silent = record("silent", "1");
     ASSERT_TRUE(controller.plugIn());
     const std::filesystem::path online = record("online", onlineSeconds.c_str());
+    // The markers by type as ncdump prints them: a FLOAT kept as the controller's integer holds the
+    // long marker's bits, which print as -0.
+    const std::map<std::string, std::set<std::string>> markersOf = {
+        {"BYTE", {"-1"}},     {"CHAR", {"-128"}},          {"SHORT", {"-32768"}},
+        {"USHORT", {"-1"}},   {"LONG", {"-2147483648"}},   {"ULONG", {"-1"}},
+        {"DATE", {"-2147483648"}}, {"TIME", {"-2147483648"}}, {"DOUBLE", {"9.22337203685478e+18"}},
+        {"FLOAT", {"-0", "9.223372e+18"}}};
     int found = 0;
-    for (const auto& [variable, path] : recordedIntegers) {
+    for (const Unread& u : unread) {
         for (const char* file : {"temporary_m.nc", "temporary_p.nc"}) {
-            const std::vector<std::string> markers = valuesOf(silent / file, variable);
-            const std::vector<std::string> held = valuesOf(online / file, variable);
+            const std::vector<std::string> markers = valuesOf(silent / file, u.variable);
+            const std::vector<std::string> held = valuesOf(online / file, u.variable);
             if (markers.empty()) {
                 continue;
             }
             ++found;
-            ASSERT_FALSE(held.empty()) << path << " in " << file;
+            const std::string& marker = markers.front();
+            if (u.type == "STRING") {
+                EXPECT_TRUE(marker.size() > 3 && marker.find_first_not_of('-', 1) == marker.size() - 1)
+                    << u.path << " in " << file << ": " << marker;
+            } else {
+                EXPECT_EQ(markersOf.at(u.type).count(marker), 1U) << u.path << " in " << file << ": " << marker;
+            }
+            ASSERT_FALSE(held.empty()) << u.path << " in " << file;
             for (const std::string& value : held) {
-                EXPECT_EQ(value, markers.front()) << path << " in " << file;
+                EXPECT_EQ(value, marker) << u.path << " in " << file;
             }
         }
     }
-    EXPECT_GT(found, 10);
+    EXPECT_GT(found, 50);
 }

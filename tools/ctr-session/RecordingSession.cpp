@@ -152,8 +152,9 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
     const NoValueMarkers markers;
     engine.setNovalMarkers(markers.byteMarker, markers.shortMarker, markers.floatMarker, markers.longMarker,
                            markers.ulongMarker, markers.ushortMarker, markers.charMarker);
-    engine.fillNoValues();
+    // The forced types first: a forced float's marker is the float marker.
     engine.setForcedTypes(forcedTypes);
+    engine.fillNoValues();
     engine.setProgramVersion(programVersion);
     int first = 0;
     int second = 0;

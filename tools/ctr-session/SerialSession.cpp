@@ -283,7 +283,8 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
         }
     } else {
         const bool stepsAsked = options.fetchParams || !options.writes.empty() || !options.keys.empty() ||
-                                !options.cFunctions.empty() || options.sendParams || options.protocol;
+                                !options.cFunctions.empty() || options.sendParams || options.protocol ||
+                                !options.modelSteps.empty();
         // What was asked of the controller did not happen, or there was no controller to read:
         // either is no success.
         if (stepsAsked || expectsController(options)) {

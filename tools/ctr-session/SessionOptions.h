@@ -21,6 +21,18 @@ struct PanelAction {
     double ratio = 0.0;
 };
 
+// One --action or --edit, in the order given. Texts as typed (UTF-8).
+struct ModelStep {
+    enum Kind { Action, Edit };
+    Kind kind = Action;
+    // Action: the model's tag and its attributes as the model lists them.
+    std::string tag;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    // Edit: the element's reference from the root and the text typed into its dialog.
+    std::string reference;
+    std::string text;
+};
+
 struct SessionOptions {
     std::filesystem::path project;
     bool tables = false;
@@ -41,6 +53,9 @@ struct SessionOptions {
     bool sendParams = false;
     bool protocol = false;
     bool read = false;
+
+    // --- What the operator does to the model's elements (ModelSteps.cpp) ------------------------
+    std::vector<ModelStep> modelSteps;
 
     // --- The library connection (LibrarySession.cpp) ----------------------------------------------
     bool library = false;

@@ -1,6 +1,7 @@
 #include "SetupSession.h"
 
 #include "LibrarySession.h"
+#include "ModelSteps.h"
 #include "PanelSession.h"
 #include "SerialSession.h"
 #include "common/app/start/HostObjects.h"
@@ -47,16 +48,19 @@ void printRecording(SystemSetup& setup) {
 }
 
 // The plug-in reaches the set-up through its host objects while the set-up lives, as it does in
-// the program after piInitPlugIn.
+// the program after piInitPlugIn: the set-up and the element lists an element's write names
+// itself in.
 class PlugInSees {
 public:
     explicit PlugInSees(SystemSetup& setup) : previousHost_(hostAccess().host) {
         HostInterfaceHolders& holders = hostInterfaces();
         holders.system = std::make_unique<HostSystem>([&setup]() -> CSystemSetup* { return &setup; });
+        holders.idLists = std::make_unique<HostGidVec>();
         hostAccess().host = &holders.host;
         piLateInit();
     }
     ~PlugInSees() {
+        hostInterfaces().idLists.reset();
         hostInterfaces().system.reset();
         hostAccess().host = previousHost_;
         piLateInit();
@@ -131,7 +135,7 @@ const char* setupUsage() {
 
 bool wantsSetup(const SessionOptions& options) {
     return options.simulate || options.recordLive || !options.saveAs.empty() || !options.openFile.empty() ||
-           !options.panelActions.empty();
+           !options.panelActions.empty() || hasModelSteps(options);
 }
 
 int runSetupSession(const SessionOptions& options, SessionApplication& application, CommInterfaceOptions commOptions,

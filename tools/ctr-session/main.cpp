@@ -4,6 +4,7 @@
 
 #include "DownloadSession.h"
 #include "LibrarySession.h"
+#include "ModelSteps.h"
 #include "PanelSession.h"
 #include "RecordingSession.h"
 #include "SerialSession.h"
@@ -44,7 +45,7 @@ void usage(std::ostream& out) {
                  "             in id order; \"message\" id, type, kind, size and address per message element;\n"
                  "             \"list\" io, recorded, analog and burst, each with its ids in struct.lst order;\n"
                  "             \"connection\" its kind and online state\n"
-              << serialUsage() << libraryUsage() << recordingUsage() << setupUsage() << panelUsage()
+              << serialUsage() << modelStepsUsage() << libraryUsage() << recordingUsage() << setupUsage() << panelUsage()
               << downloadUsage()
               << "Every run-time message goes to standard error as \"message <n>: <text>\".\n"
                  "exit code: 0 done; 1 the project has no modul.xml or struct.lst, its import ended the run,\n"
@@ -56,16 +57,25 @@ void usage(std::ostream& out) {
 // the one of --save-params.
 class SessionHost : public HeadlessHost {
 public:
-    explicit SessionHost(std::filesystem::path saveParams) : saveParams_(std::move(saveParams)) {}
+    SessionHost(std::filesystem::path saveParams, TypedAnswers& answers)
+        : saveParams_(std::move(saveParams)), answers_(answers) {}
     std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) override {
         if (saveParams_.empty() || request.filters.empty() || request.filters.front().name != u"Parameter (*.xml)") {
             return std::nullopt;
         }
         return saveParams_;
     }
+    // The text dialog of an --edit; no other is answered.
+    std::unique_ptr<EStrDlg> makeStrDialog() override {
+        if (!answers_.text) {
+            return HeadlessHost::makeStrDialog();
+        }
+        return std::make_unique<TypedTextDialog>(*answers_.text);
+    }
 
 private:
     std::filesystem::path saveParams_;
+    TypedAnswers& answers_;
 };
 
 } // namespace
@@ -83,6 +93,9 @@ int main(int argc, char** argv) {
         SwitchResult result = parseBaseSwitch(argc, argv, i, options);
         if (result == SwitchResult::NotMine) {
             result = parseSerialSwitch(argc, argv, i, options);
+        }
+        if (result == SwitchResult::NotMine) {
+            result = parseModelSwitch(argc, argv, i, options);
         }
         if (result == SwitchResult::NotMine) {
             result = parseLibrarySwitch(argc, argv, i, options);
@@ -128,7 +141,8 @@ int main(int argc, char** argv) {
     }
 
     // Made before the run, so that it outlives it.
-    SessionHost host(options.saveParams);
+    TypedAnswers answers;
+    SessionHost host(options.saveParams, answers);
     const LibraryRun library;
     PlugInRun& run = PlugInRun::current();
     run.setHost(&host);
@@ -159,7 +173,8 @@ int main(int argc, char** argv) {
     if (wantsSetup(options)) {
         return runSetupSession(options, *application, std::move(commOptions),
                                [&](CConnection& connection, CCommInterface& comm, ctr_engine_handle& handle) {
-                                   return protocolServices.runSteps(connection, comm, &handle);
+                                   return protocolServices.runSteps(connection, comm, &handle) +
+                                          runModelSteps(options, answers);
                                });
     }
     // With a device the session is a receiving record panel: writes go to the controller.
