@@ -12,6 +12,7 @@
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/SimLibrary.h"
+#include "platform/TerminationSignals.h"
 
 #include <iostream>
 #include <memory>
@@ -161,7 +162,15 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
 
     int result = 0;
     if (!options.openFile.empty()) {
+        // A recording of gigabytes takes its time: a termination signal meanwhile stops the opening,
+        // and the session ends as at its end, so that no part of a copy stays behind.
+        platform::catchTerminationSignals();
         setup.openRecording(options.openFile.string().c_str());
+        platform::releaseTerminationSignals();
+        if (platform::terminationRequested()) {
+            std::cerr << "ctr-session: ended by a signal while opening the recording\n";
+            return 1;
+        }
         printRecording(setup);
         if (std::string_view(setup.getRecordingName()) == "---") {
             result = 1;
