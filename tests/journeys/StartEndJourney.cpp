@@ -6,6 +6,7 @@
 
 #include "journeys/UserDay.h"
 
+#include "platform/Codec.h"
 #include "support/ProgramRun.h"
 #include "support/RecordingFiles.h"
 
@@ -252,8 +253,8 @@ TEST_F(StartEnd, HandedOverRecordingsThatCannotBeOnesAreRefusedWithTheirNames) {
     ASSERT_GE(programEnds(60), 0);
     const std::string log = programLog();
     for (const UnfitMeasurements& unfit : cases) {
-        EXPECT_NE(log.find(measured.string() + " ist keine lesbare Aufzeichnungsdatei " + unfit.reason),
-                  std::string::npos)
+        const std::string named = measured.string() + " ist keine lesbare Aufzeichnungsdatei " + unfit.reason;
+        EXPECT_NE(log.find(platform::windows1252ToUtf8(named)), std::string::npos)
             << unfit.name << "\n" << log;
     }
 }
