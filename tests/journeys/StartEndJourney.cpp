@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <signal.h>
 #include <thread>
 
@@ -190,38 +191,71 @@ TEST_F(StartEnd, AHandedOverRecordingNeverFreezesAndSigtermEndsTheProgramFromIts
 }
 
 // A long valid recording handed over to the running simulation: SIGTERM while the program copies it
-// into its private folder ends the program within a second, and no part of the copy stays behind.
-TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsCopiedEndsTheProgramWithinASecond) {
+// into its private folder and while it reads the copy ends the program within a second of what an
+// end takes anyway, and no part of a copy stays behind.
+TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithinASecond) {
     const std::filesystem::path index = recordingOfTheSimulation();
     std::filesystem::path measured = index;
     measured.replace_filename("day_m.nc");
     // Six million records of the sample's 14 elements: some 380 MB.
     growRecording(measured, 6'000'000);
-    startSimulation();
-
-    step("the long recording is handed over");
-    Background second(commonProgram, {"/REC_FILE=" + index.string()}, elsewhere / "second.err", {}, elsewhere.path());
-    const auto copying = [this] {
+    const std::uintmax_t size = std::filesystem::file_size(measured);
+    // Whether a file below the program's temporary folder passes `test`.
+    const auto anyTemporary = [this](const std::function<bool(const std::filesystem::path&)>& test) {
         std::error_code error;
         for (auto entry = std::filesystem::recursive_directory_iterator(temporaryFolder(), error);
              !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-            const std::string name = entry->path().filename().string();
-            if (name.starts_with(".") && name.find("_m.nc") != std::string::npos) {
+            if (test(entry->path())) {
                 return true;
             }
         }
         return false;
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!copying() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(copying()) << "the running program never copied the recording";
-    const auto asked = std::chrono::steady_clock::now();
+    const auto copyPart = [](const std::filesystem::path& file) {
+        const std::string name = file.filename().string();
+        return name.starts_with(".") && name.find("_m.nc") != std::string::npos;
+    };
+    const auto wholeCopy = [size](const std::filesystem::path& file) {
+        std::error_code error;
+        const std::string name = file.filename().string();
+        return !name.starts_with(".") && name.ends_with("_m.nc") && std::filesystem::file_size(file, error) == size;
+    };
+    struct Moment {
+        const char* name;
+        std::function<bool()> reach; // false when the moment never came
+    };
+    const Moment moments[] = {
+        {"the copy",
+         [&] {
+             // Asked every millisecond: the copy may take well under a second.
+             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             while (!anyTemporary(copyPart) && std::chrono::steady_clock::now() < until) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             }
+             return anyTemporary(copyPart);
+         }},
+        {"the reading of the copy", [&] { return within(120, [&] { return anyTemporary(wholeCopy); }); }},
+    };
+    // What an end takes on this machine now, with nothing to stop: a loaded machine slows every end.
+    startSimulation();
+    auto asked = std::chrono::steady_clock::now();
     sendSignal(SIGTERM);
-    EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program while it copied";
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
-    EXPECT_FALSE(copying()) << "a part of the copy stayed behind";
+    ASSERT_GE(programEnds(30), 0);
+    const auto idleEnd = std::chrono::steady_clock::now() - asked;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        startSimulation();
+        step(std::string("the long recording is handed over; SIGTERM during ") + moment.name);
+        Background second(commonProgram, {"/REC_FILE=" + index.string()}, elsewhere / "second.err", {},
+                          elsewhere.path());
+        ASSERT_TRUE(moment.reach()) << "the moment never came";
+        asked = std::chrono::steady_clock::now();
+        sendSignal(SIGTERM);
+        EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program";
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, idleEnd + std::chrono::seconds(1))
+            << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
+        EXPECT_FALSE(anyTemporary(copyPart)) << "a part of the copy stayed behind";
+    }
     std::filesystem::remove(measured);
 }
 
