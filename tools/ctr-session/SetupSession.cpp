@@ -127,7 +127,8 @@ const char* setupUsage() {
            "  --save FILE.qlf   at the end, save the recording under FILE.qlf and its three .nc files;\n"
            "                    prints \"recording <name> <measurement records>\"\n"
            "  --open FILE.qlf   first, open a saved recording; prints \"recording <name> <measurement\n"
-           "                    records>\" (\"---\" and 0 when it holds none)\n";
+           "                    records>\" (\"---\" and 0 when it holds none); SIGTERM or SIGINT while it\n"
+           "                    opens ends the session with 1 and leaves no part of a copy\n";
 }
 
 bool wantsSetup(const SessionOptions& options) {
