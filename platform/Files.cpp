@@ -224,7 +224,8 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     return staged && putStagedFile(*staged, error);
 }
 
-bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target, std::string* error) {
+bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target, std::string* error,
+                    const CopyOptions& how) {
     auto fail = [error](int code) {
         if (error) {
             *error = std::generic_category().message(code);
@@ -248,8 +249,12 @@ bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::
         return fail(code);
     }
     int code = 0;
-    std::vector<char> buffer(1 << 16);
+    std::vector<char> buffer(std::size_t{4} << 20);
     for (;;) {
+        if (how.stop && how.stop()) {
+            code = ECANCELED;
+            break;
+        }
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) {
             continue;
@@ -274,7 +279,7 @@ bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::
     if (code == 0 && ::fchmod(out, (info.st_mode & 0777) | S_IRUSR | S_IWUSR) != 0) {
         code = errno;
     }
-    if (code == 0 && ::fsync(out) != 0) {
+    if (code == 0 && how.flush && ::fsync(out) != 0) {
         code = errno;
     }
     if (::close(out) != 0 && code == 0) {

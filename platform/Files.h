@@ -78,13 +78,23 @@ bool removeFileEvenIfReadOnly(const std::filesystem::path& path);
 bool removeRegularFileBelow(const std::filesystem::path& folder, std::string_view relative,
                             std::string* error = nullptr);
 
+// How copyFileAtomic copies.
+struct CopyOptions {
+    // Asked before each piece of a few MiB; true stops the copy, which then fails: a copy of
+    // gigabytes must not hold back a program that is asked to end.
+    std::function<bool()> stop;
+    // Whether the copy is flushed to the disk before it takes the target's name. A scratch copy that
+    // no crash has to survive goes without: flushing gigabytes can take longer than any wait.
+    bool flush = true;
+};
+
 // Copies the file to `target` through a temporary file beside it that is flushed to the disk and
 // then renamed, so a failed or interrupted copy leaves the old target whole. A source that is not a
 // regular file (a FIFO) is refused without waiting for it. The copy is writable
 // for its owner whatever the source's mode. False, with the system's text in `error` when given,
-// when anything failed; the temporary file is then removed again.
+// when anything failed or the copy was stopped; the temporary file is then removed again.
 bool copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, const CopyOptions& how = {});
 
 // Writes what the system still holds of the file to the disk and waits for it. False, with the
 // system's text in `error` when given, when the file cannot be opened or the disk refused.

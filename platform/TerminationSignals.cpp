@@ -25,6 +25,11 @@ void catchTerminationSignals() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+void releaseTerminationSignals() {
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
+}
+
 bool terminationRequested() {
     return requested.load();
 }

@@ -6,6 +6,8 @@
 namespace platform {
 
 void catchTerminationSignals();
+// Gives both signals their default action back: from then on they end the process at once.
+void releaseTerminationSignals();
 // Whether a termination signal came since the catching began.
 bool terminationRequested();
 

@@ -14,6 +14,21 @@
 
 namespace {
 
+// No cycle starts from now on, and the exchange thread's wait for its next cycle ends at once
+// through `wake`: whoever holds the exchange waits for the thread to be idle, which must not take
+// an acquisition period (a second that a program asked to end would wait).
+void holdExchange(platform::Event& enabled, platform::Event& wake) {
+    enabled.reset();
+    wake.set();
+}
+
+// Cycles run again, each after a whole period: a hold that found the thread outside its wait must
+// not cut the next one short.
+void releaseExchange(platform::Event& enabled, platform::Event& wake) {
+    wake.reset();
+    enabled.set();
+}
+
 enum Type { BYTE, FLOAT, STRING, DATE, TIME, SHORT, LONG, DOUBLE, CHAR, USHORT, ULONG };
 enum Kind {
     PAR = 4,
@@ -208,7 +223,7 @@ ctr_engine::~ctr_engine() {
 // --- Life, data source and periods ---------------------------------------------------------------
 
 void ctr_engine::stopExchange() {
-    exchangeEnabled_.reset();
+    holdExchange(exchangeEnabled_, cycleRequest_);
     exchangeIdle_.wait();
 }
 
@@ -218,7 +233,7 @@ bool ctr_engine::attachChannel(io_channel* channel) {
         platform::CriticalSectionLock hold(lock_);
         attached_ = channel;
     }
-    exchangeEnabled_.set();
+    releaseExchange(exchangeEnabled_, cycleRequest_);
     return true;
 }
 
@@ -229,7 +244,7 @@ bool ctr_engine::detachChannel() {
         loopbacks_.push_back(std::make_unique<loopback_io_channel>(this, blocks_[parameters].ids));
         attached_ = loopbacks_.back().get();
     }
-    exchangeEnabled_.set();
+    releaseExchange(exchangeEnabled_, cycleRequest_);
     return true;
 }
 
@@ -288,7 +303,7 @@ void ctr_engine::setRecordOptions(int first, int second, int flags) {
 
 void ctr_engine::pause() {
     accessEnabled_.reset();
-    exchangeEnabled_.reset();
+    holdExchange(exchangeEnabled_, cycleRequest_);
     platform::Event* idle[] = {&exchangeIdle_, &readerIdle_};
     for (platform::Event* event : idle) {
         event->wait();
@@ -296,7 +311,7 @@ void ctr_engine::pause() {
 }
 
 void ctr_engine::resume() {
-    exchangeEnabled_.set();
+    releaseExchange(exchangeEnabled_, cycleRequest_);
     accessEnabled_.set();
 }
 
@@ -493,6 +508,11 @@ void ctr_engine::exchangeLoop() {
                 if (platform::waitAny(delay, static_cast<uint32_t>(acquisitionPeriod_.load())) == 0) {
                     exchangeIdle_.set();
                     return;
+                }
+                // A hold ends the wait at once (see holdExchange): it must not wait out a period.
+                if (!exchangeEnabled_.wait(0)) {
+                    exchangeIdle_.set();
+                    continue;
                 }
             }
             runCycle();
@@ -1106,7 +1126,7 @@ void ctr_engine::beginBurst() {
 }
 
 void ctr_engine::endBurst() {
-    exchangeEnabled_.set();
+    releaseExchange(exchangeEnabled_, cycleRequest_);
     burst_.store(false);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
+#include "platform/TerminationSignals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -455,12 +456,22 @@ void SystemSetup::openRecording(const char* indexPath) {
     bool copied = indexRead && engine_->getDatabase().checkDataFiles(path, names);
     const std::filesystem::path folder = folderOf(path);
     const char* suffixes[3] = {"_p.nc", "_m.nc", "_e.nc"};
+    // The copies are the run's scratch files, which no crash has to keep: they are not flushed, and
+    // a program asked to end stops copying at once and keeps no part of a copy.
+    platform::CopyOptions scratch;
+    scratch.stop = platform::terminationRequested;
+    scratch.flush = false;
     for (int i = 0; i < 3 && copied; ++i) {
-        copied = platform::copyFileAtomic(folder / names[i], base + suffixes[i]);
+        copied = platform::copyFileAtomic(folder / names[i], base + suffixes[i], nullptr, scratch);
     }
     engine_->open(base + ".qlf");
     if (!copied) {
         getEngineHandle()->clearRecording();
+    }
+    if (platform::terminationRequested()) {
+        // The program ends: nothing is told of a recording it no longer opens.
+        recordingName_ = "---";
+        return;
     }
     plugIn.openFile();
     if (engine_->isEmpty()) {

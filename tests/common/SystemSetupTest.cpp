@@ -13,6 +13,7 @@
 #include "platform/DynamicLibrary.h"
 #include "support/FakeCclLibrary.h"
 #include "support/ProgramRun.h"
+#include "support/RecordingFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -740,104 +741,20 @@ TEST_F(SystemSetupTest, OpeningARecordingWithoutItsParameterFileLeavesAnEmptyLiv
     EXPECT_EQ(setup->getEngineHandle()->getLastRecord(), -1);
 }
 
-// The classic file at `from` again as a netCDF-4 file made by the library, each variable chunked
-// along the record axis by `chunk` records (0: the library's own choice) and compressed, its record
-// axis stretched to `records` by a stamp written into the last of them.
-static std::string asNetcdf4(const std::filesystem::path& from, std::size_t chunk, std::size_t records) {
-    int in = -1;
-    int out = -1;
-    EXPECT_EQ(nc_open(from.c_str(), NC_NOWRITE, &in), NC_NOERR);
-    const std::string path = from.string() + ".4";
-    EXPECT_EQ(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &out), NC_NOERR);
-    int dimensions = 0;
-    int variables = 0;
-    int unlimited = -1;
-    nc_inq(in, &dimensions, &variables, nullptr, &unlimited);
-    for (int d = 0; d < dimensions; ++d) {
-        char name[NC_MAX_NAME + 1] = {};
-        std::size_t length = 0;
-        int made = -1;
-        nc_inq_dim(in, d, name, &length);
-        nc_def_dim(out, name, d == unlimited ? NC_UNLIMITED : length, &made);
-    }
-    for (int v = 0; v < variables; ++v) {
-        char name[NC_MAX_NAME + 1] = {};
-        nc_type type = NC_NAT;
-        int count = 0;
-        int ids[NC_MAX_VAR_DIMS] = {};
-        int made = -1;
-        nc_inq_var(in, v, name, &type, &count, ids, nullptr);
-        EXPECT_EQ(nc_def_var(out, name, type, count, ids, &made), NC_NOERR);
-        if (chunk > 0) {
-            std::vector<std::size_t> sizes(static_cast<std::size_t>(count), 1);
-            sizes[0] = chunk;
-            EXPECT_EQ(nc_def_var_chunking(out, made, NC_CHUNKED, sizes.data()), NC_NOERR);
-            EXPECT_EQ(nc_def_var_deflate(out, made, 1, 1, 9), NC_NOERR);
-        }
-    }
-    nc_enddef(out);
-    for (int v = 0; v < variables; ++v) {
-        int count = 0;
-        int ids[NC_MAX_VAR_DIMS] = {};
-        nc_inq_var(in, v, nullptr, nullptr, &count, ids, nullptr);
-        std::size_t bytes = 8;
-        for (int d = 0; d < count; ++d) {
-            std::size_t length = 0;
-            nc_inq_dimlen(in, ids[d], &length);
-            bytes *= length;
-        }
-        std::vector<unsigned char> values(bytes);
-        nc_get_var(in, v, values.data());
-        nc_put_var(out, v, values.data());
-    }
-    int time = -1;
-    nc_inq_varid(out, "timeline", &time);
-    const std::size_t last = records - 1;
-    const int stamp = 1000;
-    EXPECT_EQ(nc_put_var1_int(out, time, &last, &stamp), NC_NOERR);
-    nc_close(in);
-    EXPECT_EQ(nc_close(out), NC_NOERR);
-    std::ifstream bytes(path, std::ios::binary);
-    std::filesystem::remove(path);
-    return {std::istreambuf_iterator<char>(bytes), {}};
-}
-
 // A data file that cannot be a recording is refused where it lies, before the copy into the
 // private folder, with its name and why: a FIFO would hold the copy until something writes to it,
 // and a hostile head would have the library make room for ten million records or chunks of
 // millions of values.
 TEST_F(SystemSetupTest, ARecordingThatCannotBeOneIsRefusedWithItsNameBeforeItIsCopied) {
-    struct Case {
-        const char* name;
-        std::function<void(const std::filesystem::path&)> make;
-        const char* reason;
-    };
-    const auto replace = [](const std::filesystem::path& file, const std::string& bytes) {
-        std::filesystem::remove(file);
-        std::ofstream(file, std::ios::binary) << bytes;
-    };
-    const Case cases[] = {
-        {"a FIFO",
-         [](const std::filesystem::path& file) {
-             std::filesystem::remove(file);
-             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-         },
-         "(not a regular file)"},
-        {"a classic head of ten million records",
-         [&replace](const std::filesystem::path& file) {
-             std::string bytes = readAll(file);
-             bytes.replace(4, 4, std::string("\x00\x98\x96\x80", 4));
-             replace(file, bytes);
-         },
-         "(der Kopf nennt 10000000 Datens\xE4tze, die Datei fasst 4)"},
-        {"a netCDF-4 file of ten million records",
-         [&replace](const std::filesystem::path& file) { replace(file, asNetcdf4(file, 0, 10'000'000)); },
-         "(die Variable timeline nennt 10000000 Werte, mehr als die "},
-        {"a netCDF-4 file chunked beyond its size",
-         [&replace](const std::filesystem::path& file) { replace(file, asNetcdf4(file, 2'000'000, 4)); },
-         "(die Variable timeline wird in Bl\xF6" "cken von 2000000 Werten gelesen"},
-    };
-    for (const Case& c : cases) {
+    std::vector<UnfitMeasurements> cases = unfitMeasurements();
+    cases.push_back({"a classic head of ten million records",
+                     [](const std::filesystem::path& file) {
+                         std::string bytes = readAll(file);
+                         bytes.replace(4, 4, std::string("\x00\x98\x96\x80", 4));
+                         replaceFile(file, bytes);
+                     },
+                     "(der Kopf nennt 10000000 Datens\xE4tze, die Datei fasst 4)"});
+    for (const UnfitMeasurements& c : cases) {
         {
             const auto first = make();
             writeRecords(*first, 4);
@@ -854,8 +771,11 @@ TEST_F(SystemSetupTest, ARecordingThatCannotBeOneIsRefusedWithItsNameBeforeItIsC
         writeRecords(*setup, 1);
         plugIn->messages.clear();
         std::atomic<bool> opened{false};
+        const auto asked = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration took{};
         std::thread opening([&] {
             setup->openRecording((saved / "run.qlf").string().c_str());
+            took = std::chrono::steady_clock::now() - asked;
             opened = true;
         });
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -868,6 +788,7 @@ TEST_F(SystemSetupTest, ARecordingThatCannotBeOneIsRefusedWithItsNameBeforeItIsC
         }
         opening.join();
         EXPECT_TRUE(opened) << c.name << ": the opening waited for the file";
+        EXPECT_LT(took, std::chrono::seconds(1)) << c.name << ": the refusal took its time";
         EXPECT_EQ(plugIn->messageNumbers(), std::vector<int32_t>{30022}) << c.name;
         EXPECT_STREQ(setup->getRecordingName(), "---") << c.name;
         const std::string named = measurements.string() + " ist keine lesbare Aufzeichnungsdatei " + c.reason;

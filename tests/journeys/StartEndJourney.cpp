@@ -6,12 +6,16 @@
 
 #include "journeys/UserDay.h"
 
+#include "platform/Codec.h"
 #include "support/ProgramRun.h"
+#include "support/RecordingFiles.h"
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <signal.h>
+#include <thread>
 
 namespace {
 
@@ -54,6 +58,15 @@ protected:
         step("a second start");
         Background second(commonProgram, switches, elsewhere / "second.err", std::filesystem::path(), folder);
         return second.wait(seconds);
+    }
+    // Whether the box goes at the operator's click and Return.
+    bool boxTakesTheKey(const std::string& box) {
+        return within(30, [&] {
+            const WindowPlace place = placeOf(box);
+            click(place.x + place.width / 2, place.y + place.height / 3);
+            key("Return");
+            return within(2, [&] { return !contains(programWindows(), box); });
+        });
     }
     // A recording of the sample's simulation, made by the session tool beside the program: its
     // index file.
@@ -163,13 +176,7 @@ TEST_F(StartEnd, AHandedOverRecordingNeverFreezesAndSigtermEndsTheProgramFromIts
     const std::string box = waitForBox(known, 60);
     ASSERT_FALSE(box.empty()) << "the running program says nothing of the recording";
     screenshot("handed-over");
-    // The box takes the operator's key.
-    ASSERT_TRUE(within(30, [&] {
-        const WindowPlace place = placeOf(box);
-        click(place.x + place.width / 2, place.y + place.height / 3);
-        key("Return");
-        return within(2, [&] { return !contains(programWindows(), box); });
-    })) << "the box takes no input";
+    ASSERT_TRUE(boxTakesTheKey(box)) << "the box takes no input";
 
     // Another recording problem, a name that is no file: its box stands until SIGTERM.
     const std::vector<std::string> shown = programWindows();
@@ -181,4 +188,107 @@ TEST_F(StartEnd, AHandedOverRecordingNeverFreezesAndSigtermEndsTheProgramFromIts
     sendSignal(SIGTERM);
     EXPECT_GE(programEnds(40), 0) << "SIGTERM did not end the program from its box";
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+}
+
+// A long valid recording handed over to the running simulation: SIGTERM while the program copies it
+// into its private folder and while it reads the copy ends the program within a second of what an
+// end takes anyway, and no part of a copy stays behind.
+TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithinASecond) {
+    const std::filesystem::path index = recordingOfTheSimulation();
+    std::filesystem::path measured = index;
+    measured.replace_filename("day_m.nc");
+    // Six million records of the sample's 14 elements: some 380 MB.
+    growRecording(measured, 6'000'000);
+    const std::uintmax_t size = std::filesystem::file_size(measured);
+    // Whether a file below the program's temporary folder passes `test`.
+    const auto anyTemporary = [this](const std::function<bool(const std::filesystem::path&)>& test) {
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(temporaryFolder(), error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+            if (test(entry->path())) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto copyPart = [](const std::filesystem::path& file) {
+        const std::string name = file.filename().string();
+        return name.starts_with(".") && name.find("_m.nc") != std::string::npos;
+    };
+    const auto wholeCopy = [size](const std::filesystem::path& file) {
+        std::error_code error;
+        const std::string name = file.filename().string();
+        return !name.starts_with(".") && name.ends_with("_m.nc") && std::filesystem::file_size(file, error) == size;
+    };
+    struct Moment {
+        const char* name;
+        std::function<bool()> reach; // false when the moment never came
+    };
+    const Moment moments[] = {
+        {"the copy",
+         [&] {
+             // Asked every millisecond: the copy may take well under a second.
+             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             while (!anyTemporary(copyPart) && std::chrono::steady_clock::now() < until) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             }
+             return anyTemporary(copyPart);
+         }},
+        {"the reading of the copy", [&] { return within(120, [&] { return anyTemporary(wholeCopy); }); }},
+    };
+    // What an end takes on this machine now, with nothing to stop: a loaded machine slows every end.
+    startSimulation();
+    auto asked = std::chrono::steady_clock::now();
+    sendSignal(SIGTERM);
+    ASSERT_GE(programEnds(30), 0);
+    const auto idleEnd = std::chrono::steady_clock::now() - asked;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        startSimulation();
+        step(std::string("the long recording is handed over; SIGTERM during ") + moment.name);
+        Background second(commonProgram, {"/REC_FILE=" + index.string()}, elsewhere / "second.err", {},
+                          elsewhere.path());
+        ASSERT_TRUE(moment.reach()) << "the moment never came";
+        asked = std::chrono::steady_clock::now();
+        sendSignal(SIGTERM);
+        EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program";
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, idleEnd + std::chrono::seconds(1))
+            << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
+        EXPECT_FALSE(anyTemporary(copyPart)) << "a part of the copy stayed behind";
+    }
+    std::filesystem::remove(measured);
+}
+
+// Recordings that cannot be ones, handed over to the running simulation: a measurement file that is
+// a FIFO, a netCDF-4 file whose record axis says ten million and one chunked far beyond its size,
+// each made as such files come (mkfifo, the netCDF library). Each is refused with its file's name
+// and why in a box that takes the operator's key, and in the log; none freezes the program.
+TEST_F(StartEnd, HandedOverRecordingsThatCannotBeOnesAreRefusedWithTheirNames) {
+    const std::filesystem::path index = recordingOfTheSimulation();
+    std::filesystem::path measured = index;
+    measured.replace_filename("day_m.nc");
+    const std::string saved = fileText(measured);
+    startSimulation();
+    const std::vector<UnfitMeasurements> cases = unfitMeasurements();
+    for (const UnfitMeasurements& unfit : cases) {
+        SCOPED_TRACE(unfit.name);
+        replaceFile(measured, saved);
+        unfit.make(measured);
+        const std::vector<std::string> known = programWindows();
+        ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1);
+        const std::string box = waitForBox(known, 60);
+        ASSERT_FALSE(box.empty()) << "the running program says nothing of the recording";
+        screenshot(std::string("refused-") + unfit.name);
+        ASSERT_TRUE(boxTakesTheKey(box)) << "the box takes no input";
+    }
+    std::filesystem::remove(measured);
+    // The end writes the log out; it asks nothing.
+    sendSignal(SIGTERM);
+    ASSERT_GE(programEnds(60), 0);
+    const std::string log = programLog();
+    for (const UnfitMeasurements& unfit : cases) {
+        const std::string named = measured.string() + " ist keine lesbare Aufzeichnungsdatei " + unfit.reason;
+        EXPECT_NE(log.find(platform::windows1252ToUtf8(named)), std::string::npos)
+            << unfit.name << "\n" << log;
+    }
 }

@@ -276,6 +276,34 @@ TEST(FilesMove, ReplacesTheTargetWholeOrLeavesTheSource) {
     EXPECT_EQ(folderEntries(dir.path()), (Names{"Full", "new.nc", "old.nc"}));
 }
 
+// A copy asked to stop stops between its pieces, fails with why, keeps the old target whole and
+// leaves no part of itself behind; one never asked runs to its end.
+TEST(FilesCopy, AStoppedCopyLeavesTheOldTargetAndNoPartOfItself) {
+    const TempFolder dir;
+    // Three pieces and a bit, so that the copy is asked more than once.
+    const std::string records((std::size_t{13} << 20) + 5, 'r');
+    dir.write("source.nc", records);
+    struct Case {
+        const char* name;
+        int stopAfter; // pieces copied before the stop; -1 never stops
+        bool flush;
+    } cases[] = {{"stopped at once", 0, true}, {"stopped after two pieces", 2, false}, {"never stopped", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("target.nc", "before");
+        int asked = 0;
+        CopyOptions how;
+        how.stop = [&asked, &c] { return asked++ == c.stopAfter; };
+        how.flush = c.flush;
+        std::string error;
+        EXPECT_EQ(copyFileAtomic(dir / "source.nc", dir / "target.nc", &error, how), c.stopAfter < 0);
+        EXPECT_EQ(dir.read("target.nc"), c.stopAfter < 0 ? records : std::string("before"));
+        EXPECT_EQ(error.empty(), c.stopAfter < 0) << error;
+        EXPECT_EQ(folderEntries(dir.path()), (Names{"source.nc", "target.nc"}));
+        EXPECT_EQ(asked, c.stopAfter < 0 ? 5 : c.stopAfter + 1);
+    }
+}
+
 TEST(FilesMove, AcrossFileSystemsTheFileIsCopiedAndTheSourceRemoved) {
     const TempFolder dir;
     const std::filesystem::path other = "/dev/shm";

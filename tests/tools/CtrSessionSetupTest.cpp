@@ -1,16 +1,23 @@
 // ctr-session through the program's system set-up: the simulation library of the project, the
 // private temporary recording, saving it and opening it again, checked with ncdump.
 
+#include "platform/Codec.h"
+#include "support/ProgramWindows.h"
+#include "support/RecordingFiles.h"
 #include "support/TempFolder.h"
+#include "support/WaitWithin.h"
 #include "tools/LumenoDumpRun.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,22 +145,27 @@ TEST_F(CtrSessionSetup, ARecordingWithoutItsParameterFileOpensAsNone) {
         << opened.err;
 }
 
-// A recording whose measurement file is a FIFO is refused with the file's name at once: the
-// opening must not wait for a writer that never comes.
-TEST_F(CtrSessionSetup, ARecordingWhoseFileIsAFifoIsRefusedWithItsName) {
+// A recording whose measurement file cannot be one is refused with the file's name and why, before
+// anything copies it: a FIFO must not be waited for, and neither a netCDF-4 file whose record axis
+// says ten million nor one chunked far beyond its size may have the library make room for them.
+TEST_F(CtrSessionSetup, ARecordingWhoseFileCannotBeOneIsRefusedWithItsName) {
+    const std::filesystem::path measurements = saved / "run_m.nc";
     const std::string index = (saved / "run.qlf").string();
-    ASSERT_EQ(runTool(sessionProgram, {"--project", project.path().string(), "--record", "--seconds", "0.5", "--store",
-                                       "100", "--save", index})
-                  .exitCode,
-              0);
-    std::filesystem::remove(saved / "run_m.nc");
-    ASSERT_EQ(::mkfifo((saved / "run_m.nc").c_str(), 0600), 0);
-    const Outcome opened = runTool(sessionProgram, {"--project", project.path().string(), "--open", index});
-    EXPECT_EQ(opened.exitCode, 1);
-    EXPECT_EQ(linesOf(opened.out).front(), "recording --- 0");
-    EXPECT_NE(opened.err.find((saved / "run_m.nc").string() + " ist keine lesbare Aufzeichnungsdatei (not a regular file)"),
-              std::string::npos)
-        << opened.err;
+    for (const UnfitMeasurements& unfit : unfitMeasurements()) {
+        SCOPED_TRACE(unfit.name);
+        ASSERT_EQ(runTool(sessionProgram, {"--project", project.path().string(), "--record", "--seconds", "0.5",
+                                           "--store", "100", "--save", index})
+                      .exitCode,
+                  0);
+        unfit.make(measurements);
+        const Outcome opened = runTool(sessionProgram, {"--project", project.path().string(), "--open", index});
+        EXPECT_EQ(opened.exitCode, 1);
+        EXPECT_EQ(linesOf(opened.out).front(), "recording --- 0");
+        const std::string named = measurements.string() + " ist keine lesbare Aufzeichnungsdatei " + unfit.reason;
+        EXPECT_NE(opened.err.find(platform::windows1252ToUtf8(named)), std::string::npos) << opened.err;
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+        std::filesystem::remove(measurements);
+    }
 }
 
 TEST_F(CtrSessionSetup, ASaveThatCannotBeWrittenFails) {
@@ -175,6 +187,81 @@ TEST(CtrSessionSetupSwitches, WantTheirValues) {
         EXPECT_EQ(outcome.exitCode, 2) << switches.front();
         EXPECT_NE(outcome.err.find("usage: ctr-session"), std::string::npos);
     }
+}
+
+
+// Whether the child ended; it stays for its owner to collect.
+bool ended(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Whether any file below `folder` passes `test`.
+bool anyFileBelow(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& test) {
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (test(entry->path())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A valid recording of millions of records takes seconds to open. SIGTERM while its measurements
+// are copied into the private folder, and while the copy is read, ends the session within a second
+// of the signal, and nothing stays in the temporary folder: no part of a copy, no private folder.
+TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensEndsTheSessionWithinASecondAndLeavesNothing) {
+    const TempFolder project;
+    copySample(project);
+    std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project / "sim.so");
+    const TempFolder temporary;
+    const TempFolder saved;
+    const SessionEnvironment environment(project / "trace", temporary.path());
+    const std::string index = (saved / "day.qlf").string();
+    ASSERT_EQ(runTool(sessionProgram, {"--project", project.path().string(), "--sim", "--record", "--seconds", "2",
+                                       "--save", index})
+                  .exitCode,
+              0);
+    // Six million records of the sample's 14 elements: some 380 MB.
+    const std::filesystem::path measurements = saved / "day_m.nc";
+    growRecording(measurements, 6'000'000);
+    const std::uintmax_t size = std::filesystem::file_size(measurements);
+    struct Moment {
+        const char* name;
+        std::function<bool(const std::filesystem::path&)> reached; // by a file in the temporary folder
+    };
+    const Moment moments[] = {
+        {"while the measurements are copied",
+         [](const std::filesystem::path& file) {
+             const std::string name = file.filename().string();
+             return name.starts_with(".") && name.find("_m.nc") != std::string::npos;
+         }},
+        {"while the copy is read",
+         [size](const std::filesystem::path& file) {
+             std::error_code error;
+             return file.filename().string().ends_with("_m.nc") && !file.filename().string().starts_with(".") &&
+                    std::filesystem::file_size(file, error) == size;
+         }},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        Background session(sessionProgram, {"--project", project.path().string(), "--sim", "--open", index},
+                           saved / "err", saved / "out");
+        ASSERT_TRUE(holdsWithin(
+            120, [&] { return ended(session.pid()) || anyFileBelow(temporary.path(), moment.reached); },
+            std::chrono::milliseconds(1)));
+        ASSERT_FALSE(ended(session.pid())) << "the session opened the recording before the moment came";
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(session.pid(), SIGTERM);
+        EXPECT_TRUE(holdsWithin(30, [&] { return ended(session.pid()); }, std::chrono::milliseconds(5)));
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+        EXPECT_EQ(session.wait(1), 1);
+        EXPECT_NE(saved.read("err").find("ended by a signal while opening the recording"), std::string::npos)
+            << saved.read("err");
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+    }
+    std::filesystem::remove(measurements);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "lumeno/plugin/HostAccess.h"
 #include "lumeno/plugin/HostObjects.h"
 #include "lumeno/plugin/SimLibrary.h"
+#include "platform/TerminationSignals.h"
 
 #include <iostream>
 #include <memory>
@@ -130,7 +131,8 @@ const char* setupUsage() {
            "  --save FILE.qlf   at the end, save the recording under FILE.qlf and its three .nc files;\n"
            "                    prints \"recording <name> <measurement records>\"\n"
            "  --open FILE.qlf   first, open a saved recording; prints \"recording <name> <measurement\n"
-           "                    records>\" (\"---\" and 0 when it holds none)\n";
+           "                    records>\" (\"---\" and 0 when it holds none); SIGTERM or SIGINT while it\n"
+           "                    opens ends the session with 1 and leaves no part of a copy\n";
 }
 
 bool wantsSetup(const SessionOptions& options) {
@@ -165,7 +167,15 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
 
     int result = 0;
     if (!options.openFile.empty()) {
+        // A recording of gigabytes takes its time: a termination signal meanwhile stops the opening,
+        // and the session ends as at its end, so that no part of a copy stays behind.
+        platform::catchTerminationSignals();
         setup.openRecording(options.openFile.string().c_str());
+        platform::releaseTerminationSignals();
+        if (platform::terminationRequested()) {
+            std::cerr << "ctr-session: ended by a signal while opening the recording\n";
+            return 1;
+        }
         printRecording(setup);
         if (std::string_view(setup.getRecordingName()) == "---") {
             result = 1;
