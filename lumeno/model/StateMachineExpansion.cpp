@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -206,8 +207,7 @@ private:
 
 } // namespace
 
-std::set<const StateMachine*> StateMachineList::expandSubmachines() {
-    std::set<const StateMachine*> refusedMachines;
+void StateMachineList::expandSubmachines() {
     // Machines share the containers of the machines they refer to: each is reported once.
     std::set<const STMObj*> reported;
     const auto refuse = [&reported](const STMObj& container) {
@@ -271,11 +271,10 @@ std::set<const StateMachine*> StateMachineList::expandSubmachines() {
             if (!refused) {
                 m->expandSubmachines(m);
             } else if (!ownOver) {
-                refusedMachines.insert(m);
+                m->expansionRefused = true;
             }
         }
     }
-    return refusedMachines;
 }
 
 void STMObj::expandSubmachines(STMObj* container) {
