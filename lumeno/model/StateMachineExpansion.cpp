@@ -75,12 +75,21 @@ constexpr long maxStateName = static_cast<long>(DBin::maxTextLength);
 // can overflow whatever the model holds.
 constexpr long lengthCap = std::numeric_limits<long>::max() / 4;
 
+// The longest name whose text is kept to be shown.
+constexpr long maxShownName = 4 * maxStateName;
+
 // A state name the expansion will give, by its length. Its text is kept while it is built of
-// parts within the limit, so that the machine where a chain first passes the limit can show it;
-// deeper in a chain the text would grow with every reference.
+// parts within the limit and short enough to show, so that the machine where a chain first passes
+// the limit can show it; deeper in a chain the text would grow with every reference, and every
+// machine above would keep a copy.
 struct StateName {
     long length = 0;
     std::string text;
+
+    static StateName of(const std::string& name) {
+        const long length = std::min(static_cast<long>(name.size()), lengthCap);
+        return StateName{length, length <= maxShownName ? name : std::string()};
+    }
 
     void takeLonger(const StateName& other) {
         if (other.length > length) {
@@ -91,7 +100,7 @@ struct StateName {
     static StateName prefixed(const std::string& prefix, const StateName& inner) {
         StateName name;
         name.length = std::min(static_cast<long>(prefix.size()) + 1 + inner.length, lengthCap);
-        if (inner.length <= maxStateName) {
+        if (inner.length <= maxStateName && name.length <= maxShownName) {
             name.text = prefix + "_" + inner.text;
         }
         return name;
@@ -161,9 +170,9 @@ private:
             }
             if (child->kind == STMObj::state || child->kind == STMObj::unitState) {
                 ++states;
-                const long length = std::min(static_cast<long>(child->Name.size()), lengthCap);
-                longest.takeLonger(StateName{length, child->Name});
-                result.ownName = std::max(result.ownName, length);
+                const StateName name = StateName::of(child->Name);
+                longest.takeLonger(name);
+                result.ownName = std::max(result.ownName, name.length);
             }
             if (child->kind == STMObj::unitState) {
                 StateName inside;
@@ -223,9 +232,10 @@ void StateMachineList::expandSubmachines() {
             return;
         }
         // The machine is the deepest whose names pass the limit, so its longest name is built of
-        // parts within it and its text is known.
+        // parts within it; only a name far past the limit is not shown.
         const StateName& longest = count.of(machine).longestName;
-        errHandler().sendMessage("machine(" + machine.Name + ") : state name " + longest.text + " has " +
+        const std::string shown = longest.text.empty() ? std::string() : " " + longest.text;
+        errHandler().sendMessage("machine(" + machine.Name + ") : state name" + shown + " has " +
                                      std::to_string(longest.length) + " characters, more than the " +
                                      std::to_string(maxStateName) + " a selection text holds",
                                  machine.context, ErrHandler::freeText);
