@@ -6,6 +6,11 @@
 //
 // Reports, per size, the medians `reads_ms` and `one_read_ms` and their ratio `reads_vs_one_read`,
 // and `growth`: how much faster the reads grow from 1 KB to 5 MB than the yardstick does.
+//
+// ConfigIniLargeFile reads files of 5 MB and 50 MB of short lines, each its own key, through the
+// index a run keeps, and reports per size the median `read_ms` and `held_per_byte`, the bytes the
+// index and text hold on the heap per byte of the file (the goal: at most 4), and `growth`, the
+// large read's time over the small one's divided by ten.
 
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -115,6 +121,65 @@ void ConfigIniReads(benchmark::State& state) {
                                (median(sizes[1].oneRead) / median(sizes[0].oneRead));
 }
 
+// A config.ini of about `bytes` bytes of short lines, a thousand keys to a section; the number of
+// the last key.
+long writeShortLines(const std::filesystem::path& file, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 64);
+    long lines = 0;
+    while (text.size() < bytes) {
+        text += lines % 1000 == 0 ? "[s" + std::to_string(lines / 1000) + "]\r\n" : "";
+        text += "k" + std::to_string(lines++) + "=v\r\n";
+    }
+    std::ofstream(file, std::ios::binary) << text;
+    return lines - 1;
+}
+
+std::size_t heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void ConfigIniLargeFile(benchmark::State& state) {
+    BenchFolder folder;
+    struct LargeSize {
+        const char* name;
+        std::size_t bytes;
+        std::filesystem::path file;
+        std::u16string lastKey;
+        std::u16string lastSection;
+        std::vector<double> reads;
+        std::vector<double> held;
+    };
+    LargeSize sizes[] = {{"5MB", 5u << 20, {}, {}, {}, {}, {}}, {"50MB", 50u << 20, {}, {}, {}, {}, {}}};
+    for (LargeSize& size : sizes) {
+        size.file = folder.path / (std::string(size.name) + ".ini");
+        const long last = writeShortLines(size.file, size.bytes);
+        const std::string lastKey = "k" + std::to_string(last);
+        const std::string lastSection = "s" + std::to_string(last / 1000);
+        size.lastKey.assign(lastKey.begin(), lastKey.end());
+        size.lastSection.assign(lastSection.begin(), lastSection.end());
+    }
+    std::size_t answered = 0;
+    for (auto _ : state) {
+        for (LargeSize& size : sizes) {
+            const std::size_t before = heapInUse();
+            platform::ProfileFileCache cache;
+            size.reads.push_back(millisecondsOf(
+                [&] { answered += cache.read(size.file, size.lastSection, size.lastKey, u"-").size(); }));
+            const double fileBytes = static_cast<double>(std::filesystem::file_size(size.file));
+            size.held.push_back(static_cast<double>(heapInUse() - before) / fileBytes);
+        }
+    }
+    benchmark::DoNotOptimize(answered);
+    for (const LargeSize& size : sizes) {
+        state.counters[std::string(size.name) + "_read_ms"] = median(size.reads);
+        state.counters[std::string(size.name) + "_held_per_byte"] = median(size.held);
+    }
+    state.counters["growth"] = median(sizes[1].reads) / median(sizes[0].reads) / 10;
+}
+
 } // namespace
 
 BENCHMARK(ConfigIniReads)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConfigIniLargeFile)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -5,12 +5,61 @@
 #include "lumeno/codegen/ElemIdxState.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/model/Modul.h"
+#include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/run/RunModel.h"
 #include "lumeno/run/RunTimeLog.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The line of the index file that lists the name last (a name listed twice takes its last line),
+// counted from 1; 0 when no line does.
+long lineListing(std::string_view text, std::string_view name) {
+    long found = 0;
+    long line = 1;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view content = text.substr(start, end - start);
+        const std::size_t word = content.find_first_not_of(" \t\r");
+        if (word != std::string_view::npos && content.substr(word).starts_with(name) &&
+            (word + name.size() == content.size() ||
+             std::string_view(" \t\r").find(content[word + name.size()]) != std::string_view::npos)) {
+            found = line;
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+// Each element numbered past the tables was reported and left out; the agreed index they were
+// numbered above is what leaves them no room, so its line is named once.
+void reportIndicesLeftWithoutRoom() {
+    const ElemIdxState& state = elemIdxState();
+    const std::map<std::string, int32_t>& listed = state.registry.fileMap();
+    const auto largest = std::max_element(listed.begin(), listed.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (state.nextFreeIndex - 1 <= ElemIdxTables::maxIndex || largest == listed.end()) {
+        return;
+    }
+    errHandler().send(ErrHandler::Severity::Error,
+                      std::string(ElemIdxRegistry::globalFileName) + " line " +
+                          std::to_string(lineListing(state.registry.fileText(), largest->first)) + ": the index " +
+                          std::to_string(largest->second) + " of " + largest->first + " leaves no room for " +
+                          std::to_string(state.nextFreeIndex - 1 - ElemIdxTables::maxIndex) +
+                          " of the elements numbered anew above it, beyond the largest index " +
+                          std::to_string(ElemIdxTables::maxIndex) + " of the index tables",
+                      std::string(ElemIdxRegistry::globalFileName));
+}
+
+} // namespace
 
 void Factory::export_QLI() {
     ElemIdxState& state = elemIdxState();
@@ -28,6 +77,7 @@ void Factory::export_QLI() {
         state.tables.addModul(modul->getName(), modul->ownCtrId, instanceArrays);
         exportModulIndices(modul);
     }
+    reportIndicesLeftWithoutRoom();
     printLaufzeit("Factory::export_QLI(): 5");
     state.registry.exportIndexFiles();
     collectIndexTexts();

@@ -44,12 +44,17 @@ int16_t toShort(std::u16string_view value) {
 
 // The size of an instance array as written. One the model cannot count (beyond 16 bits) is
 // refused at the place being read, with the limit; the array keeps one instance rather than a
-// size cut to 16 bits, which would make another, or a negative, count in silence.
+// size cut to 16 bits, which would make another, or a negative, count in silence. The number is
+// shown as written, as one past 64 bits would read as the largest; an ArraySize read before the
+// Name has no name yet.
 int16_t arraySizeOf(std::string_view text, std::string_view name) {
     const int64_t size = platform::atoi64C(text);
     if (size > INT16_MAX || size < INT16_MIN) {
-        errHandler().report("instance array " + std::string(name) + ": size " + std::to_string(size) +
-                                " lies beyond the largest size " + std::to_string(INT16_MAX),
+        const std::size_t start = std::min(text.find_first_not_of(" \t"), text.size());
+        const std::size_t digits = text.find_first_not_of("0123456789", start + 1);
+        errHandler().report("instance array" + (name.empty() ? std::string() : " " + std::string(name)) + ": size " +
+                                std::string(text.substr(start, digits - start)) + " lies beyond the largest size " +
+                                std::to_string(INT16_MAX),
                             ErrHandler::freeText);
         return 1;
     }

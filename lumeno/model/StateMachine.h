@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,6 +179,9 @@ public:
     // Set by the merge for a machine taken over from a base definition, or one that overrides it.
     uint8_t inherited = 0;
     int16_t derivationDepth = 0;
+    // Left unexpanded by the sub-machine expansion, which reported why: its transitions into
+    // sub-machines lead nowhere, so it is neither translated nor are its destinations checked.
+    bool expansionRefused = false;
 
 private:
     std::unique_ptr<StateMachine> nextMachine_;
@@ -209,10 +211,10 @@ public:
     void checkUniqueNames();
     // The state-name checks of every machine of this section and the following ones.
     void checkStateNames();
-    // The sub-machine references of every machine of this section and the following ones. Answers
-    // the machines refused for the states their expansion would give them, each reported once:
-    // left unexpanded, their transitions into sub-machines lead nowhere, so they are not translated.
-    std::set<const StateMachine*> expandSubmachines();
+    // The sub-machine references of every machine of this section and the following ones. A machine
+    // refused for the states or names its expansion would give it is reported once and left
+    // unexpanded, marked `expansionRefused`.
+    void expandSubmachines();
     // The debug surfaces of the machines of this section and the following ones (see
     // StateMachine::addDebugSurfaces).
     void addDebugSurfaces(Modul& real, Modul& debug, std::string& counter);

@@ -67,7 +67,7 @@ void checkNames(STMObj* first, StateMachine& machine, const std::map<std::string
             reportText("multiple name of state " + o->Name, o->context);
         }
         if (o->kind == STMObj::transition) {
-            if (!machine.findObject(o->NewState)) {
+            if (!machine.expansionRefused && !machine.findObject(o->NewState)) {
                 errHandler().sendMessage(o->NewState, o->context, unknownDestination);
             }
             STMObj* parent = o->getParent();

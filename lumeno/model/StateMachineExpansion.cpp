@@ -2,6 +2,7 @@
 // place of the reference, under names that start with the reference's Name, and the destinations
 // of the copied transitions are rewritten so that they resolve in the referencing machine.
 
+#include "lumeno/elements/DBin.h"
 #include "lumeno/model/ModulDef.h"
 #include "lumeno/model/StateMachine.h"
 #include "lumeno/plugin/ErrHandler.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -65,11 +67,52 @@ template <typename Visit> void forSubtree(STMObj& root, Visit visit) {
 // number in 7 bits.
 constexpr long maxStatesPerContainer = 127;
 
-// How many states the expansion will give each container of a machine, counted on the model alone:
-// a reference adds the states its machine holds (with what that machine's own references add) to
-// the container it stands in, and its unit states come along as containers of their own. Counting
-// first lets a model whose expansion would only be refused be refused before the copies are made;
-// a chain of references would otherwise copy every deeper machine into each one above it.
+// A state's Name is the text of its entry in its container's state type, which holds no longer
+// selection texts.
+constexpr long maxStateName = static_cast<long>(DBin::maxTextLength);
+
+// Lengths along a chain of references are summed; kept far below the type's end so that no sum
+// can overflow whatever the model holds.
+constexpr long lengthCap = std::numeric_limits<long>::max() / 4;
+
+// The longest name whose text is kept to be shown.
+constexpr long maxShownName = 4 * maxStateName;
+
+// A state name the expansion will give, by its length. Its text is kept while it is built of
+// parts within the limit and short enough to show, so that the machine where a chain first passes
+// the limit can show it; deeper in a chain the text would grow with every reference, and every
+// machine above would keep a copy.
+struct StateName {
+    long length = 0;
+    std::string text;
+
+    static StateName of(const std::string& name) {
+        const long length = std::min(static_cast<long>(name.size()), lengthCap);
+        return StateName{length, length <= maxShownName ? name : std::string()};
+    }
+
+    void takeLonger(const StateName& other) {
+        if (other.length > length) {
+            *this = other;
+        }
+    }
+
+    static StateName prefixed(const std::string& prefix, const StateName& inner) {
+        StateName name;
+        name.length = std::min(static_cast<long>(prefix.size()) + 1 + inner.length, lengthCap);
+        if (inner.length <= maxStateName && name.length <= maxShownName) {
+            name.text = prefix + "_" + inner.text;
+        }
+        return name;
+    }
+};
+
+// How many states the expansion will give each container of a machine, and how long their names
+// will be, counted on the model alone: a reference adds the states its machine holds (with what
+// that machine's own references add) to the container it stands in, each under the reference's
+// Name as prefix, and its unit states come along as containers of their own. Counting first lets a
+// model whose expansion would only be refused be refused before the copies are made; a chain of
+// references would otherwise copy every deeper machine into each one above it.
 class ExpansionCount {
 public:
     struct Result {
@@ -81,9 +124,18 @@ public:
         // deepest one along the references whose states pass it. A chain of references is
         // refused for that one machine, not once for every machine above it.
         const StateMachine* overLimit = nullptr;
+        // The longest name of the states the machine's contents give the container they stand
+        // in, the longest of any container of the expanded machine, and the longest the model
+        // itself gives a state of the machine.
+        StateName topName;
+        StateName longestName;
+        long ownName = 0;
+        // When the longest name passes the limit: the deepest machine along the references whose
+        // names pass it, as for the states.
+        const StateMachine* namesOverLimit = nullptr;
     };
 
-    const Result& of(StateMachine& machine) {
+    const Result& of(const StateMachine& machine) {
         if (const auto known = results_.find(&machine); known != results_.end()) {
             return known->second;
         }
@@ -94,18 +146,23 @@ public:
         }
         Result result;
         path_.push_back(&machine);
-        result.states = statesIn(machine, result);
+        result.states = statesIn(machine, result, result.topName);
         path_.pop_back();
+        result.longestName.takeLonger(result.topName);
         if (result.states > maxStatesPerContainer && !result.overLimit) {
             result.overLimit = &machine;
         } else if (result.states <= maxStatesPerContainer) {
             result.overLimit = nullptr;
         }
+        if (result.longestName.length > maxStateName && !result.namesOverLimit) {
+            result.namesOverLimit = &machine;
+        }
         return results_[&machine] = result;
     }
 
 private:
-    long statesIn(STMObj& container, Result& result) {
+    // The states the container will hold; longest becomes the longest of their names.
+    long statesIn(const STMObj& container, Result& result, StateName& longest) {
         long states = 0;
         for (STMObj* child = container.getFirstChild(); child; child = child->getNext()) {
             if (!isModelled(*child)) {
@@ -113,11 +170,16 @@ private:
             }
             if (child->kind == STMObj::state || child->kind == STMObj::unitState) {
                 ++states;
+                const StateName name = StateName::of(child->Name);
+                longest.takeLonger(name);
+                result.ownName = std::max(result.ownName, name.length);
             }
             if (child->kind == STMObj::unitState) {
-                note(*child, statesIn(*child, result), result);
+                StateName inside;
+                note(*child, statesIn(*child, result, inside), result);
+                result.longestName.takeLonger(inside);
             } else if (child->kind == STMObj::subMachine) {
-                if (StateMachine* referenced = machineNamed(child->getModulDef(), child->SubName)) {
+                if (const StateMachine* referenced = machineNamed(child->getModulDef(), child->SubName)) {
                     // Copied before the lookup below may grow the table.
                     const Result inner = of(*referenced);
                     states = std::min(states + inner.states, std::numeric_limits<long>::max() / 2);
@@ -126,6 +188,14 @@ private:
                     }
                     if (inner.fullest) {
                         note(*inner.fullest, inner.fullestStates, result);
+                    }
+                    if (inner.states > 0) {
+                        longest.takeLonger(StateName::prefixed(child->Name, inner.topName));
+                    }
+                    // The unit states of the referenced machine are copied with their names.
+                    result.longestName.takeLonger(inner.longestName);
+                    if (!result.namesOverLimit) {
+                        result.namesOverLimit = inner.namesOverLimit;
                     }
                 }
             }
@@ -146,8 +216,7 @@ private:
 
 } // namespace
 
-std::set<const StateMachine*> StateMachineList::expandSubmachines() {
-    std::set<const StateMachine*> refusedMachines;
+void StateMachineList::expandSubmachines() {
     // Machines share the containers of the machines they refer to: each is reported once.
     std::set<const STMObj*> reported;
     const auto refuse = [&reported](const STMObj& container) {
@@ -156,41 +225,66 @@ std::set<const StateMachine*> StateMachineList::expandSubmachines() {
                                      ErrHandler::freeText);
         }
     };
+    std::set<const STMObj*> reportedNames;
     ExpansionCount count;
+    const auto refuseNames = [&reportedNames, &count](const StateMachine& machine) {
+        if (!reportedNames.insert(&machine).second) {
+            return;
+        }
+        // The machine is the deepest whose names pass the limit, so its longest name is built of
+        // parts within it; only a name far past the limit is not shown.
+        const StateName& longest = count.of(machine).longestName;
+        const std::string shown = longest.text.empty() ? std::string() : " " + longest.text;
+        errHandler().sendMessage("machine(" + machine.Name + ") : state name" + shown + " has " +
+                                     std::to_string(longest.length) + " characters, more than the " +
+                                     std::to_string(maxStateName) + " a selection text holds",
+                                 machine.context, ErrHandler::freeText);
+    };
     for (StateMachineList* s = this; s; s = s->getNext()) {
         for (StateMachine* m = s->getFirstMachine(); m; m = m->getNextMachine()) {
             const ExpansionCount::Result& result = count.of(*m);
             const bool translated = !m->isSubmachineDefinition();
             bool refused = false;
-            // A container over the limit by its own states is reported by the translation, which
-            // then goes on with the machine.
-            bool ownStatesOver = false;
+            // A container over a limit by its own states or names is reported by the translation,
+            // which then goes on with the machine.
+            bool ownOver = false;
             if (result.states > maxStatesPerContainer) {
                 refused = true;
-                ownStatesOver = m->countOwnStates() > maxStatesPerContainer;
+                ownOver = m->countOwnStates() > maxStatesPerContainer;
                 const StateMachine& cause = *result.overLimit;
                 const bool causeTranslatedOver =
                     !cause.isSubmachineDefinition() && cause.countOwnStates() > maxStatesPerContainer;
-                if (translated && !ownStatesOver && !causeTranslatedOver) {
+                if (translated && !ownOver && !causeTranslatedOver) {
                     refuse(cause);
                 }
             }
             if (result.fullestStates > maxStatesPerContainer) {
                 refused = true;
                 const bool fullestOver = result.fullest->countOwnStates() > maxStatesPerContainer;
-                ownStatesOver = ownStatesOver || fullestOver;
+                ownOver = ownOver || fullestOver;
                 if (translated && !fullestOver) {
                     refuse(*result.fullest);
                 }
             }
+            if (result.longestName.length > maxStateName) {
+                refused = true;
+                // A name the model itself gives is reported by the state type that takes it.
+                const bool ownNameOver = result.ownName > maxStateName;
+                ownOver = ownOver || ownNameOver;
+                const StateMachine& cause = *result.namesOverLimit;
+                const bool causeTranslatedOver =
+                    !cause.isSubmachineDefinition() && count.of(cause).ownName > maxStateName;
+                if (translated && !ownNameOver && !causeTranslatedOver) {
+                    refuseNames(cause);
+                }
+            }
             if (!refused) {
                 m->expandSubmachines(m);
-            } else if (!ownStatesOver) {
-                refusedMachines.insert(m);
+            } else if (!ownOver) {
+                m->expansionRefused = true;
             }
         }
     }
-    return refusedMachines;
 }
 
 void STMObj::expandSubmachines(STMObj* container) {

@@ -591,10 +591,10 @@ void ModulDef::translateStateMachines() {
         if (!sections) {
             continue;
         }
-        const std::set<const StateMachine*> refused = sections->expandSubmachines();
+        sections->expandSubmachines();
         for (StateMachineList* s = sections; s; s = s->getNext()) {
             for (StateMachine* m = s->getFirstMachine(); m; m = m->getNextMachine()) {
-                if (!m->isSubmachineDefinition() && !refused.contains(m)) {
+                if (!m->isSubmachineDefinition() && !m->expansionRefused) {
                     MachineWriter(*d, *m).translateContainer(*m);
                 }
             }

@@ -33,6 +33,31 @@ Outcome compileGrown(const std::string& shape, int count, const TempFolder& out)
     return runDump(project, {"--compile", out.path().string()});
 }
 
+// gcc takes the compiled controller sources without a warning.
+void expectGccTakesTheSources(const TempFolder& out) {
+    for (const char* name : {"module.c", "source.c", "project.tio"}) {
+        const std::string command = "gcc -fsyntax-only -std=c99 -Wall -Werror -x c -I '" + out.path().string() +
+                                    "' -I '" FIXTURES_DIR "/target-runtime' '" + (out / name).string() + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    }
+}
+
+// The errors among the lines for the modelling tool; the sample's own lines are warnings.
+std::vector<std::string> errorLines(const Outcome& outcome) {
+    std::vector<std::string> errors;
+    std::copy_if(outcome.toolLines.begin(), outcome.toolLines.end(), std::back_inserter(errors),
+                 [](const std::string& line) { return line.starts_with("[COMMON]\t"); });
+    return errors;
+}
+
+// The lines for the modelling tool that hold the text.
+std::vector<std::string> linesWith(const Outcome& outcome, const std::string& text) {
+    std::vector<std::string> found;
+    std::copy_if(outcome.toolLines.begin(), outcome.toolLines.end(), std::back_inserter(found),
+                 [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return found;
+}
+
 TEST(CompileGrowth, AnyCountOfSubModulesSumsItsEnergyInCThatGccTakes) {
     for (const int count : {40, 400}) {
         SCOPED_TRACE(count);
@@ -46,11 +71,7 @@ TEST(CompileGrowth, AnyCountOfSubModulesSumsItsEnergyInCThatGccTakes) {
         const std::string structList = out.read("struct.lst");
         EXPECT_NE(structList.find("\tRoot.Energy_Sum_Foerderung_1\t"), std::string::npos);
         EXPECT_NE(structList.find("\tRoot.Energy_Sum_Foerderung\t"), std::string::npos);
-        for (const char* name : {"module.c", "source.c", "project.tio"}) {
-            const std::string command = "gcc -fsyntax-only -std=c99 -Wall -Werror -x c -I '" + out.path().string() +
-                                        "' -I '" FIXTURES_DIR "/target-runtime' '" + (out / name).string() + "' 2>&1";
-            EXPECT_EQ(std::system(command.c_str()), 0) << name;
-        }
+        expectGccTakesTheSources(out);
     }
 }
 
@@ -84,14 +105,46 @@ TEST(CompileGrowth, ASubMachineChainThatWouldHoldTooManyStatesIsRefusedByItsCoun
     // 400 machines of two states: Chain336 is the last to take in more than 127, and every machine
     // above it only by taking it in. The chain is refused once, for the machine the excess comes
     // from, with no follow-on errors of the machines left unexpanded.
-    std::vector<std::string> refusals;
-    std::copy_if(compiled.toolLines.begin(), compiled.toolLines.end(), std::back_inserter(refusals),
-                 [](const std::string& line) { return line.find("more than 127 states") != std::string::npos; });
+    const std::vector<std::string> refusals = linesWith(compiled, "more than 127 states");
     ASSERT_EQ(refusals.size(), 1u) << compiled.out;
     EXPECT_NE(refusals[0].find("machine(Chain336) : more than 127 states"), std::string::npos) << refusals[0];
     for (const std::string& line : compiled.toolLines) {
         EXPECT_EQ(line.find("Unknown destination state"), std::string::npos) << line;
     }
+    // Its names pass their limit deeper in the chain, from Chain367 on: the only other refusal.
+    EXPECT_EQ(linesWith(compiled, "machine(Chain367) : state name ").size(), 1u) << compiled.out;
+    EXPECT_EQ(errorLines(compiled).size(), 2u) << compiled.out;
+}
+
+// Every reference of a chain prefixes the names of the states it copies with its own Name and an
+// underscore, and a state's name is its state type's selection text of at most 127 characters. A
+// chain of 32 machines referring to the next as "Sub" gives Chain0 the state Sub_..._A of 125
+// characters and compiles into C that gcc takes; in a chain of 45 the names of Chain12 pass the
+// limit first, and the chain is refused once for it, naming the state, with no follow-on error of
+// the machines above it, which take its names in.
+TEST(CompileGrowth, ASubMachineChainWhoseStateNamesPassTheSelectionTextsIsRefusedOnceWithTheName) {
+    std::string prefixes;
+    for (int depth = 0; depth < 31; ++depth) {
+        prefixes += "Sub_";
+    }
+    {
+        const TempFolder out;
+        const Outcome compiled = compileGrown("submachine-chain", 32, out);
+        EXPECT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+        EXPECT_TRUE(errorLines(compiled).empty()) << compiled.out;
+        // The memory listing names the states by their selection texts.
+        EXPECT_NE(out.read("memio.dok").find(prefixes + "A"), std::string::npos);
+        expectGccTakesTheSources(out);
+    }
+    const TempFolder out;
+    const Outcome compiled = compileGrown("submachine-chain", 45, out);
+    EXPECT_NE(compiled.exitCode, 0);
+    const std::vector<std::string> errors = errorLines(compiled);
+    ASSERT_EQ(errors.size(), 1u) << compiled.out;
+    EXPECT_NE(errors[0].find("machine(Chain12) : state name " + prefixes +
+                             "Sub_A has 129 characters, more than the 127 a selection text holds"),
+              std::string::npos)
+        << errors[0];
 }
 
 } // namespace

@@ -227,4 +227,28 @@ TEST_F(LumenoDumpElementIndex, AnIndexBeyondTheTablesIsReportedWithItsLineAndNoE
     }
 }
 
+// The largest index the tables hold, agreed for one name, leaves the elements numbered anew above
+// it no room: each is reported and left out, and the agreed line that leaves them none is named
+// once; the compilation fails rather than dropping them in silence.
+TEST_F(LumenoDumpElementIndex, AnAgreedIndexThatLeavesNoRoomIsReportedWithItsLine) {
+    const TempFolder plain;
+    ASSERT_EQ(compile(plain).exitCode, 0);
+    const std::size_t numbered = pairsOf(plain.read("QLI_DIFF.IDX")).size();
+    work.write("projects/QLI_GLOB.IDX", "Tank_Level 7\r\nzzz 65535\r\n");
+    const TempFolder out;
+    const Outcome run = compile(out);
+    EXPECT_NE(run.exitCode, 0);
+    std::vector<std::string> leftOut;
+    std::copy_if(run.toolLines.begin(), run.toolLines.end(), std::back_inserter(leftOut),
+                 [](const std::string& line) { return line.find("the element is left out") != std::string::npos; });
+    // Every element but Tank_Level, which keeps its agreed 7.
+    EXPECT_EQ(leftOut.size(), numbered - 1) << run.out;
+    const std::string named =
+        "[COMMON]\tQLI_GLOB.IDX\tQLI_GLOB.IDX line 2: the index 65535 of zzz leaves no room for " +
+        std::to_string(numbered - 1) +
+        " of the elements numbered anew above it, beyond the largest index 65535 of the index "
+        "tables";
+    EXPECT_EQ(std::count(run.toolLines.begin(), run.toolLines.end(), named), 1) << run.out;
+}
+
 } // namespace

@@ -81,6 +81,33 @@ TEST_F(ModulDefTest, SubModuleAttributesSplitNamesAndControllerIds) {
     }
 }
 
+// A size the model cannot count is refused as written, with the limit, at the place being read;
+// the entry keeps one instance. The model gives ArraySize before Name (its attributes come in
+// alphabetical order), so that refusal has no name to show.
+TEST_F(ModulDefTest, AnArraySizeBeyondTheLimitIsRefusedAsWritten) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> attributes; // in the order applied
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{{"Name", "Many[65537]"}}, "instance array Many: size 65537"},
+        {{{"Name", "Many[ -40000]"}}, "instance array Many: size -40000"},
+        {{{"ArraySize", "99999999999999999999"}, {"Name", "Ptr"}}, "instance array: size 99999999999999999999"},
+    };
+    errHandler().pushContext("SUBMODUL");
+    for (const Case& c : cases) {
+        const std::size_t before = sentMessages().size();
+        SubModulDef entry;
+        for (const auto& [attribute, value] : c.attributes) {
+            entry.setAttr(attribute, w(value));
+        }
+        EXPECT_EQ(entry.getArraySize(), 1) << c.refusal;
+        const std::vector<std::string> sent = sentMessages();
+        EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<long>(before), sent.end()),
+                  std::vector<std::string>{"???\tSDL/SUBMODUL/|" + c.refusal + " lies beyond the largest size 32767"});
+    }
+}
+
 TEST_F(ModulDefTest, ADescriptionWithDmIsReportedAndKept) {
     errHandler().pushContext("SUBMODUL");
     SubModulDef entry;

@@ -38,7 +38,27 @@ std::string machineM(const std::string& references) {
            references + "</MACHINE>";
 }
 
-class Submachine : public StateMachineImportTest {};
+class Submachine : public StateMachineImportTest {
+protected:
+    // M enters its reference In at E, whose machine R1 enters its own reference, named by `inner`, to
+    // R2 at E; R2 holds one state of 63 characters. Each reference prefixes the names it copies with
+    // its own Name and "_", so M gets the state In_<inner>_<R2's state>.
+    void importChain(const std::string& inner, const std::string& state) {
+        const std::string r1 =
+            R"(<MACHINE DID="20" Name="R1" TYP="PERM"><ENTRYPT DID="21" Name="E"><TRANSITION DID="22" Cond="1" )"
+            R"(NewState="A"/></ENTRYPT><STATE DID="23" Name="A"><TRANSITION DID="24" Cond="a" NewState=")" +
+            inner + R"(.E"/></STATE><SUBMACHINE DID="25" Name=")" + inner +
+            R"(" SubName="R2"><ENTRYPT DID="26" Name="E"/></SUBMACHINE></MACHINE>)";
+        const std::string r2 = R"(<MACHINE DID="30" Name="R2" TYP="PERM"><ENTRYPT DID="31" Name="E"><TRANSITION )"
+                               R"(DID="32" Cond="1" NewState=")" +
+                               state + R"("/></ENTRYPT><STATE DID="33" Name=")" + state + R"("/></MACHINE>)";
+        const std::string m = R"(<MACHINE DID="2" Name="M" TYP="PERM"><STATE DID="3" Name="Idle" Type="1">)"
+                              R"(<TRANSITION DID="4" Cond="go" NewState="In.E"/></STATE>)"
+                              R"(<SUBMACHINE DID="5" Name="In" SubName="R1"><ENTRYPT DID="6" Name="E"/></SUBMACHINE>)"
+                              R"(</MACHINE>)";
+        importPump(R"(<STATEMACHINE DID="1">)" + m + r1 + r2 + "</STATEMACHINE>");
+    }
+};
 
 TEST_F(Submachine, AReferenceTakesInTheStatesOfItsMachineUnderItsName) {
     importPump(R"(<STATEMACHINE DID="1">)" + machineM(reference("P", 5)) + templateR + "</STATEMACHINE>");
@@ -137,6 +157,32 @@ TEST_F(Submachine, ADestinationThatCannotBeFollowedStaysForTheTranslationToRepor
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(firstDestination(m->findObject("P_A")), "Nobody.start");
     EXPECT_TRUE(holdsMessage(lineSink->toolLines, 81, "Nobody.start"));
+}
+
+// A state's name is its selection text, of at most 127 characters: In_<60 L>_<63 B> fits.
+TEST_F(Submachine, AStateNameThatTheReferencesMakeAsLongAsASelectionTextIsTranslated) {
+    const std::string state(63, 'B');
+    const std::string inner(60, 'L');
+    importChain(inner, state);
+    EXPECT_TRUE(machineMessages().empty()) << testing::PrintToString(machineMessages());
+    EXPECT_NE(pumpMachine("M")->findObject("In_" + inner + "_" + state), nullptr);
+    EXPECT_NE(findModulDef("PumpDef")->findFunction("executeStat_M"), nullptr);
+}
+
+// In_<63 L>_<63 B> is refused once at M, before anything is copied, naming the state; M's
+// transition into In.E, which only the expansion would lead somewhere, gives no follow-on error,
+// and M is not translated.
+TEST_F(Submachine, AStateNameThatTheReferencesMakeLongerThanASelectionTextIsRefusedOnce) {
+    const std::string state(63, 'B');
+    const std::string inner(63, 'L');
+    importChain(inner, state);
+    EXPECT_EQ(machineMessages(),
+              (std::vector<std::string>{"SDL/MODULDEF/MODUL/ID PumpDef/STATEMACHINE/DID 1/MACHINE/DID 2/|machine(M) "
+                                        ": state name In_" +
+                                        inner + "_" + state +
+                                        " has 130 characters, more than the 127 a selection text holds"}));
+    EXPECT_EQ(childNames(*pumpMachine("M")), (std::vector<std::string>{"Idle", "In"}));
+    EXPECT_EQ(findModulDef("PumpDef")->findFunction("executeStat_M"), nullptr);
 }
 
 } // namespace
