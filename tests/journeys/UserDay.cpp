@@ -585,6 +585,12 @@ void UserDay::clickButton(int x, int y, int button, bool twice) {
     input_->click(x, y, button, twice);
 }
 
+void UserDay::doubleClick(int x, int y) {
+    step("double click at " + std::to_string(x) + "," + std::to_string(y));
+    // The X server keeps the pace, so a busy machine cannot stretch it past the double-click time.
+    input_->clickTwice(x, y, 120);
+}
+
 bool UserDay::menuOpens(int seconds) {
     return within(seconds, [] { return !openMenus().empty(); });
 }
