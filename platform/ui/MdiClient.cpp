@@ -267,11 +267,6 @@ MdiClient::MdiClient(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     parking_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
     parking_->Hide();
     wxEvtHandler::AddFilter(this);
-    stackTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        if (stackWanted_) {
-            stackSoon();
-        }
-    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         for (MdiChild* c : windowList()) {
             if (c->maximised()) {
@@ -379,14 +374,7 @@ void MdiClient::showLayout() {
 
 void MdiClient::stackSoon() {
     stackWanted_ = true;
-    if (pressed_ || stackPosted_ || stackTimer_.IsRunning()) {
-        return;
-    }
-    // The second press of a double click was made by then, so it is handed over before the stacking.
-    const int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
-    const wxLongLong left = lastPress_ + (interval > 0 ? interval : 400) - wxGetLocalTimeMillis();
-    if (lastPress_ != 0 && left > 0) {
-        stackTimer_.StartOnce(static_cast<int>(left.GetValue()) + 1);
+    if (pressed_ || stackPosted_) {
         return;
     }
     stackPosted_ = true;
@@ -454,7 +442,6 @@ int MdiClient::FilterEvent(wxEvent& event) {
     }
     if (down) {
         pressed_ = true;
-        lastPress_ = wxGetLocalTimeMillis();
         if (activeChild() != c) {
             activate(c);
         }

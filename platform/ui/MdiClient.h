@@ -10,7 +10,6 @@
 #include <wx/eventfilter.h>
 #include <wx/longlong.h>
 #include <wx/panel.h>
-#include <wx/timer.h>
 
 #include <functional>
 #include <string>
@@ -122,8 +121,7 @@ private:
     // The toolkit draws sibling panels in the order it holds them, whatever their windows' stacking:
     // a child goes on top by leaving the client area for a moment and coming back as its last.
     // Done while a button is held it would take the press's window away under the mouse, and the
-    // release, a drag's or a click's, would be lost; done within the double-click time of a press,
-    // the second press of a double click, which a busy machine hands over late, would be lost.
+    // release, a drag's or a click's, would be lost.
     void stackSoon();
     void stack();
     // A press anywhere in a child activates it, not only on its caption and edges.
@@ -135,9 +133,6 @@ private:
     bool pressed_ = false;
     bool stackWanted_ = false;
     bool stackPosted_ = false;
-    // When the last press on a child was handled, on the program's clock.
-    wxLongLong lastPress_ = 0;
-    wxTimer stackTimer_;
 };
 
 } // namespace platform

@@ -587,9 +587,8 @@ void UserDay::clickButton(int x, int y, int button, bool twice) {
 
 void UserDay::doubleClick(int x, int y) {
     step("double click at " + std::to_string(x) + "," + std::to_string(y));
-    // Both presses go to the X server at once: a pace of the journey's own would be stretched past
-    // the double-click time whenever a busy machine holds the journey or the server back.
-    input_->click(x, y, 1, true);
+    // The X server keeps the pace, so a busy machine cannot stretch it past the double-click time.
+    input_->clickTwice(x, y, 120);
 }
 
 bool UserDay::menuOpens(int seconds) {

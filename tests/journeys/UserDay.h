@@ -159,8 +159,8 @@ protected:
     void click(int x, int y);
     // Clicks with `button` (1 left, 3 right), twice in a row when `twice`.
     void clickButton(int x, int y, int button, bool twice);
-    // Double-clicks with the left button, as a user does, and notes it as a step: the two presses
-    // lie well within the double-click time however busy the machine is.
+    // Clicks twice at a hand's pace, as a user double-clicks: the presses lie a moment apart, well
+    // within the double-click time, however long the journey itself waits for the processor.
     void doubleClick(int x, int y);
     // Whether a menu, of the bar or a pop-up, is open within `seconds`.
     bool menuOpens(int seconds = 20);
