@@ -587,7 +587,7 @@ void UserDay::clickButton(int x, int y, int button, bool twice) {
 
 void UserDay::doubleClick(int x, int y) {
     step("double click at " + std::to_string(x) + "," + std::to_string(y));
-    // The X server keeps the pace, so a busy machine cannot stretch it past the double-click time.
+    // The X server keeps the pace: a journey held back by a busy machine does not stretch it.
     input_->clickTwice(x, y, 120);
 }
 
