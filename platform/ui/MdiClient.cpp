@@ -179,12 +179,14 @@ void MdiChild::onCaptionDown(wxMouseEvent& event) {
     // The toolkit makes a double click of two presses on one window only; the first press on a
     // child underneath brings it up by making its windows anew, so the second would come as a press
     // of its own. Two presses on the caption within the double-click time are a double click either
-    // way.
-    const wxLongLong now = wxGetLocalTimeMillis();
+    // way. The presses count by when they were made, as the display stamps them: bringing the child
+    // up can hold the second back well past the double-click time on a busy machine.
+    const wxLongLong now = event.GetTimestamp() != 0 ? wxLongLong(event.GetTimestamp()) : wxGetLocalTimeMillis();
     const wxPoint at = pressedOnScreen(event);
     const int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
     const bool twice = event.GetEventType() == wxEVT_LEFT_DCLICK ||
-                       (lastCaptionPress_ != 0 && now - lastCaptionPress_ <= (interval > 0 ? interval : 400) &&
+                       (lastCaptionPress_ != 0 && now >= lastCaptionPress_ &&
+                        now - lastCaptionPress_ <= (interval > 0 ? interval : 400) &&
                         std::abs(at.x - lastCaptionAt_.x) <= 4 && std::abs(at.y - lastCaptionAt_.y) <= 4);
     lastCaptionPress_ = twice ? 0 : now;
     lastCaptionAt_ = at;

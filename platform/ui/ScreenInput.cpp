@@ -45,6 +45,15 @@ void ScreenInput::click(int x, int y, int button, bool doubleClick) {
     XFlush(display_->x);
 }
 
+void ScreenInput::clickTwice(int x, int y, int pauseMs) {
+    XTestFakeMotionEvent(display_->x, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_->x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_->x, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display_->x, 1, True, static_cast<unsigned long>(pauseMs));
+    XTestFakeButtonEvent(display_->x, 1, False, CurrentTime);
+    XFlush(display_->x);
+}
+
 void ScreenInput::moveTo(int x, int y) {
     XTestFakeMotionEvent(display_->x, -1, x, y, CurrentTime);
     XFlush(display_->x);

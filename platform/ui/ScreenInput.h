@@ -27,6 +27,9 @@ public:
     // Moves the pointer to the screen point and presses and releases a button there (1 left,
     // 3 right); twice for a double click.
     void click(int x, int y, int button, bool doubleClick);
+    // Clicks the left button twice at the screen point, the second press `pauseMs` after the first
+    // release: the X server keeps that pace, whatever holds up the sender.
+    void clickTwice(int x, int y, int pauseMs);
     // Moves the pointer to the screen point: on a screen without a window manager the keys go to
     // the window under it.
     void moveTo(int x, int y);

@@ -76,10 +76,9 @@ TEST_F(Connect, TheValueDialogAndAnIncActionWriteToTheController) {
 
 TEST_F(Connect, AWriteWithoutAControllerIsRefusedWithAMessage) {
     startProgram();
-    // Without a controller the start tells that it could not connect.
-    if (!waitForWindow(".", 1).empty()) {
-        key("Return");
-    }
+    // Without a controller the start tells that it could not open the port, in a box that waits for
+    // nobody; the box is one of the windows before the write.
+    ASSERT_FALSE(waitForBox({}, 60).empty()) << "the start does not say that the port could not be opened";
     ASSERT_TRUE(statusShows(false, 30)) << "the status bar does not show Offline";
     const ScreenArea field = counterOnScreen();
     ASSERT_FALSE(field.empty()) << "the start surface is not on the screen";

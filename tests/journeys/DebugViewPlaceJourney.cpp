@@ -14,12 +14,11 @@ constexpr int captionHeight = 22;
 // The pump's debug view is grabbed by its caption right of the pump's own surface, which stays on
 // top of the debug view's left side.
 constexpr int grabFromLeft = 330;
-// Where the operator moves it, from where it opened: down, below the structure panel, which would
-// hide its caption's buttons.
+// Where the operator moves it, from where it opened: a little right, and down until its caption lies
+// below the structure panel, which comes back at its place at the next start, before or after the
+// debug view, and would hide the caption's buttons.
 constexpr int movedRight = 20;
-constexpr int movedDown = 200;
-// How far the structure panel is moved right, out of the debug view's caption.
-constexpr int aside = 250;
+constexpr int belowThePanel = 20;
 
 std::string windowStates(const std::filesystem::path& project) {
     std::ifstream in(project / "Windowstates.ascii", std::ios::binary);
@@ -71,6 +70,10 @@ TEST_F(DebugViewPlace, ADebugViewOpenAtTheEndComesBackWhereItWasLeftAndOneClosed
     ASSERT_FALSE(opened.empty()) << "the pump's debug view is not on the screen";
 
     step("the debug view is moved by its caption");
+    const std::vector<std::string> panels = searchWindows({"--onlyvisible", "--name", structurePanelName});
+    ASSERT_FALSE(panels.empty()) << "the structure panel that opened the pump is gone";
+    const WindowPlace panel = placeOf(panels.front());
+    const int movedDown = panel.y + panel.height + belowThePanel - (opened.y - captionHeight);
     const int grabX = opened.x + grabFromLeft;
     const int grabY = opened.y - captionHeight / 2;
     drag(grabX, grabY, grabX + movedRight, grabY + movedDown);
@@ -93,20 +96,8 @@ TEST_F(DebugViewPlace, ADebugViewOpenAtTheEndComesBackWhereItWasLeftAndOneClosed
     EXPECT_EQ(back.y, moved.y);
 
     step("the debug view is closed by its caption's last button");
-    // The structure panel comes back where it was left, which may be over the caption's buttons:
-    // the user moves it aside first, by its title bar.
-    const std::vector<std::string> panels = searchWindows({"--onlyvisible", "--name", structurePanelName});
-    // Where the panel's left edge stood: the caption shows whole once its blue runs past it.
-    int coveredFrom = 0;
-    if (!panels.empty()) {
-        const WindowPlace panel = placeOf(panels.front());
-        coveredFrom = panel.x;
-        drag(panel.x + panel.width / 2, panel.y - 8, panel.x + panel.width / 2 + aside, panel.y - 8);
-        ASSERT_TRUE(within(30, [&] { return placeOf(panels.front()).x >= panel.x + aside / 2; }))
-            << "the structure panel stays at " << panel.text();
-    }
-    // Right of the grab the caption's blue runs up to its two buttons, the last one closes. What the
-    // panel uncovered is drawn again a moment after it moved: the same end in two shots, past it.
+    // Right of the grab the caption's blue runs up to its two buttons, the last one closes. The
+    // caption is drawn whole once the same end shows in two shots.
     int buttons = 0;
     int width = 0;
     ASSERT_TRUE(within(20, [&] {
@@ -116,7 +107,7 @@ TEST_F(DebugViewPlace, ADebugViewOpenAtTheEndComesBackWhereItWasLeftAndOneClosed
         while (end < width && (shot.pixel(end, back.y - captionHeight / 2) & 0xFFFFFFU) == 0x466496U) {
             ++end;
         }
-        const bool settled = end == buttons && end > coveredFrom && end < width;
+        const bool settled = end == buttons && end < width;
         buttons = end;
         return settled;
     })) << "no caption buttons: the blue ends at " << buttons;

@@ -141,7 +141,10 @@ TEST_F(StartEnd, FileBeendenAfterADayEndsTheProcess) {
 // A second start without a recording: the running program, its windows and its log stay whole,
 // and the second start ends with 1 without waiting for anyone.
 TEST_F(StartEnd, ASecondStartLeavesTheFirstsLogWholeAndEndsWith1) {
+    // A program at work: online, its start over, no box of the start to come meanwhile.
+    startController();
     startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
     std::string before;
     ASSERT_TRUE(within(30, [&] {
         before = programLog();

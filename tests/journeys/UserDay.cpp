@@ -207,6 +207,10 @@ void UserDay::SetUp() {
     copySampleProject(project.path());
     std::filesystem::copy_file(binaries + "/sim.so", project.path() / "sim.so");
     errorsFile = logs_ / "common.err";
+    // The project's port leads to a device of the test's own, there only while its controller runs:
+    // left to the machine's own serial port, programs of journeys at once would take it from each
+    // other, and a journey without a controller would meet whatever that line holds.
+    mapPortToAdapter();
 
     windowManager_ = std::make_unique<OwnWindowManager>();
     ASSERT_TRUE(windowManager_->ready()) << "the window manager did not start";
@@ -579,6 +583,12 @@ void UserDay::click(int x, int y) {
 
 void UserDay::clickButton(int x, int y, int button, bool twice) {
     input_->click(x, y, button, twice);
+}
+
+void UserDay::doubleClick(int x, int y) {
+    step("double click at " + std::to_string(x) + "," + std::to_string(y));
+    // The X server keeps the pace: a journey held back by a busy machine does not stretch it.
+    input_->clickTwice(x, y, 120);
 }
 
 bool UserDay::menuOpens(int seconds) {

@@ -159,6 +159,9 @@ protected:
     void click(int x, int y);
     // Clicks with `button` (1 left, 3 right), twice in a row when `twice`.
     void clickButton(int x, int y, int button, bool twice);
+    // Clicks twice at a hand's pace, as a user double-clicks: the presses lie a moment apart, well
+    // within the double-click time, however long the journey itself waits for the processor.
+    void doubleClick(int x, int y);
     // Whether a menu, of the bar or a pop-up, is open within `seconds`.
     bool menuOpens(int seconds = 20);
     // Right-clicks the middle of `part` of the surface at `origin` and picks the menu's line

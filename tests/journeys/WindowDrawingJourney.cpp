@@ -91,15 +91,6 @@ protected:
         }
         return same;
     }
-
-    // Double-clicks the caption stretch, which maximises its window or gives it back its place.
-    void doubleClickCaption(const ScreenArea& caption) {
-        step("double click on the caption at " + std::to_string(caption.x) + "," + std::to_string(caption.y));
-        // Two clicks at a hand's pace, as a user double-clicks.
-        click(caption.x + caption.width / 2, caption.y + 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        click(caption.x + caption.width / 2, caption.y + 5);
-    }
 };
 
 // Maximised, with a newer child opened over it, tiled, and a debug view opened over the older
@@ -115,8 +106,9 @@ TEST_F(WindowDrawing, EachChildShowsItsOwnDrawingWhenMaximisedTiledOrOpenedOverO
 
     ASSERT_TRUE(childCaptionMoves([](const ScreenArea& now) { return !now.empty(); }, 20)) << "no child window";
     const ScreenArea before = childCaption();
-    doubleClickCaption(before);
-    ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) { return now.width > before.width + 100; }, 10))
+    // A double click on the caption maximises its window.
+    doubleClick(before.x + before.width / 2, before.y + 5);
+    ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) { return now.width > before.width + 100; }))
         << "the start surface's window was not maximised";
     const std::string large = "900x560";
     EXPECT_TRUE(showsOnlyItself(startSurface, counter, large, greenSquare, {0, 0, 900, 560}, "maximised"));

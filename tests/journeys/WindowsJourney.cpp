@@ -107,10 +107,7 @@ TEST_F(Windows, TileAndCascadeActWhileAChildIsMaximised) {
             caption = now;
             return !now.empty();
         })) << "no child window";
-        // Two clicks at a hand's pace, as a user double-clicks.
-        click(caption.x + caption.width / 2, caption.y + 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        click(caption.x + caption.width / 2, caption.y + 5);
+        doubleClick(caption.x + caption.width / 2, caption.y + 5);
         ASSERT_TRUE(childCaptionMoves([](const ScreenArea& now) { return now.width > maximisedWidth; }))
             << "the start surface's window was not maximised: its caption is " << childCaption().width << " wide";
         step(name);

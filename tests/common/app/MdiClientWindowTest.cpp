@@ -181,6 +181,51 @@ std::string dragFaults() {
     return faults;
 }
 
+// Two presses on the caption are a double click by when they were made, as the display stamps
+// them, not by when a busy machine hands them over: both pairs here are handled at once.
+std::string doubleClickFaults() {
+    const WxSession wx;
+    if (!wx.ok()) {
+        return "the toolkit does not start\n";
+    }
+    wxFrame* frame = nullptr;
+    platform::MdiClient* client = shownClient(frame);
+    platform::MdiChild* child = client->addChild(u"child", {10, 10, 200, 150});
+    wxWindow* caption = child->GetChildren().GetFirst()->GetData();
+    std::string faults;
+    if (!eventually([&] { return caption->IsShownOnScreen() && caption->GetScreenRect().width > 100; })) {
+        faults += "the caption does not show\n";
+    }
+    const auto pressAndRelease = [&](long stamp) {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetEventObject(caption);
+        down.SetPosition(wxPoint(60, 10));
+        down.SetLeftDown(true);
+        down.SetTimestamp(stamp);
+        caption->GetEventHandler()->ProcessEvent(down);
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetEventObject(caption);
+        up.SetPosition(wxPoint(60, 10));
+        up.SetTimestamp(stamp + 10);
+        caption->GetEventHandler()->ProcessEvent(up);
+    };
+    // Made a second apart: two single presses, the child keeps its place.
+    pressAndRelease(100000);
+    pressAndRelease(101000);
+    if (child->maximised()) {
+        faults += "two presses a second apart maximised the child\n";
+    }
+    // Made 120 ms apart: a double click, which maximises it.
+    pressAndRelease(102000);
+    pressAndRelease(102120);
+    if (!child->maximised()) {
+        faults += "two presses 120 ms apart did not maximise the child\n";
+    }
+    frame->Destroy();
+    wxYield();
+    return faults;
+}
+
 // The toolkit stays tied to the first X server it opens, so the windows live in a process of their
 // own on a server of the test's own, away from other tests' windows and the rest of this process.
 void expectNoFaults(const std::function<std::string()>& faultsOf) {
@@ -210,4 +255,8 @@ TEST(MdiClient, TheActivatedOrClickedChildShowsOnTopWhereChildrenOverlap) {
 
 TEST(MdiClient, ACaptionDragFollowsThePointerFromWhereTheButtonWentDown) {
     expectNoFaults(dragFaults);
+}
+
+TEST(MdiClient, TwoCaptionPressesAreADoubleClickByWhenTheyWereMade) {
+    expectNoFaults(doubleClickFaults);
 }
