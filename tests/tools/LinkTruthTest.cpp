@@ -244,13 +244,8 @@ TEST(LinkTruth, ASessionWhoseControllerNeverAnswersFailsNamingTheDevice) {
     }
 }
 
-// A slow controller: its acknowledges 1.4 s late, past the program's wait for them, or its answers
-// 0.8 s late, inside the program's wait. A late acknowledge is taken by the frame's next try, whose
-// wait runs from about 1.2 to 1.55 s after the first try went out (the first wait, the error pause,
-// the purge); 1.4 s lies in the middle of it, where a loaded machine's delays on either side do not
-// push it out, so that whether the link stays up follows from the controller, not from the machine.
-// At the edge of that wait, a late acknowledge missed by a few milliseconds is purged with the
-// next error pause, and every later try of the poll misses its own in turn. Pump.Strokes holds the controller's time of day in
+// A slow controller: its acknowledges 1.5 s late, past the program's wait for them, or its answers
+// 0.8 s late, inside the program's wait. Pump.Strokes holds the controller's time of day in
 // milliseconds when it took the request, so that each record tells how old its value is: never
 // older than the record's period and the half second the program allows a poll.
 TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
@@ -263,7 +258,7 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
         bool someValues;
     };
     const Case cases[] = {
-        {"acknowledges late", ctrsim::Fault::Kind::LateAcknowledge, 1400, 3000, true},
+        {"acknowledges late", ctrsim::Fault::Kind::LateAcknowledge, 1500, 3000, true},
         {"answers late", ctrsim::Fault::Kind::LateAnswer, 800, 1000, true},
         {"answers later than a short period allows", ctrsim::Fault::Kind::LateAnswer, 800, 100, false},
     };
