@@ -316,7 +316,10 @@ TEST(SerialConnection, TheFirstStyleStartsWithCommand17) {
 }
 
 TEST(SerialConnection, AGraphicDisplayIsReadFromF800EveryThirdCycle) {
-    SerialRig rig(ctrsim::demoSerialState(), [](SerialConnectionOptions& options) { options.displayGraphic = true; });
+    SerialRig rig(ctrsim::demoSerialState(), [](SerialConnectionOptions& options) {
+        options.displayGraphic = true;
+        patientReads(options);
+    });
     ASSERT_TRUE(rig.online());
     EXPECT_TRUE(eventually([&] { return rig.connection->takeDisplayUpdate() == 1; }));
     const uint8_t* display = rig.connection->memoryImage(CConnection::displayArea);
