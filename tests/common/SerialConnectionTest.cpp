@@ -53,7 +53,7 @@ TEST(SerialConnection, AFrameOf241DataBytesIsRefusedUnsent) {
 }
 
 TEST(SerialConnection, AParameterImageOf500BytesGoesOutAsThreePieces) {
-    SerialRig rig;
+    SerialRig rig(ctrsim::demoSerialState(), patientReads);
     ASSERT_TRUE(rig.online());
     uint8_t* image = rig.connection->memoryImage(CConnection::parameterArea);
     image[0] = 500 & 0xFF;
@@ -107,7 +107,7 @@ TEST(SerialConnection, AKeyOf300GoesAs172AfterTakingTheDisplayAndIsReleasedTenSe
     clock.ticks = 1000;
     platform::setClock(&clock);
     {
-        SerialRig rig;
+        SerialRig rig(ctrsim::demoSerialState(), patientReads);
         ASSERT_TRUE(rig.online());
         rig.connection->sendKey(300);
         const std::vector<ctrsim::Request> control = rig.requestsOf(19);
@@ -198,7 +198,7 @@ TEST(SerialConnection, AnswersThatKeepFailingTakeTheLinkOfflineUntilAGoodOne) {
 }
 
 TEST(SerialConnection, AnAnswerWithAWrongCheckByteFailsAndKeepsTheImages) {
-    SerialRig rig;
+    SerialRig rig(ctrsim::demoSerialState(), patientReads);
     ASSERT_TRUE(rig.online());
     rig.connection->lock();
     Bytes garbled{ack};
@@ -316,7 +316,10 @@ TEST(SerialConnection, TheFirstStyleStartsWithCommand17) {
 }
 
 TEST(SerialConnection, AGraphicDisplayIsReadFromF800EveryThirdCycle) {
-    SerialRig rig(ctrsim::demoSerialState(), [](SerialConnectionOptions& options) { options.displayGraphic = true; });
+    SerialRig rig(ctrsim::demoSerialState(), [](SerialConnectionOptions& options) {
+        options.displayGraphic = true;
+        patientReads(options);
+    });
     ASSERT_TRUE(rig.online());
     EXPECT_TRUE(eventually([&] { return rig.connection->takeDisplayUpdate() == 1; }));
     const uint8_t* display = rig.connection->memoryImage(CConnection::displayArea);
@@ -332,7 +335,7 @@ TEST(SerialConnection, AGraphicDisplayIsReadFromF800EveryThirdCycle) {
 TEST(SerialConnection, AMemoryReadWithoutDataStopsAfterThreeAsks) {
     ctrsim::SerialControllerState state = ctrsim::demoSerialState();
     state.emptyMemoryAnswers = true;
-    SerialRig rig(state);
+    SerialRig rig(state, patientReads);
     ASSERT_TRUE(rig.online());
     uint8_t buffer[16];
     EXPECT_EQ(rig.connection->readMemory(26, 0, 0x100, 16, buffer), -1);

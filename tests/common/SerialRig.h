@@ -36,6 +36,13 @@ inline SerialTiming fastTiming() {
     return timing;
 }
 
+// For a controller that answers every try: a wait for its acknowledge that a loaded machine does
+// not outlast, so that no try goes out twice and no late reply to one is left on the line for the
+// test's next exchange.
+inline void patientReads(SerialConnectionOptions& options) {
+    options.timing.readTotalTimeoutConstant = 30000;
+}
+
 inline const double noValue = std::ldexp(1.0, 63);
 
 struct SerialRig {

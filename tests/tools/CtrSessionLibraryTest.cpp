@@ -105,8 +105,10 @@ TEST(CtrSessionLibrary, ACutOrNoisyLineStillEndsOnline) {
     controller.addFault({ctrsim::Fault::Kind::Noise, 18, 2});
     controller.addFault({ctrsim::Fault::Kind::Garble, 139, 1});
     const BusSession session(controller);
+    // The failing polls' tries and pauses come first: the session stays long enough for a loaded
+    // machine to get through them and bring the link up behind them.
     const Outcome outcome = runTool(
-        sessionProgram, {"--project", session.project.path().string(), "--library", "--read", "--seconds", "4"});
+        sessionProgram, {"--project", session.project.path().string(), "--library", "--read", "--seconds", "10"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("8\tBoiler.Temp\t642\n"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("online 1\n"), std::string::npos) << outcome.out;

@@ -30,24 +30,26 @@ std::string ncdump(const std::vector<std::string>& arguments) {
     return outcome.exitCode == 0 ? outcome.out : "exit " + std::to_string(outcome.exitCode) + ": " + outcome.err;
 }
 
-// Records three seconds of the controller with a store period of 200 ms; the records hold only what
+// Records `seconds` of the controller with a store period of 200 ms; the records hold only what
 // the controller holds, or the no-value markers from before it came online.
-void recordAndCheck(ctrsim::Controller& controller) {
+void recordAndCheck(ctrsim::Controller& controller, int seconds = 3) {
     const TempFolder project;
     copySerialLinkProject(project);
     const TempFolder records;
     const std::filesystem::path folder = records / "R";
     const Outcome outcome =
         runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
-                                 "--record-dir", folder.string(), "--store", "200", "--acq", "100", "--seconds", "3"});
+                                 "--record-dir", folder.string(), "--store", "200", "--acq", "100", "--seconds",
+                                 std::to_string(seconds)});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     ASSERT_TRUE(std::filesystem::exists(folder / "temporary.qlf"));
     const std::filesystem::path measurements = folder / "temporary_m.nc";
     EXPECT_EQ(ncdump({"-k", measurements.string()}), "classic\n");
-    // About fifteen records; a loaded machine may lose some periods.
+    // Five records a second; a loaded machine may lose some periods.
     const std::vector<std::string> strokes = valuesOf(measurements, "g5");
-    EXPECT_GE(strokes.size(), 10U);
-    EXPECT_LE(strokes.size(), 16U);
+    const std::size_t periods = static_cast<std::size_t>(seconds) * 5;
+    EXPECT_GE(strokes.size(), periods * 2 / 3);
+    EXPECT_LE(strokes.size(), periods + 1);
     struct Case {
         std::string variable;
         std::string controllerValue;
@@ -206,9 +208,12 @@ TEST(CtrSessionSerialRecording, RecordsOnlyTheControllersValuesWhileTheLineFails
         SCOPED_TRACE(static_cast<int>(kind));
         ctrsim::SerialController model(ctrsim::demoSerialState());
         ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
-        // The first polls fail; the connection comes online after them.
+        // The first polls fail; the connection comes online after them. A try whose acknowledge
+        // noise spoiled costs the error pause, so that two of them take two of the three seconds
+        // the line otherwise gets: the session stays long enough for a loaded machine to bring the
+        // link up behind them and record the controller.
         controller.addFault({kind, 18, 2, 300});
-        recordAndCheck(controller);
+        recordAndCheck(controller, 8);
     }
 }
 

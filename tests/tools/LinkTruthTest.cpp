@@ -268,24 +268,27 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
     const int64_t slackMs = 150;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Session session;
-        session.controller.setHandler([&session, inner = session.model.handler()](const ctrsim::Request& request) {
-            if ((request.cmd1 == 18 && request.cmd2 == 0) || request.cmd1 == 153) {
-                const platform::LocalTime local = platform::clock().localTime();
-                const uint32_t now = static_cast<uint32_t>(
-                    ((local.hour * 60 + local.minute) * 60 + local.second) * 1000 + local.millisecond);
-                session.model.change([now](ctrsim::SerialControllerState& state) {
-                    for (std::size_t i = 0; i < 4; ++i) {
-                        state.status[8 + i] = static_cast<uint8_t>(now >> (8 * i));
-                    }
-                });
+        auto slow = [&c](Session& session) {
+            session.controller.setHandler([&session, inner = session.model.handler()](const ctrsim::Request& request) {
+                if ((request.cmd1 == 18 && request.cmd2 == 0) || request.cmd1 == 153) {
+                    const platform::LocalTime local = platform::clock().localTime();
+                    const uint32_t now = static_cast<uint32_t>(
+                        ((local.hour * 60 + local.minute) * 60 + local.second) * 1000 + local.millisecond);
+                    session.model.change([now](ctrsim::SerialControllerState& state) {
+                        for (std::size_t i = 0; i < 4; ++i) {
+                            state.status[8 + i] = static_cast<uint8_t>(now >> (8 * i));
+                        }
+                    });
+                }
+                return inner(request);
+            });
+            // The polls and the parameter fetches alike.
+            for (const uint8_t command : {uint8_t{18}, uint8_t{153}}) {
+                session.controller.addFault({c.kind, command, 1000000, c.lateMs});
             }
-            return inner(request);
-        });
-        // The polls and the parameter fetches alike.
-        for (const uint8_t command : {uint8_t{18}, uint8_t{153}}) {
-            session.controller.addFault({c.kind, command, 1000000, c.lateMs});
-        }
+        };
+        Session session;
+        slow(session);
         const std::string period = std::to_string(c.periodMs);
         const Outcome outcome = session.run({"--record-dir", session.folder().string(), "--store", period, "--acq",
                                              "50", "--seconds", std::to_string(3 * c.periodMs / 1000 + 7)});
@@ -307,8 +310,12 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
         }
         EXPECT_EQ(taken > 0, c.someValues) << taken << " of " << values.size() << " records hold a value";
 
-        // --read holds its values to the same rule, with its own periods.
-        const Outcome read = session.run({"--read", "--acq", "50", "--store", period, "--seconds", onlineSeconds});
+        // --read holds its values to the same rule, with its own periods. Its controller is one of
+        // its own: the recording's controller still works through the tries that session left
+        // queued on its line, one late reply after the other, and would answer them to this one.
+        Session reading;
+        slow(reading);
+        const Outcome read = reading.run({"--read", "--acq", "50", "--store", period, "--seconds", onlineSeconds});
         ASSERT_EQ(read.exitCode, 0) << read.err;
         const std::vector<std::string> out = lines(read.out);
         ASSERT_EQ(out.size(), 12U) << read.out;
