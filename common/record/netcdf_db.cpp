@@ -1218,8 +1218,11 @@ int netcdf_db::findRecord(int32_t date, int32_t time) {
     }
     while (hi - lo > 1) {
         int mid = lo;
-        if (keyHi != keyLo) {
-            const double share = static_cast<double>(key - keyLo) / static_cast<double>(keyHi - keyLo);
+        // The keys span the whole 64 bits, and a file not written here may hold both ends: their
+        // differences are taken in floating point, where they cannot overflow.
+        const double span = static_cast<double>(keyHi) - static_cast<double>(keyLo);
+        if (span != 0.0) {
+            const double share = (static_cast<double>(key) - static_cast<double>(keyLo)) / span;
             const double probe = std::trunc(share * (hi - lo));
             // Stamps out of order (a file not written here) must not send a probe outside the span.
             mid = lo + static_cast<int>(std::clamp(probe, 0.0, static_cast<double>(hi - lo)));

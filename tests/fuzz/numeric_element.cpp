@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         device->setAttr(name, platform::windows1252ToUtf16(value));
     });
     // A field of a million characters is a broken template, not a text worth making here.
-    if (std::abs(device->digits) > 400 || std::abs(device->dez) > 400) {
+    // Widened first: the smallest int has no positive counterpart of its own width.
+    if (std::abs(int64_t{device->digits}) > 400 || std::abs(int64_t{device->dez}) > 400) {
         return 0;
     }
     ElementDef definition;
