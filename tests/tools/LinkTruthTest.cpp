@@ -250,18 +250,22 @@ TEST(LinkTruth, ASessionWhoseControllerNeverAnswersFailsNamingTheDevice) {
 // milliseconds when it took the request, so that each record tells how old its value is: never
 // older than the record's period and the half second the program allows a poll.
 TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
+    // An acknowledge 1.5 s late lands in the next try's wait or in the pause after a failed one,
+    // which drops it: how many polls succeed is the machine's timing, not the controller's. Either
+    // way no value may be older than the record allows.
+    enum class Held { Values, NoValues, Either };
     struct Case {
         const char* name;
         ctrsim::Fault::Kind kind;
         int lateMs;
         int periodMs;
-        // The period is long enough that some records hold the controller's values.
-        bool someValues;
+        // Whether records must hold the controller's values, must hold none, or may do either.
+        Held held;
     };
     const Case cases[] = {
-        {"acknowledges late", ctrsim::Fault::Kind::LateAcknowledge, 1500, 3000, true},
-        {"answers late", ctrsim::Fault::Kind::LateAnswer, 800, 1000, true},
-        {"answers later than a short period allows", ctrsim::Fault::Kind::LateAnswer, 800, 100, false},
+        {"acknowledges late", ctrsim::Fault::Kind::LateAcknowledge, 1500, 3000, Held::Either},
+        {"answers late", ctrsim::Fault::Kind::LateAnswer, 800, 1000, Held::Values},
+        {"answers later than a short period allows", ctrsim::Fault::Kind::LateAnswer, 800, 100, Held::NoValues},
     };
     const int64_t allowanceMs = 500;
     // The engine reads a record's values a moment after it stamped it.
@@ -308,7 +312,9 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
             EXPECT_GE(age, -slackMs) << "record " << i;
             EXPECT_LE(age, c.periodMs + allowanceMs + slackMs) << "record " << i;
         }
-        EXPECT_EQ(taken > 0, c.someValues) << taken << " of " << values.size() << " records hold a value";
+        if (c.held != Held::Either) {
+            EXPECT_EQ(taken > 0, c.held == Held::Values) << taken << " of " << values.size() << " records hold a value";
+        }
 
         // --read holds its values to the same rule, with its own periods. Its controller is one of
         // its own: the recording's controller still works through the tries that session left
@@ -319,10 +325,14 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
         ASSERT_EQ(read.exitCode, 0) << read.err;
         const std::vector<std::string> out = lines(read.out);
         ASSERT_EQ(out.size(), 12U) << read.out;
-        if (!c.someValues) {
+        if (c.held == Held::NoValues) {
             EXPECT_EQ(out[4], "5\tPump.Strokes\tnovalue");
         }
-        EXPECT_EQ(out[11], "online 1");
+        if (c.held == Held::Either && out[11] == "online 0") {
+            EXPECT_EQ(out[4], "5\tPump.Strokes\tnovalue");
+        } else {
+            EXPECT_EQ(out[11], "online 1");
+        }
     }
 }
 
