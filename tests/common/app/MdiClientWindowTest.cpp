@@ -133,6 +133,16 @@ std::string stackingFaults() {
     return faults.str();
 }
 
+// One child in a shown client, once its caption stands on the screen.
+platform::MdiChild* shownChild(wxFrame*& frame, std::string& faults) {
+    platform::MdiChild* child = shownClient(frame)->addChild(u"child", {10, 10, 200, 150});
+    wxWindow* caption = child->GetChildren().GetFirst()->GetData();
+    if (!eventually([&] { return caption->IsShownOnScreen() && caption->GetScreenRect().width > 100; })) {
+        faults += "the caption does not show\n";
+    }
+    return child;
+}
+
 // A drag by the caption counts from where the button went down, not from where the pointer stands
 // when a busy machine hands the press over: here the pointer is already 80 right and 60 down.
 std::string dragFaults() {
@@ -145,13 +155,9 @@ std::string dragFaults() {
         return input.error() + "\n";
     }
     wxFrame* frame = nullptr;
-    platform::MdiClient* client = shownClient(frame);
-    platform::MdiChild* child = client->addChild(u"child", {10, 10, 200, 150});
-    wxWindow* caption = child->GetChildren().GetFirst()->GetData();
     std::string faults;
-    if (!eventually([&] { return caption->IsShownOnScreen() && caption->GetScreenRect().width > 100; })) {
-        faults += "the caption does not show\n";
-    }
+    platform::MdiChild* child = shownChild(frame, faults);
+    wxWindow* caption = child->GetChildren().GetFirst()->GetData();
     const wxPoint pressed = caption->GetScreenRect().GetTopLeft() + wxPoint(60, 10);
     input.moveTo(pressed.x + 80, pressed.y + 60);
     eventually([&] { return wxGetMousePosition() == pressed + wxPoint(80, 60); });
@@ -189,13 +195,9 @@ std::string doubleClickFaults() {
         return "the toolkit does not start\n";
     }
     wxFrame* frame = nullptr;
-    platform::MdiClient* client = shownClient(frame);
-    platform::MdiChild* child = client->addChild(u"child", {10, 10, 200, 150});
-    wxWindow* caption = child->GetChildren().GetFirst()->GetData();
     std::string faults;
-    if (!eventually([&] { return caption->IsShownOnScreen() && caption->GetScreenRect().width > 100; })) {
-        faults += "the caption does not show\n";
-    }
+    platform::MdiChild* child = shownChild(frame, faults);
+    wxWindow* caption = child->GetChildren().GetFirst()->GetData();
     const auto pressAndRelease = [&](long stamp) {
         wxMouseEvent down(wxEVT_LEFT_DOWN);
         down.SetEventObject(caption);
