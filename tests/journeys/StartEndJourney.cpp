@@ -262,6 +262,48 @@ TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithi
     std::filesystem::remove(measured);
 }
 
+// File › ASCII export of a long recording runs on the window thread: SIGTERM while it writes its
+// lines ends the program within a second of what an end takes anyway, and leaves neither the export
+// file nor a part of it.
+TEST_F(StartEnd, SigtermWhileALongRecordingIsExportedEndsTheProgramWithinASecond) {
+    const std::filesystem::path index = recordingOfTheSimulation();
+    std::filesystem::path measured = index;
+    measured.replace_filename("day_m.nc");
+    // Six million records of the sample's 14 elements: an export of many seconds.
+    growRecording(measured, 6'000'000);
+    // What an end takes on this machine now, with nothing to stop.
+    startSimulation();
+    auto asked = std::chrono::steady_clock::now();
+    sendSignal(SIGTERM);
+    ASSERT_GE(programEnds(30), 0);
+    const auto idleEnd = std::chrono::steady_clock::now() - asked;
+
+    startSimulation();
+    const std::vector<std::string> known = programWindows();
+    ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1) << fileText(elsewhere / "second.err");
+    // The recording holds more records than a recording may: the program says so once it is open,
+    // and its box stands before the menus until the operator answers it.
+    const std::string box = waitForBox(known, 120);
+    ASSERT_FALSE(box.empty()) << "the opened recording shows no box of its record limit";
+    ASSERT_TRUE(boxTakesTheKey(box)) << "the box takes no input";
+
+    const std::filesystem::path csv = elsewhere / "long.csv";
+    const std::vector<std::string> beforeExport = programWindows();
+    openMenu("Datei", "ASCII-Export");
+    // The file dialog goes once it has its name; the export then runs.
+    ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
+    asked = std::chrono::steady_clock::now();
+    sendSignal(SIGTERM);
+    EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program during the export";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, idleEnd + std::chrono::seconds(1))
+        << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(csv.stem().string()), std::string::npos)
+            << entry.path() << ": the export was over before the signal, or left a part behind";
+    }
+    std::filesystem::remove(measured);
+}
+
 // Recordings that cannot be ones, handed over to the running simulation: a measurement file that is
 // a FIFO, a netCDF-4 file whose record axis says ten million and one chunked far beyond its size,
 // each made as such files come (mkfifo, the netCDF library). Each is refused with its file's name
