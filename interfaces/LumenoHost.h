@@ -68,6 +68,10 @@ public:
     virtual void placePrintPreview(const platform::Rect& place) = 0;
     // Ends the main loop with `exitCode` after the work under way returns.
     virtual void requestQuit(int exitCode) = 0;
+    // Whether the program was asked to end (a termination signal came): long work of the library
+    // stops at once and leaves nothing half-written. The program's own answer, since the note of the
+    // signal lives in the program, not in the library.
+    virtual bool endRequested() = 0;
     // The value editor of a binary element; null when none can be shown, which counts as a cancel.
     virtual std::unique_ptr<EBinDlg> makeBinDialog() = 0;
     // Asks the operator for a file to write, in a save dialog as the request describes it, that asks

@@ -82,6 +82,10 @@ std::unique_ptr<CKaliDlg> HeadlessHost::makeKaliDialog() {
     return nullptr;
 }
 
+bool HeadlessHost::endRequested() {
+    return false;
+}
+
 bool HeadlessHost::isOnline() {
     return false;
 }

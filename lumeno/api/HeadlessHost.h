@@ -32,6 +32,8 @@ public:
     // Nothing to do: the request stays in the run (requestedQuitCode), and the tool, the export or
     // a loop that starts later ends by it.
     void requestQuit(int exitCode) override;
+    // A run without a main program is ended by whoever runs it: false.
+    bool endRequested() override;
     std::unique_ptr<EBinDlg> makeBinDialog() override;
     // None: nobody is there to choose a file.
     std::optional<std::filesystem::path> askSaveFileName(const SaveFileRequest& request) override;

@@ -22,7 +22,6 @@
 #include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
-#include "platform/TerminationSignals.h"
 #include "platform/Trim.h"
 
 #include <algorithm>
@@ -78,7 +77,7 @@ std::string recordLines(rw_channel& channel, const std::vector<CsvColumn>& colum
         const RecordBlock block = channel.readRecords(ids, first, recordChunk, 1);
         const int32_t count = block.usableCount(recordSize);
         for (int32_t i = 0; i < count; ++i) {
-            if (platform::terminationRequested()) {
+            if (lumenoHost().endRequested()) {
                 return {};
             }
             lines += csvLine(columns, groupMask, block.record(i, recordSize), options);

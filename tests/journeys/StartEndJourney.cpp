@@ -80,6 +80,21 @@ protected:
         EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
         return index;
     }
+    // The measurement file of the recording that recordingOfTheSimulation made.
+    static std::filesystem::path measurementsOf(const std::filesystem::path& index) {
+        std::filesystem::path measured = index;
+        measured.replace_filename("day_m.nc");
+        return measured;
+    }
+    // What an end of the simulation takes on this machine now, with nothing to stop: a loaded
+    // machine slows every end.
+    std::chrono::steady_clock::duration measureIdleEnd() {
+        startSimulation();
+        const auto asked = std::chrono::steady_clock::now();
+        sendSignal(SIGTERM);
+        EXPECT_GE(programEnds(30), 0);
+        return std::chrono::steady_clock::now() - asked;
+    }
 };
 
 // The start says that the port could not be opened; the operator is not there to answer, and the
@@ -168,8 +183,7 @@ TEST_F(StartEnd, ASecondStartLeavesTheFirstsLogWholeAndEndsWith1) {
 // the next box is open.
 TEST_F(StartEnd, AHandedOverRecordingNeverFreezesAndSigtermEndsTheProgramFromItsBox) {
     const std::filesystem::path index = recordingOfTheSimulation();
-    std::filesystem::path measured = index;
-    measured.replace_filename("day_m.nc");
+    const std::filesystem::path measured = measurementsOf(index);
     announceRecords(measured, 10'000'000);
     startSimulation();
     const std::vector<std::string> known = programWindows();
@@ -198,8 +212,7 @@ TEST_F(StartEnd, AHandedOverRecordingNeverFreezesAndSigtermEndsTheProgramFromIts
 // end takes anyway, and no part of a copy stays behind.
 TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithinASecond) {
     const std::filesystem::path index = recordingOfTheSimulation();
-    std::filesystem::path measured = index;
-    measured.replace_filename("day_m.nc");
+    const std::filesystem::path measured = measurementsOf(index);
     // Six million records of the sample's 14 elements: some 380 MB.
     growRecording(measured, 6'000'000);
     const std::uintmax_t size = std::filesystem::file_size(measured);
@@ -239,12 +252,7 @@ TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithi
          }},
         {"the reading of the copy", [&] { return within(120, [&] { return anyTemporary(wholeCopy); }); }},
     };
-    // What an end takes on this machine now, with nothing to stop: a loaded machine slows every end.
-    startSimulation();
-    auto asked = std::chrono::steady_clock::now();
-    sendSignal(SIGTERM);
-    ASSERT_GE(programEnds(30), 0);
-    const auto idleEnd = std::chrono::steady_clock::now() - asked;
+    const auto idleEnd = measureIdleEnd();
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
         startSimulation();
@@ -252,12 +260,48 @@ TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithi
         Background second(commonProgram, {"/REC_FILE=" + index.string()}, elsewhere / "second.err", {},
                           elsewhere.path());
         ASSERT_TRUE(moment.reach()) << "the moment never came";
-        asked = std::chrono::steady_clock::now();
+        const auto asked = std::chrono::steady_clock::now();
         sendSignal(SIGTERM);
         EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program";
         EXPECT_LT(std::chrono::steady_clock::now() - asked, idleEnd + std::chrono::seconds(1))
             << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
         EXPECT_FALSE(anyTemporary(copyPart)) << "a part of the copy stayed behind";
+    }
+    std::filesystem::remove(measured);
+}
+
+// File › ASCII export of a long recording runs on the window thread: SIGTERM while it writes its
+// lines ends the program within a second of what an end takes anyway, and leaves neither the export
+// file nor a part of it.
+TEST_F(StartEnd, SigtermWhileALongRecordingIsExportedEndsTheProgramWithinASecond) {
+    const std::filesystem::path index = recordingOfTheSimulation();
+    const std::filesystem::path measured = measurementsOf(index);
+    // Six million records of the sample's 14 elements: an export of many seconds.
+    growRecording(measured, 6'000'000);
+    const auto idleEnd = measureIdleEnd();
+
+    startSimulation();
+    const std::vector<std::string> known = programWindows();
+    ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1) << fileText(elsewhere / "second.err");
+    // The recording holds more records than a recording may: the program says so once it is open,
+    // and its box stands before the menus until the operator answers it.
+    const std::string box = waitForBox(known, 120);
+    ASSERT_FALSE(box.empty()) << "the opened recording shows no box of its record limit";
+    ASSERT_TRUE(boxTakesTheKey(box)) << "the box takes no input";
+
+    const std::filesystem::path csv = elsewhere / "long.csv";
+    const std::vector<std::string> beforeExport = programWindows();
+    openMenu("Datei", "ASCII-Export");
+    // The file dialog goes once it has its name; the export then runs.
+    ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
+    const auto asked = std::chrono::steady_clock::now();
+    sendSignal(SIGTERM);
+    EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program during the export";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, idleEnd + std::chrono::seconds(1))
+        << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(csv.stem().string()), std::string::npos)
+            << entry.path() << ": the export was over before the signal, or left a part behind";
     }
     std::filesystem::remove(measured);
 }
@@ -268,8 +312,7 @@ TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithi
 // and why in a box that takes the operator's key, and in the log; none freezes the program.
 TEST_F(StartEnd, HandedOverRecordingsThatCannotBeOnesAreRefusedWithTheirNames) {
     const std::filesystem::path index = recordingOfTheSimulation();
-    std::filesystem::path measured = index;
-    measured.replace_filename("day_m.nc");
+    const std::filesystem::path measured = measurementsOf(index);
     const std::string saved = fileText(measured);
     startSimulation();
     const std::vector<UnfitMeasurements> cases = unfitMeasurements();

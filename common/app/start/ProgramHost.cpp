@@ -1,7 +1,15 @@
 #include "common/app/start/ProgramHost.h"
 
+#include "platform/TerminationSignals.h"
+
 void ProgramHost::requestQuit(int exitCode) {
     program_.quitProgram(exitCode);
+}
+
+// The program catches the signals: its note of them is the one to read, whatever copy of the
+// platform layer the library holds.
+bool ProgramHost::endRequested() {
+    return platform::terminationRequested();
 }
 
 void ProgramHost::placePrintPreview(const platform::Rect& place) {

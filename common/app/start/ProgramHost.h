@@ -2,8 +2,8 @@
 
 // The program's answers to what the plug-in library asks of it: the library's own windows (value
 // dialogs, structure panel, surface choices, the views' messages and closes) and what only the
-// program knows, which the program itself answers: the end of its main loop, its print preview and
-// the state of its controller connection.
+// program knows, which the program itself answers: the end of its main loop and whether it was asked
+// to end, its print preview and the state of its controller connection.
 
 #include "lumeno/api/WindowHost.h"
 
@@ -25,6 +25,7 @@ public:
     explicit ProgramHost(HostingProgram& program) : program_(program) {}
 
     void requestQuit(int exitCode) override;
+    bool endRequested() override;
     void placePrintPreview(const platform::Rect& place) override;
     bool isOnline() override;
     void handlePendingMessage() override;
