@@ -231,6 +231,20 @@ void UserDay::TearDown() {
     step("the journey ends");
     if (HasFailure()) {
         screenshot("failure");
+        if (program_) {
+            // A window of the program that the screenshot does not show (one the window manager
+            // never mapped) tells apart a box never made from one made and kept off the screen.
+            std::cerr << "the program's windows, shown or not:\n";
+            for (const std::string& id :
+                 searchWindows({"--all", "--pid", std::to_string(program_->pid()), "--name", ""})) {
+                const std::map<std::string, std::string> facts = windowFacts(id);
+                const auto state = facts.find("Map State");
+                const auto redirect = facts.find("Override Redirect State");
+                std::cerr << id << " map " << (state == facts.end() ? "?" : state->second) << " override "
+                          << (redirect == facts.end() ? "?" : redirect->second) << " name "
+                          << runProgram("/usr/bin/xdotool", {"getwindowname", id}, {}, 20).out;
+            }
+        }
     }
     program_.reset();
     controller_.reset();
