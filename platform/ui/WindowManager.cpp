@@ -47,6 +47,26 @@ wxSize insideSize(const wxTopLevelWindow& window) {
 #endif
 }
 
+bool onScreen(const wxTopLevelWindow& window) {
+#ifdef __WXGTK__
+    // Asked of the display rather than of the toolkit, which counts a window as mapped once it has
+    // asked for it.
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* own = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!own) {
+        return false;
+    }
+    if (!GDK_IS_X11_WINDOW(own)) {
+        return window.IsShown();
+    }
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(GDK_WINDOW_XDISPLAY(own), GDK_WINDOW_XID(own), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+#else
+    return window.IsShown();
+#endif
+}
+
 #ifdef __WXGTK__
 namespace {
 

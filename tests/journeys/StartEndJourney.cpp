@@ -90,6 +90,10 @@ protected:
     // machine slows every end.
     std::chrono::steady_clock::duration measureIdleEnd() {
         startSimulation();
+        return measureEndNow();
+    }
+    // What the running program's end takes from SIGTERM on.
+    std::chrono::steady_clock::duration measureEndNow() {
         const auto asked = std::chrono::steady_clock::now();
         sendSignal(SIGTERM);
         EXPECT_GE(programEnds(30), 0);
@@ -278,16 +282,24 @@ TEST_F(StartEnd, SigtermWhileALongRecordingIsExportedEndsTheProgramWithinASecond
     const std::filesystem::path measured = measurementsOf(index);
     // Six million records of the sample's 14 elements: an export of many seconds.
     growRecording(measured, 6'000'000);
-    const auto idleEnd = measureIdleEnd();
+    const auto openLongRecording = [&] {
+        startSimulation();
+        const std::vector<std::string> known = programWindows();
+        ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1)
+            << fileText(elsewhere / "second.err");
+        // The recording holds more records than a recording may: the program says so once it is
+        // open, and its box stands before the menus until the operator answers it.
+        const std::string box = waitForBox(known, 120);
+        ASSERT_FALSE(box.empty()) << "the opened recording shows no box of its record limit";
+        ASSERT_TRUE(boxTakesTheKey(box)) << "the box takes no input";
+    };
+    // What an end takes anyway with this recording open, on this machine now.
+    openLongRecording();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto idleEnd = measureEndNow();
 
-    startSimulation();
-    const std::vector<std::string> known = programWindows();
-    ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1) << fileText(elsewhere / "second.err");
-    // The recording holds more records than a recording may: the program says so once it is open,
-    // and its box stands before the menus until the operator answers it.
-    const std::string box = waitForBox(known, 120);
-    ASSERT_FALSE(box.empty()) << "the opened recording shows no box of its record limit";
-    ASSERT_TRUE(boxTakesTheKey(box)) << "the box takes no input";
+    openLongRecording();
+    ASSERT_FALSE(HasFatalFailure());
 
     const std::filesystem::path csv = elsewhere / "long.csv";
     const std::vector<std::string> beforeExport = programWindows();

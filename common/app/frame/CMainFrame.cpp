@@ -172,16 +172,19 @@ CMainFrame::CMainFrame(FrameApplication& application)
     // simulation panel) belong above it. A window manager that mapped them while the frame was not
     // yet there takes them for windows of their own: raised once, they went beneath the frame again
     // at its next click (a menu), hiding the record panel's buttons behind it. Shown again once the
-    // frame first draws, they are mapped as the frame's own dialogs, which stay above it.
+    // frame first draws, they are mapped as the frame's own dialogs, which stay above it. One the
+    // manager is still taking on comes after the frame and is left alone: hidden before it got
+    // there, it could stay off the screen (the start's notice that the port is missing did).
     client_->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
         if (!panelsRaised_) {
             panelsRaised_ = true;
             CallAfter([this] {
                 for (wxWindow* window : GetChildren()) {
-                    // A box that runs its loop (the start's message about the port) stays: hidden,
-                    // it would end as if answered.
+                    // A box that runs its loop stays: hidden, it would end as if answered.
                     const auto* dialog = dynamic_cast<wxDialog*>(window);
-                    if (window->IsTopLevel() && window->IsShown() && !(dialog && dialog->IsModal())) {
+                    const auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window);
+                    if (topLevel && topLevel->IsShown() && platform::onScreen(*topLevel) &&
+                        !(dialog && dialog->IsModal())) {
                         const wxPoint place = window->GetPosition();
                         window->Hide();
                         window->Move(place);
