@@ -142,6 +142,17 @@ FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeL
 
 std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path, std::string_view bytes,
                                           std::string* error) {
+    return stageFileBeside(
+        path,
+        [bytes](std::string_view& piece) {
+            piece = bytes;
+            return Piece::last;
+        },
+        error);
+}
+
+std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path,
+                                          const std::function<Piece(std::string_view&)>& next, std::string* error) {
     const auto fail = [error](int code) -> std::optional<StagedFile> {
         if (error) {
             *error = std::generic_category().message(code);
@@ -180,14 +191,22 @@ std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path, std
         return done;
     };
     bool ok = true;
-    for (std::size_t written = 0; ok && written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
+    for (Piece piece = Piece::more; ok && piece == Piece::more;) {
+        std::string_view bytes;
+        piece = next(bytes);
+        if (piece == Piece::stop) {
+            ok = false;
+            code = ECANCELED;
         }
-        ok = check(n > 0);
-        if (ok) {
-            written += static_cast<std::size_t>(n);
+        for (std::size_t written = 0; ok && written < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = check(n > 0);
+            if (ok) {
+                written += static_cast<std::size_t>(n);
+            }
         }
     }
     // A replaced file keeps its permissions; a new one got the umask's when it was created.

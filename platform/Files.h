@@ -49,6 +49,13 @@ struct StagedFile {
 // (nothing is then left behind).
 std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path, std::string_view bytes,
                                           std::string* error = nullptr);
+// The same with content that comes in pieces, so that a long one is never held whole: `next` points
+// its argument at the next piece (valid until its next call) and answers whether more follow, or
+// stop, which removes what was written and gives nothing (the error's text says it was cancelled).
+enum class Piece { more, last, stop };
+std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path,
+                                          const std::function<Piece(std::string_view&)>& next,
+                                          std::string* error = nullptr);
 // Renames the temporary onto the target. False, with the system's text in `error` when given, when
 // that failed; the temporary is then removed and the target stays as it was.
 bool putStagedFile(const StagedFile& staged, std::string* error = nullptr);

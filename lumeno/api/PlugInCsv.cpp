@@ -66,29 +66,57 @@ std::optional<std::filesystem::path> exportFile(const char* path) {
     return lumenoHost().askSaveFileName(request);
 }
 
-// The lines of every record of the current recording; empty when it holds none, or when the
-// program was asked to end meanwhile: a long recording must not hold the end back, and a file cut
-// short is never written.
-std::string recordLines(rw_channel& channel, const std::vector<CsvColumn>& columns, const gid_vec& ids,
-                        uint16_t groupMask, const CsvOptions& options) {
-    const std::size_t recordSize = 8 + static_cast<std::size_t>(ids.getTotalLength());
-    std::string lines;
-    for (int32_t first = 0;;) {
-        const RecordBlock block = channel.readRecords(ids, first, recordChunk, 1);
-        const int32_t count = block.usableCount(recordSize);
-        for (int32_t i = 0; i < count; ++i) {
-            if (lumenoHost().endRequested()) {
-                return {};
-            }
-            lines += csvLine(columns, groupMask, block.record(i, recordSize), options);
-        }
-        first += count;
-        if (count < recordChunk) {
-            break;
-        }
+// The export's text a block of records at a time, the header before the first block, so that a
+// long recording is never held whole. It stops when the program is asked to end meanwhile: a long
+// recording must not hold the end back, and a file cut short is never written.
+class CsvPieces {
+public:
+    CsvPieces(rw_channel& channel, const std::vector<CsvColumn>& columns, const gid_vec& ids, uint16_t groupMask,
+              const CsvOptions& options)
+        : channel_(channel), columns_(columns), ids_(ids), groupMask_(groupMask), options_(options),
+          recordSize_(8 + static_cast<std::size_t>(ids.getTotalLength())), text_(csvHeader(columns, groupMask, options)) {
+        readBlock();
     }
-    return lines;
-}
+
+    bool holdsRecords() const { return count_ > 0; }
+
+    platform::Piece operator()(std::string_view& piece) {
+        for (int32_t i = 0; i < count_; ++i) {
+            if (lumenoHost().endRequested()) {
+                return platform::Piece::stop;
+            }
+            text_ += csvLine(columns_, groupMask_, block_.record(i, recordSize_), options_);
+        }
+        piece_.swap(text_);
+        text_.clear();
+        piece = piece_;
+        // A full block may be followed by more; a short one is the recording's end.
+        if (count_ < recordChunk) {
+            return platform::Piece::last;
+        }
+        first_ += count_;
+        readBlock();
+        return count_ > 0 ? platform::Piece::more : platform::Piece::last;
+    }
+
+private:
+    void readBlock() {
+        block_ = channel_.readRecords(ids_, first_, recordChunk, 1);
+        count_ = block_.usableCount(recordSize_);
+    }
+
+    rw_channel& channel_;
+    const std::vector<CsvColumn>& columns_;
+    const gid_vec& ids_;
+    const uint16_t groupMask_;
+    const CsvOptions& options_;
+    const std::size_t recordSize_;
+    RecordBlock block_;
+    int32_t first_ = 0;
+    int32_t count_ = 0;
+    std::string text_;
+    std::string piece_;
+};
 
 void runPostExportScript(const std::filesystem::path& file, char separator) {
     const std::filesystem::path script = FDresolveFile(postExportScript, false);
@@ -167,15 +195,23 @@ void piWriteCSV(short groupMask, const char* path) {
         host->addGidVecId(ids.get(), element->getElementId());
     }
     const std::vector<CsvColumn> columns = csvColumns(exportList, *ids);
-    const std::string lines = recordLines(*channel, columns, *ids, mask, options);
-    if (lines.empty()) {
+    CsvPieces pieces(*channel, columns, *ids, mask, options);
+    if (!pieces.holdsRecords()) {
         return;
     }
     if (!platform::canCreateFilesIn(file->has_parent_path() ? file->parent_path() : std::filesystem::path("."))) {
         showRuntimeMessageNr(messageCannotOpen);
         return;
     }
-    if (!platform::writeFileAtomic(*file, csvHeader(columns, mask, options) + lines)) {
+    const std::optional<platform::StagedFile> staged = platform::stageFileBeside(*file, std::ref(pieces));
+    if (!staged) {
+        // Stopped for the program's end, which nobody is to be told about.
+        if (!lumenoHost().endRequested()) {
+            showRuntimeMessageNr(messageCannotClose);
+        }
+        return;
+    }
+    if (!platform::putStagedFile(*staged)) {
         showRuntimeMessageNr(messageCannotClose);
         return;
     }

@@ -304,6 +304,35 @@ TEST(FilesCopy, AStoppedCopyLeavesTheOldTargetAndNoPartOfItself) {
     }
 }
 
+TEST(FilesStaged, ContentInPiecesArrivesWholeOrAStopLeavesTheOldTargetAndNoPartOfItself) {
+    const TempFolder dir;
+    const std::vector<std::string> pieces{"head\n", "", std::string(1 << 20, 'a'), "tail"};
+    struct Case {
+        const char* name;
+        int stopAt; // the call that answers stop; -1 never
+    } cases[] = {{"stopped at once", 0}, {"stopped after three pieces", 3}, {"never stopped", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("out.csv", "before");
+        std::size_t asked = 0;
+        const auto next = [&](std::string_view& piece) {
+            if (static_cast<int>(asked) == c.stopAt) {
+                return Piece::stop;
+            }
+            piece = pieces[asked++];
+            return asked == pieces.size() ? Piece::last : Piece::more;
+        };
+        std::string error;
+        const std::optional<StagedFile> staged = stageFileBeside(dir / "out.csv", next, &error);
+        ASSERT_EQ(staged.has_value(), c.stopAt < 0) << error;
+        if (staged) {
+            EXPECT_TRUE(putStagedFile(*staged));
+        }
+        EXPECT_EQ(dir.read("out.csv"), c.stopAt < 0 ? pieces[0] + pieces[2] + pieces[3] : std::string("before"));
+        EXPECT_EQ(folderEntries(dir.path()), Names{"out.csv"});
+    }
+}
+
 TEST(FilesMove, AcrossFileSystemsTheFileIsCopiedAndTheSourceRemoved) {
     const TempFolder dir;
     const std::filesystem::path other = "/dev/shm";

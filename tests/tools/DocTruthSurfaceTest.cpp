@@ -477,7 +477,7 @@ TEST(DocTruth, ASecondRunOfAChangedModelLeavesOnlyTheLinkedPicturesAndTheUsersFi
     const std::set<std::string> firstSignals = linkedPictures(run.doc2());
     const std::string picture = menuSections(pageText(run.doc() / "vismenu.htm")).front().second.front().picture;
     std::set<std::string> own;
-    for (const std::string& name : {"Logo.png", "Tank1.png"}) {
+    for (const std::string name : {"Logo.png", "Tank1.png"}) {
         fs::copy_file(run.doc() / "jpg" / picture, run.doc() / "jpg" / name);
         fs::copy_file(run.doc() / "jpg" / picture, run.doc2() / "jpg" / name);
         own.insert(name);

@@ -284,6 +284,29 @@ TEST_F(CsvExport, EveryRecordIsExportedInPieces) {
     EXPECT_EQ(host.reads, 2);
 }
 
+// The program is asked to end during the export, in its first block or after that block was
+// written: the end is not held back, and neither the file nor a part of it stays.
+TEST_F(CsvExport, AnEndAskedForDuringTheExportLeavesNoFileNorAPartOfIt) {
+    class EndingHost : public TestHost {
+    public:
+        bool endRequested() override { return ++asked > endAfter; }
+        int asked = 0;
+        int endAfter = 0;
+    };
+    host.count = 70000;
+    for (const int endAfter : {10, 66000}) {
+        SCOPED_TRACE(endAfter);
+        EndingHost ending;
+        ending.endAfter = endAfter;
+        const std::filesystem::path file = dir.path() / "ended" / "all.csv";
+        std::filesystem::create_directories(file.parent_path());
+        piWriteCSV(1, file.c_str());
+        EXPECT_TRUE(std::filesystem::is_empty(file.parent_path()));
+        EXPECT_TRUE(box.shown.empty());
+        EXPECT_LT(ending.asked, 70000) << "the export went on after the end was asked for";
+    }
+}
+
 TEST_F(CsvExport, NoRecordsNoFile) {
     host.count = 0;
     const std::filesystem::path file = dir.path() / "none.csv";
