@@ -605,6 +605,32 @@ void UserDay::doubleClick(int x, int y) {
     input_->clickTwice(x, y, 120);
 }
 
+bool UserDay::doubleClickChildCaptionUntil(const std::function<bool(const ScreenArea&)>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Windows that Cascade or Tile just placed can still be moving: two pictures in a row show
+        // the caption at one place.
+        ScreenArea caption;
+        within(30, [&] {
+            const ScreenArea first = childCaption();
+            caption = childCaption();
+            return !caption.empty() && caption.x == first.x && caption.y == first.y && caption.width == first.width;
+        });
+        if (caption.empty()) {
+            return false;
+        }
+        doubleClick(caption.x + caption.width / 2, caption.y + 5);
+        if (childCaptionMoves(done, 10)) {
+            return true;
+        }
+        // Something happened, only slowly: a second double click would undo it.
+        const ScreenArea now = childCaption();
+        if (now.x != caption.x || now.y != caption.y || now.width != caption.width) {
+            return childCaptionMoves(done, 20);
+        }
+    }
+    return false;
+}
+
 bool UserDay::menuOpens(int seconds) {
     return within(seconds, [] { return !openMenus().empty(); });
 }

@@ -162,6 +162,10 @@ protected:
     // Clicks twice at a hand's pace, as a user double-clicks: the presses lie a moment apart, well
     // within the double-click time, however long the journey itself waits for the processor.
     void doubleClick(int x, int y);
+    // Double-clicks the first child window's caption once the child windows stand still, again as a
+    // user would when nothing happened (a press the machine handed over while a menu was still
+    // closing), three times at most; whether the caption came to be as `done` asks.
+    bool doubleClickChildCaptionUntil(const std::function<bool(const ScreenArea&)>& done);
     // Whether a menu, of the bar or a pop-up, is open within `seconds`.
     bool menuOpens(int seconds = 20);
     // Right-clicks the middle of `part` of the surface at `origin` and picks the menu's line

@@ -107,8 +107,7 @@ TEST_F(WindowDrawing, EachChildShowsItsOwnDrawingWhenMaximisedTiledOrOpenedOverO
     ASSERT_TRUE(childCaptionMoves([](const ScreenArea& now) { return !now.empty(); }, 20)) << "no child window";
     const ScreenArea before = childCaption();
     // A double click on the caption maximises its window.
-    doubleClick(before.x + before.width / 2, before.y + 5);
-    ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) { return now.width > before.width + 100; }))
+    ASSERT_TRUE(doubleClickChildCaptionUntil([&](const ScreenArea& now) { return now.width > before.width + 100; }))
         << "the start surface's window was not maximised";
     const std::string large = "900x560";
     EXPECT_TRUE(showsOnlyItself(startSurface, counter, large, greenSquare, {0, 0, 900, 560}, "maximised"));

@@ -102,13 +102,7 @@ TEST_F(Windows, TileAndCascadeActWhileAChildIsMaximised) {
     constexpr int maximisedWidth = 900;
     for (const auto& [name, line] : {std::pair{"Window > Cascade", 0}, std::pair{"Window > Tile", 1}}) {
         step(std::string("the start surface maximised before ") + name);
-        ScreenArea caption;
-        ASSERT_TRUE(childCaptionMoves([&](const ScreenArea& now) {
-            caption = now;
-            return !now.empty();
-        })) << "no child window";
-        doubleClick(caption.x + caption.width / 2, caption.y + 5);
-        ASSERT_TRUE(childCaptionMoves([](const ScreenArea& now) { return now.width > maximisedWidth; }))
+        ASSERT_TRUE(doubleClickChildCaptionUntil([](const ScreenArea& now) { return now.width > maximisedWidth; }))
             << "the start surface's window was not maximised: its caption is " << childCaption().width << " wide";
         step(name);
         openMenuLine(4, line);
