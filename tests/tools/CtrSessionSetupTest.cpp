@@ -208,10 +208,11 @@ bool anyFileBelow(const std::filesystem::path& folder, const std::function<bool(
     return false;
 }
 
-// A valid recording of millions of records takes seconds to open. SIGTERM while its measurements
-// are copied into the private folder, and while the copy is read, ends the session within a second
-// of the signal, and nothing stays in the temporary folder: no part of a copy, no private folder.
-TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensEndsTheSessionWithinASecondAndLeavesNothing) {
+// A valid recording of millions of records takes seconds to open and to export. SIGTERM while its
+// measurements are copied into the private folder, while the copy is read and while the record
+// panel exports it ends the session within a second of the signal, and nothing stays behind: no
+// part of a copy, no private folder, no part of the export.
+TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensOrIsExportedEndsTheSessionWithinASecondAndLeavesNothing) {
     const TempFolder project;
     copySample(project);
     std::filesystem::copy_file(std::string(TEST_BIN_DIR) + "/sim.so", project / "sim.so");
@@ -261,6 +262,30 @@ TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensEndsTheSessionWithinASe
             << saved.read("err");
         EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
     }
+
+    // The record panel's timed CSV export of that recording: SIGTERM while it writes ends the session
+    // as well, and neither the export's file nor a part of it stays.
+    SCOPED_TRACE("while the record panel's timed CSV export writes");
+    const std::filesystem::path exports = saved / "exports";
+    std::filesystem::create_directory(exports);
+    project.write("recordsettings.txt",
+                  "0?12?0?0?0?1???1?12?0?0?1?2?csv_%d?" + exports.string() + "/?1?1?0?200?500?0?0?1?1?");
+    Background session(sessionProgram,
+                       {"--project", project.path().string(), "--sim", "--open", index, "--panel", "tick"},
+                       saved / "err", saved / "out");
+    ASSERT_TRUE(holdsWithin(
+        300, [&] { return ended(session.pid()) || !std::filesystem::is_empty(exports); },
+        std::chrono::milliseconds(1)));
+    ASSERT_FALSE(ended(session.pid())) << "the session ended before its export began: " << saved.read("err");
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(session.pid(), SIGTERM);
+    EXPECT_TRUE(holdsWithin(30, [&] { return ended(session.pid()); }, std::chrono::milliseconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+    EXPECT_EQ(session.wait(1), 1);
+    EXPECT_NE(saved.read("err").find("ended by a signal during the record panel's actions"), std::string::npos)
+        << saved.read("err");
+    EXPECT_TRUE(std::filesystem::is_empty(exports));
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
     std::filesystem::remove(measurements);
 }
 

@@ -9,6 +9,7 @@
 #include "fundel/Fundel.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
+#include "platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -66,7 +67,7 @@ void idleFor(int32_t ms, const std::function<void()>& idle) {
     for (;;) {
         idle();
         const auto now = std::chrono::steady_clock::now();
-        if (now >= end) {
+        if (now >= end || platform::terminationRequested()) {
             return;
         }
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(idlePeriod, end - now));
@@ -239,13 +240,17 @@ const char* panelUsage() {
            "                    prints \"exported <file>\" or \"not exported <file>\"), wait:MS. They start once\n"
            "                    the controller is online (5 s at most), record at recordsettings.txt's store rate,\n"
            "                    and end with \"panel <count> <current> <newest time> <newest date> <time>\n"
-           "                    <date>\"\n"
+           "                    <date>\"; SIGTERM or SIGINT meanwhile ends them, an export under way without its\n"
+           "                    file, and the session with exit code 1 and nothing saved\n"
            "  --step-ms MS      the time between two actions (default 100)\n";
 }
 
 void runPanelActions(const std::vector<PanelAction>& actions, int stepMs, CConPanel& panel,
                      CDataExport& exportSettings, const std::function<void()>& idle) {
     for (const PanelAction& action : actions) {
+        if (platform::terminationRequested()) {
+            return;
+        }
         run(action, panel, exportSettings);
         idleFor(action.kind == PanelAction::Wait ? action.number : stepMs, idle);
     }
@@ -286,8 +291,18 @@ int runPanelSession(const SessionOptions& options, SessionApplication& applicati
             idleFor(idlePeriod.count(), idle);
         }
     }
+    // A termination signal ends the actions, a timed export among them, as the program's end does:
+    // nothing half-written stays behind.
+    struct CaughtSignals {
+        CaughtSignals() { platform::catchTerminationSignals(); }
+        ~CaughtSignals() { platform::releaseTerminationSignals(); }
+    } const caught;
     runPanelActions(options.panelActions, options.stepMs, panel, exportSettings, idle);
     imp.stopRecording();
+    if (platform::terminationRequested()) {
+        std::cerr << "ctr-session: ended by a signal during the record panel's actions\n";
+        return 1;
+    }
     if (!everOnline && expectsController(options)) {
         reportNoController(options, static_cast<double>(onlineWait.count()), "; the panel had none of its values");
         return 1;

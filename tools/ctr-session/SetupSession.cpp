@@ -196,6 +196,10 @@ int runSetupSession(const SessionOptions& options, SessionApplication& applicati
     if (stepsResult != 0) {
         result = 1;
     }
+    if (platform::terminationRequested()) {
+        // Asked to end: as at the program's end by a signal, nothing more is saved.
+        return 1;
+    }
     if (options.recordLive) {
         handle->stopRecording();
     }

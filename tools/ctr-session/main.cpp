@@ -25,6 +25,7 @@
 #include "lumeno/import/Factory.h"
 #include "lumeno/run/FatalError.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 #include "tools/ToolArguments.h"
 #include "tools/ToolRun.h"
 
@@ -65,6 +66,9 @@ public:
         }
         return saveParams_;
     }
+    // The session's note of a termination signal, taken while it catches them (its record panel):
+    // the library's export then stops and leaves no part of its file.
+    bool endRequested() override { return platform::terminationRequested(); }
     // The text dialog of an --edit; no other is answered.
     std::unique_ptr<EStrDlg> makeStrDialog() override {
         if (!answers_.text) {
