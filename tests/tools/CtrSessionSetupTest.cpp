@@ -245,6 +245,17 @@ TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensOrIsExportedEndsTheSess
                     std::filesystem::file_size(file, error) == size;
          }},
     };
+    // SIGTERM ends the session within a second, with exit code 1 and the reason, and leaves no part
+    // of a copy behind.
+    const auto endsAtASignal = [&](Background& session, const std::string& reason) {
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(session.pid(), SIGTERM);
+        EXPECT_TRUE(holdsWithin(30, [&] { return ended(session.pid()); }, std::chrono::milliseconds(5)));
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+        EXPECT_EQ(session.wait(1), 1);
+        EXPECT_NE(saved.read("err").find(reason), std::string::npos) << saved.read("err");
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+    };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
         Background session(sessionProgram, {"--project", project.path().string(), "--sim", "--open", index},
@@ -253,14 +264,7 @@ TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensOrIsExportedEndsTheSess
             120, [&] { return ended(session.pid()) || anyFileBelow(temporary.path(), moment.reached); },
             std::chrono::milliseconds(1)));
         ASSERT_FALSE(ended(session.pid())) << "the session opened the recording before the moment came";
-        const auto signalled = std::chrono::steady_clock::now();
-        ::kill(session.pid(), SIGTERM);
-        EXPECT_TRUE(holdsWithin(30, [&] { return ended(session.pid()); }, std::chrono::milliseconds(5)));
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
-        EXPECT_EQ(session.wait(1), 1);
-        EXPECT_NE(saved.read("err").find("ended by a signal while opening the recording"), std::string::npos)
-            << saved.read("err");
-        EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+        endsAtASignal(session, "ended by a signal while opening the recording");
     }
 
     // The record panel's timed CSV export of that recording: SIGTERM while it writes ends the session
@@ -277,15 +281,8 @@ TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensOrIsExportedEndsTheSess
         300, [&] { return ended(session.pid()) || !std::filesystem::is_empty(exports); },
         std::chrono::milliseconds(1)));
     ASSERT_FALSE(ended(session.pid())) << "the session ended before its export began: " << saved.read("err");
-    const auto signalled = std::chrono::steady_clock::now();
-    ::kill(session.pid(), SIGTERM);
-    EXPECT_TRUE(holdsWithin(30, [&] { return ended(session.pid()); }, std::chrono::milliseconds(5)));
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
-    EXPECT_EQ(session.wait(1), 1);
-    EXPECT_NE(saved.read("err").find("ended by a signal during the record panel's actions"), std::string::npos)
-        << saved.read("err");
+    endsAtASignal(session, "ended by a signal during the record panel's actions");
     EXPECT_TRUE(std::filesystem::is_empty(exports));
-    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
     std::filesystem::remove(measurements);
 }
 
