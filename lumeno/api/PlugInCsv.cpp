@@ -36,8 +36,9 @@ constexpr int32_t messageExportTitle = 30061;
 constexpr int32_t messageExportDone = 30059;
 constexpr int32_t messageCannotOpen = 10053;
 constexpr int32_t messageCannotClose = 10054;
-// The recording is read in pieces of this many records, until a piece comes back short.
-constexpr int32_t recordChunk = 65535;
+// The recording is read in pieces of this many records, until a piece comes back short. A piece is
+// read in a few hundredths of a second, so that a request to end is looked at soon enough.
+constexpr int32_t recordChunk = 8192;
 constexpr std::size_t maxGroupListLength = 200;
 constexpr uint16_t eventTextMask = 0x8000;
 // The project's script after a CSV export, which gets the file and the separator.

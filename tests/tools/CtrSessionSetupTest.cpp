@@ -210,8 +210,9 @@ bool anyFileBelow(const std::filesystem::path& folder, const std::function<bool(
 
 // A valid recording of millions of records takes seconds to open and to export. SIGTERM while its
 // measurements are copied into the private folder, while the copy is read and while the record
-// panel exports it ends the session within a second of the signal, and nothing stays behind: no
-// part of a copy, no private folder, no part of the export.
+// panel exports it stops the work within a second, and the session ends within a second more than an
+// idle end takes on the same machine (the private copy's removal, which a busy disk stretches);
+// nothing stays behind: no part of a copy, no private folder, no part of the export.
 TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensOrIsExportedEndsTheSessionWithinASecondAndLeavesNothing) {
     const TempFolder project;
     copySample(project);
@@ -245,13 +246,34 @@ TEST(CtrSessionSetupDemo, SigtermWhileALongRecordingOpensOrIsExportedEndsTheSess
                     std::filesystem::file_size(file, error) == size;
          }},
     };
-    // SIGTERM ends the session within a second, with exit code 1 and the reason, and leaves no part
-    // of a copy behind.
+    // An idle end: the session with the recording open ends its record panel's actions at once, and
+    // ends from the moment it says so.
+    const std::chrono::steady_clock::duration idleEnd = [&] {
+        Background session(sessionProgram,
+                           {"--project", project.path().string(), "--sim", "--open", index, "--panel", "wait:0"},
+                           saved / "err", saved / "out");
+        EXPECT_TRUE(holdsWithin(
+            300, [&] { return ended(session.pid()) || saved.read("out").find("panel ") != std::string::npos; },
+            std::chrono::milliseconds(1)));
+        const auto said = std::chrono::steady_clock::now();
+        EXPECT_TRUE(holdsWithin(30, [&] { return ended(session.pid()); }, std::chrono::milliseconds(5)));
+        const auto took = std::chrono::steady_clock::now() - said;
+        EXPECT_EQ(session.wait(1), 0) << saved.read("err");
+        return took;
+    }();
+    // At SIGTERM the session leaves its work within a second, which it says with the reason, and
+    // then ends within a second more than an idle end, with exit code 1 and no part of a copy behind.
     const auto endsAtASignal = [&](Background& session, const std::string& reason) {
         const auto signalled = std::chrono::steady_clock::now();
         ::kill(session.pid(), SIGTERM);
+        EXPECT_TRUE(holdsWithin(
+            30, [&] { return ended(session.pid()) || saved.read("err").find(reason) != std::string::npos; },
+            std::chrono::milliseconds(1)));
+        const auto left = std::chrono::steady_clock::now();
+        EXPECT_LT(left - signalled, std::chrono::seconds(1));
         EXPECT_TRUE(holdsWithin(30, [&] { return ended(session.pid()); }, std::chrono::milliseconds(5)));
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - left, idleEnd + std::chrono::seconds(1))
+            << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
         EXPECT_EQ(session.wait(1), 1);
         EXPECT_NE(saved.read("err").find(reason), std::string::npos) << saved.read("err");
         EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));

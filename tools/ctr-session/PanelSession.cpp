@@ -257,7 +257,7 @@ void runPanelActions(const std::vector<PanelAction>& actions, int stepMs, CConPa
     CConPanelImp& imp = panel.imp();
     std::cout << "panel " << imp.formatCount() << ' ' << imp.formatCurrentNumber() << ' ' << imp.formatNewestTime()
               << ' ' << imp.formatNewestDate() << ' ' << imp.formatCurrentTime() << ' ' << imp.formatCurrentDate()
-              << '\n';
+              << std::endl; // at once: a watcher of the session learns that the actions are over
 }
 
 int runPanelSession(const SessionOptions& options, SessionApplication& application, SystemSetup& setup) {

@@ -281,7 +281,7 @@ TEST_F(CsvExport, EveryRecordIsExportedInPieces) {
     piWriteCSV(1, file.c_str());
     const std::string text = read(file);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 70000);
-    EXPECT_EQ(host.reads, 2);
+    EXPECT_EQ(host.reads, 9); // eight whole blocks of 8,192 records and the rest
 }
 
 // The program is asked to end during the export, in its first block or after that block was
