@@ -284,8 +284,8 @@ TEST_F(CsvExport, EveryRecordIsExportedInPieces) {
     EXPECT_EQ(host.reads, 9); // eight whole blocks of 8,192 records and the rest
 }
 
-// The program is asked to end during the export, in its first block or after that block was
-// written: the end is not held back, and neither the file nor a part of it stays.
+// The program is asked to end during the export, in its first block or in its last, after eight
+// blocks were written: the end is not held back, and neither the file nor a part of it stays.
 TEST_F(CsvExport, AnEndAskedForDuringTheExportLeavesNoFileNorAPartOfIt) {
     class EndingHost : public TestHost {
     public:
