@@ -464,14 +464,15 @@ void SystemSetup::openRecording(const char* indexPath) {
     for (int i = 0; i < 3 && copied; ++i) {
         copied = platform::copyFileAtomic(folder / names[i], base + suffixes[i], nullptr, scratch);
     }
+    if (platform::terminationRequested()) {
+        // The program ends: it opens nothing, and a new empty recording in place of an unfinished
+        // copy would cost a loaded disk most of the second the end has. Nothing is told.
+        recordingName_ = "---";
+        return;
+    }
     engine_->open(base + ".qlf");
     if (!copied) {
         getEngineHandle()->clearRecording();
-    }
-    if (platform::terminationRequested()) {
-        // The program ends: nothing is told of a recording it no longer opens.
-        recordingName_ = "---";
-        return;
     }
     plugIn.openFile();
     if (engine_->isEmpty()) {

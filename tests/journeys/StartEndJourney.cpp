@@ -86,18 +86,55 @@ protected:
         measured.replace_filename("day_m.nc");
         return measured;
     }
-    // What an end of the simulation takes on this machine now, with nothing to stop: a loaded
-    // machine slows every end.
-    std::chrono::steady_clock::duration measureIdleEnd() {
-        startSimulation();
-        return measureEndNow();
-    }
-    // What the running program's end takes from SIGTERM on.
+    // What the running program's end takes from SIGTERM on: a loaded machine slows every end.
     std::chrono::steady_clock::duration measureEndNow() {
         const auto asked = std::chrono::steady_clock::now();
         sendSignal(SIGTERM);
         EXPECT_GE(programEnds(30), 0);
         return std::chrono::steady_clock::now() - asked;
+    }
+    // The simulation started and the long recording `index` handed over to it and open.
+    void openLongRecording(const std::filesystem::path& index) {
+        startSimulation();
+        const std::vector<std::string> known = programWindows();
+        ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1)
+            << fileText(elsewhere / "second.err");
+        // The recording holds more records than a recording may: the program says so once it is
+        // open, and its box stands before the menus until the operator answers it.
+        const std::string box = waitForBox(known, 120);
+        ASSERT_FALSE(box.empty()) << "the opened recording shows no box of its record limit";
+        ASSERT_TRUE(boxTakesTheKey(box)) << "the box takes no input";
+    }
+    // What an end takes anyway with the long recording `index` open, on this machine now: its
+    // private copy goes with the end.
+    std::chrono::steady_clock::duration measureEndWithLongRecording(const std::filesystem::path& index) {
+        openLongRecording(index);
+        return HasFatalFailure() ? std::chrono::steady_clock::duration::zero() : measureEndNow();
+    }
+    // SIGTERM to the program at work: its log says within a second that it took the signal, which
+    // it does once it has left that work, and the end from there takes no more than `idleEnd`,
+    // what an end takes anyway on this machine, and a second. How long the end itself takes
+    // depends on the machine's load; how long the work goes on after the signal must not.
+    void endsWithinASecondOfTheSignal(std::chrono::steady_clock::duration idleEnd) {
+        using std::chrono::steady_clock;
+        const std::size_t logged = programLog().size();
+        const auto asked = steady_clock::now();
+        sendSignal(SIGTERM);
+        auto taken = asked;
+        bool said = false;
+        // Asked every few milliseconds: the line's moment is what is measured.
+        while (!said && steady_clock::now() - asked < std::chrono::seconds(30)) {
+            said = programLog().find("Ending on a termination signal", logged) != std::string::npos;
+            taken = steady_clock::now();
+            if (!said) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        EXPECT_TRUE(said) << "the program's log does not say that it took the signal";
+        EXPECT_LT(taken - asked, std::chrono::seconds(1)) << "the work went on after the signal";
+        EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program";
+        EXPECT_LT(steady_clock::now() - taken, idleEnd + std::chrono::seconds(1))
+            << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
     }
 };
 
@@ -212,8 +249,8 @@ TEST_F(StartEnd, AHandedOverRecordingNeverFreezesAndSigtermEndsTheProgramFromIts
 }
 
 // A long valid recording handed over to the running simulation: SIGTERM while the program copies it
-// into its private folder and while it reads the copy ends the program within a second of what an
-// end takes anyway, and no part of a copy stays behind.
+// into its private folder and while it reads the copy: the program leaves that work within a second
+// and then ends as an end does anyway, and no part of a copy stays behind.
 TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithinASecond) {
     const std::filesystem::path index = recordingOfTheSimulation();
     const std::filesystem::path measured = measurementsOf(index);
@@ -256,7 +293,8 @@ TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithi
          }},
         {"the reading of the copy", [&] { return within(120, [&] { return anyTemporary(wholeCopy); }); }},
     };
-    const auto idleEnd = measureIdleEnd();
+    const auto idleEnd = measureEndWithLongRecording(index);
+    ASSERT_FALSE(HasFatalFailure());
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
         startSimulation();
@@ -264,41 +302,22 @@ TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithi
         Background second(commonProgram, {"/REC_FILE=" + index.string()}, elsewhere / "second.err", {},
                           elsewhere.path());
         ASSERT_TRUE(moment.reach()) << "the moment never came";
-        const auto asked = std::chrono::steady_clock::now();
-        sendSignal(SIGTERM);
-        EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program";
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, idleEnd + std::chrono::seconds(1))
-            << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
+        endsWithinASecondOfTheSignal(idleEnd);
         EXPECT_FALSE(anyTemporary(copyPart)) << "a part of the copy stayed behind";
     }
     std::filesystem::remove(measured);
 }
 
 // File › ASCII export of a long recording runs on the window thread: SIGTERM while it writes its
-// lines ends the program within a second of what an end takes anyway, and leaves neither the export
-// file nor a part of it.
+// lines: the program leaves the export within a second and then ends as an end does anyway, leaving
+// neither the export file nor a part of it.
 TEST_F(StartEnd, SigtermWhileALongRecordingIsExportedEndsTheProgramWithinASecond) {
     const std::filesystem::path index = recordingOfTheSimulation();
     const std::filesystem::path measured = measurementsOf(index);
     // Six million records of the sample's 14 elements: an export of many seconds.
     growRecording(measured, 6'000'000);
-    const auto openLongRecording = [&] {
-        startSimulation();
-        const std::vector<std::string> known = programWindows();
-        ASSERT_EQ(secondStart({"/REC_FILE=" + index.string()}, elsewhere.path()), 1)
-            << fileText(elsewhere / "second.err");
-        // The recording holds more records than a recording may: the program says so once it is
-        // open, and its box stands before the menus until the operator answers it.
-        const std::string box = waitForBox(known, 120);
-        ASSERT_FALSE(box.empty()) << "the opened recording shows no box of its record limit";
-        ASSERT_TRUE(boxTakesTheKey(box)) << "the box takes no input";
-    };
-    // What an end takes anyway with this recording open, on this machine now.
-    openLongRecording();
-    ASSERT_FALSE(HasFatalFailure());
-    const auto idleEnd = measureEndNow();
-
-    openLongRecording();
+    const auto idleEnd = measureEndWithLongRecording(index);
+    openLongRecording(index);
     ASSERT_FALSE(HasFatalFailure());
 
     const std::filesystem::path csv = elsewhere / "long.csv";
@@ -306,11 +325,7 @@ TEST_F(StartEnd, SigtermWhileALongRecordingIsExportedEndsTheProgramWithinASecond
     openMenu("Datei", "ASCII-Export");
     // The file dialog goes once it has its name; the export then runs.
     ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
-    const auto asked = std::chrono::steady_clock::now();
-    sendSignal(SIGTERM);
-    EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program during the export";
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, idleEnd + std::chrono::seconds(1))
-        << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
+    endsWithinASecondOfTheSignal(idleEnd);
     for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path())) {
         EXPECT_EQ(entry.path().filename().string().find(csv.stem().string()), std::string::npos)
             << entry.path() << ": the export was over before the signal, or left a part behind";

@@ -130,7 +130,11 @@ bool CCommonApp::OnInit() {
         if (!platform::terminationRequested()) {
             return;
         }
-        // From now on the end asks nothing: a question cancelled below is not asked again.
+        // From now on the end asks nothing: a question cancelled below is not asked again. The log
+        // says when the program took the signal, after whatever work it was in has been left.
+        if (!state_.terminating) {
+            calls_.addToLog("Ending on a termination signal\r\n");
+        }
         state_.terminating = true;
         if (!cancelModalDialogs() && GetMainLoop() && wxEventLoopBase::GetActive() == GetMainLoop()) {
             signalTimer_.Stop();
