@@ -840,13 +840,18 @@ bool UserDay::typeIntoNewWindow(const std::vector<std::string>& known, const std
     if (window.empty()) {
         return false;
     }
+    // The window manager makes a new window active a moment before the X server hands it the
+    // keyboard; keys typed in between go to the window that had it, and the first characters of a
+    // path are lost. The keys wait until the dialog holds the input focus.
     within(30, [&] {
-        const ProgramOutcome active = runProgram("/usr/bin/xdotool", {"getactivewindow"}, {}, 20);
-        return active.out.substr(0, active.out.find('\n')) == window;
+        for (const char* query : {"getactivewindow", "getwindowfocus"}) {
+            const ProgramOutcome asked = runProgram("/usr/bin/xdotool", {query}, {}, 20);
+            if (asked.out.substr(0, asked.out.find('\n')) != window) {
+                return false;
+            }
+        }
+        return true;
     });
-    // A file dialog is active a moment before its name field takes keys; the first characters of a
-    // path typed at once can be lost on a busy machine, and the file then goes elsewhere.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     type(text);
     // A file dialog's completion of a typed path takes a Return for itself, as long as it is busy.
     const auto gone = [&] {
