@@ -112,10 +112,10 @@ protected:
         return HasFatalFailure() ? std::chrono::steady_clock::duration::zero() : measureEndNow();
     }
     // SIGTERM to the program at work: its log says within a second that it took the signal, which
-    // it does once it has left that work, and the end from there takes no more than `idleEnd`,
+    // it does once it has left that work, and the end from there takes no more than `usualEnd`,
     // what an end takes anyway on this machine, and a second. How long the end itself takes
     // depends on the machine's load; how long the work goes on after the signal must not.
-    void endsWithinASecondOfTheSignal(std::chrono::steady_clock::duration idleEnd) {
+    void endsWithinASecondOfTheSignal(std::chrono::steady_clock::duration usualEnd) {
         using std::chrono::steady_clock;
         const std::size_t logged = programLog().size();
         const auto asked = steady_clock::now();
@@ -133,8 +133,9 @@ protected:
         EXPECT_TRUE(said) << "the program's log does not say that it took the signal";
         EXPECT_LT(taken - asked, std::chrono::seconds(1)) << "the work went on after the signal";
         EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program";
-        EXPECT_LT(steady_clock::now() - taken, idleEnd + std::chrono::seconds(1))
-            << "an idle end took " << std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd).count() << " ms";
+        EXPECT_LT(steady_clock::now() - taken, usualEnd + std::chrono::seconds(1))
+            << "an end with the recording open took "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(usualEnd).count() << " ms";
     }
 };
 
@@ -293,7 +294,7 @@ TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithi
          }},
         {"the reading of the copy", [&] { return within(120, [&] { return anyTemporary(wholeCopy); }); }},
     };
-    const auto idleEnd = measureEndWithLongRecording(index);
+    const auto usualEnd = measureEndWithLongRecording(index);
     ASSERT_FALSE(HasFatalFailure());
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
@@ -302,7 +303,7 @@ TEST_F(StartEnd, SigtermWhileAHandedOverLongRecordingIsOpenedEndsTheProgramWithi
         Background second(commonProgram, {"/REC_FILE=" + index.string()}, elsewhere / "second.err", {},
                           elsewhere.path());
         ASSERT_TRUE(moment.reach()) << "the moment never came";
-        endsWithinASecondOfTheSignal(idleEnd);
+        endsWithinASecondOfTheSignal(usualEnd);
         EXPECT_FALSE(anyTemporary(copyPart)) << "a part of the copy stayed behind";
     }
     std::filesystem::remove(measured);
@@ -316,7 +317,7 @@ TEST_F(StartEnd, SigtermWhileALongRecordingIsExportedEndsTheProgramWithinASecond
     const std::filesystem::path measured = measurementsOf(index);
     // Six million records of the sample's 14 elements: an export of many seconds.
     growRecording(measured, 6'000'000);
-    const auto idleEnd = measureEndWithLongRecording(index);
+    const auto usualEnd = measureEndWithLongRecording(index);
     openLongRecording(index);
     ASSERT_FALSE(HasFatalFailure());
 
@@ -325,7 +326,7 @@ TEST_F(StartEnd, SigtermWhileALongRecordingIsExportedEndsTheProgramWithinASecond
     openMenu("Datei", "ASCII-Export");
     // The file dialog goes once it has its name; the export then runs.
     ASSERT_TRUE(typeIntoNewWindow(beforeExport, csv.string())) << "no export file dialog";
-    endsWithinASecondOfTheSignal(idleEnd);
+    endsWithinASecondOfTheSignal(usualEnd);
     for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path())) {
         EXPECT_EQ(entry.path().filename().string().find(csv.stem().string()), std::string::npos)
             << entry.path() << ": the export was over before the signal, or left a part behind";
