@@ -3,6 +3,7 @@
 #include "common/app/frame/AppCommands.h"
 #include "common/app/state/MenuModel.h"
 #include "platform/Codec.h"
+#include "platform/Files.h"
 
 #include <X11/Xlib.h>
 
@@ -305,7 +306,10 @@ void UserDay::mapProjectPort(const std::string& device) {
     const std::size_t port = settings.find("\nPORT=");
     const int number = port == std::string::npos ? 1 : std::atoi(settings.c_str() + port + 6) + 1;
     std::filesystem::create_directories(config_ / "vorlane");
-    std::ofstream(config_ / "vorlane" / "cclSerial.ini") << "[Devices]\nCOM" << number << "=" << device << "\n";
+    // Put in place whole: a running program reads the file at every try to open its port, and a
+    // file caught empty would send it to the machine's first real serial port, where it stays.
+    ASSERT_TRUE(platform::writeFileAtomic(config_ / "vorlane" / "cclSerial.ini",
+                                          "[Devices]\nCOM" + std::to_string(number) + "=" + device + "\n"));
 }
 
 void UserDay::startBus(const std::string& general) {
@@ -319,9 +323,8 @@ void UserDay::startBus(const std::string& general) {
     const std::string device = startSimulator({"--bus"});
     ASSERT_FALSE(device.empty()) << "the bus names no terminal: " << fileText(logs_ / "ctrsim.err");
     std::filesystem::create_directories(config_ / "vorlane");
-    std::ofstream(config_ / "vorlane" / "cclSerial.ini", std::ios::binary)
-        << "[General]\r\n"
-        << general << "[Devices]\r\nCOM1=" << device << "\r\n";
+    ASSERT_TRUE(platform::writeFileAtomic(config_ / "vorlane" / "cclSerial.ini",
+                                          "[General]\r\n" + general + "[Devices]\r\nCOM1=" + device + "\r\n"));
 }
 
 std::string UserDay::librarySettings() const {
