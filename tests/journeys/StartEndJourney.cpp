@@ -9,6 +9,7 @@
 #include "platform/Codec.h"
 #include "support/ProgramRun.h"
 #include "support/RecordingFiles.h"
+#include "support/WaitWithin.h"
 
 #include <algorithm>
 #include <chrono>
@@ -120,16 +121,11 @@ protected:
         const std::size_t logged = programLog().size();
         const auto asked = steady_clock::now();
         sendSignal(SIGTERM);
-        auto taken = asked;
-        bool said = false;
         // Asked every few milliseconds: the line's moment is what is measured.
-        while (!said && steady_clock::now() - asked < std::chrono::seconds(30)) {
-            said = programLog().find("Ending on a termination signal", logged) != std::string::npos;
-            taken = steady_clock::now();
-            if (!said) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        }
+        const bool said = holdsWithin(
+            30, [&] { return programLog().find("Ending on a termination signal", logged) != std::string::npos; },
+            std::chrono::milliseconds(2));
+        const auto taken = steady_clock::now();
         EXPECT_TRUE(said) << "the program's log does not say that it took the signal";
         EXPECT_LT(taken - asked, std::chrono::seconds(1)) << "the work went on after the signal";
         EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the program";
