@@ -126,6 +126,11 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
     std::lock_guard line(lineLock_);
     uint8_t answer = 0;
     int got = 0;
+    // The line carries no number that pairs an acknowledge with its request: a reply that an
+    // earlier request got twice, because its first try was acknowledged late, would otherwise be
+    // read as this request's acknowledge, and a frame the controller never took would count as
+    // done. Only the replies to this request's own tries count, however late.
+    purgeInput();
     const uint32_t firstTry = platform::clock().tickCount();
     uint32_t secondTry = firstTry;
     // A device that went away fails every try at once; the reader thread opens it again.

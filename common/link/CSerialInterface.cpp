@@ -133,6 +133,10 @@ void CSerialInterface::purge() {
     port_.purge(true, true);
 }
 
+void CSerialInterface::purgeInput() {
+    port_.purge(true, false);
+}
+
 void CSerialInterface::setTimeouts(const platform::SerialTimeouts& timeouts) {
     port_.setTimeouts(timeouts);
 }

@@ -55,6 +55,8 @@ public:
     bool deviceFailed() const { return deviceFailed_.load(); }
     // Drops what is pending in both directions.
     void purge();
+    // Drops what was received and not read; what is still being sent goes on.
+    void purgeInput();
     void setTimeouts(const platform::SerialTimeouts& timeouts);
     // On the thread that made the interface: raises what other threads raised meanwhile (at most
     // the last maxPendingMessages, so that a line that fails every cycle cannot pile them up).

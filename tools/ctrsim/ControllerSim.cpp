@@ -138,6 +138,9 @@ std::optional<Fault::Kind> faultKind(const std::string& name) {
     if (name == "forge") {
         return Fault::Kind::Forge;
     }
+    if (name == "ignore") {
+        return Fault::Kind::Ignore;
+    }
     return std::nullopt;
 }
 
@@ -214,9 +217,24 @@ void Controller::addFault(const Fault& fault) {
     faults_.push_back(fault);
 }
 
+bool Controller::lostOnTheWay(const Request& request) {
+    for (Fault& fault : faults_) {
+        if (fault.kind != Fault::Kind::Ignore || fault.cmd1 != request.cmd1 || fault.count <= 0 || !request.checkOk) {
+            continue;
+        }
+        if (fault.after > 0) {
+            --fault.after;
+            continue;
+        }
+        --fault.count;
+        return true;
+    }
+    return false;
+}
+
 Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, std::size_t& splitAt) {
     for (Fault& fault : faults_) {
-        if (fault.cmd1 != request.cmd1 || fault.count <= 0 || reply.empty()) {
+        if (fault.kind == Fault::Kind::Ignore || fault.cmd1 != request.cmd1 || fault.count <= 0 || reply.empty()) {
             continue;
         }
         if (fault.after > 0) {
@@ -240,6 +258,8 @@ Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, 
         case Fault::Kind::LateAnswer:
             lateMs = fault.lateMs;
             splitAt = 1;
+            break;
+        case Fault::Kind::Ignore:
             break;
         case Fault::Kind::Noise:
         case Fault::Kind::Forge: {
@@ -370,10 +390,12 @@ void Controller::takeFrames(Bytes& pending) {
             if (delay_) {
                 busyMs = delay_(request);
             }
-            if (!queuedReplies_.empty()) {
+            // A request lost on its way reaches neither a queued reply nor the handler.
+            const bool lost = lostOnTheWay(request);
+            if (!lost && !queuedReplies_.empty()) {
                 reply = std::move(queuedReplies_.front());
                 queuedReplies_.pop_front();
-            } else if (handler_) {
+            } else if (!lost && handler_) {
                 reply = handler_(request);
             }
             reply = applyFaults(request, std::move(reply), lateMs, splitAt);

@@ -95,13 +95,14 @@ Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs = 0);
 
 // What goes wrong on the line for the replies to a command: a byte dropped from the reply, one
 // byte changed, the acknowledge or the answer after it sent `lateMs` late, or noise bytes before
-// it. Each fault hits the next `count` requests with command `cmd1`, once `after` requests with
+// it; or the request itself lost on its way (ignored: the controller neither takes nor
+// acknowledges it). Each fault hits the next `count` requests with command `cmd1`, once `after` requests with
 // that command went by unharmed: a line that fails for a while after it worked.
 // A forged answer is noise that looks like an answer: a serial frame of `forgedLength` data bytes,
 // `forgedHead` and random bytes, with a right check byte, behind the acknowledge and in front of
 // the answer (behind `noiseBytes` random bytes).
 struct Fault {
-    enum class Kind { Drop, Garble, LateAcknowledge, LateAnswer, Noise, Forge };
+    enum class Kind { Drop, Garble, LateAcknowledge, LateAnswer, Noise, Forge, Ignore };
     Kind kind = Kind::Drop;
     uint8_t cmd1 = 0;
     int count = 1;
@@ -113,7 +114,8 @@ struct Fault {
     Bytes forgedHead{};
     std::size_t forgedLength = 0;
 };
-// "drop", "garble", "late-ack", "late-answer", "noise" or "forge"; nothing for another name.
+// "drop", "garble", "late-ack", "late-answer", "noise", "forge" or "ignore"; nothing for another
+// name.
 std::optional<Fault::Kind> faultKind(const std::string& name);
 
 class ModemFront;
@@ -170,6 +172,8 @@ private:
     // The reply as the faults for its request change it; `lateMs` and `splitAt` tell when and
     // where its bytes are held back.
     Bytes applyFaults(const Request& request, Bytes reply, int& lateMs, std::size_t& splitAt);
+    // True when a fault loses this request before the controller sees it (under mutex_).
+    bool lostOnTheWay(const Request& request);
     void writeAll(const Bytes& bytes);
     // False when the simulator is stopped meanwhile.
     bool waitBusy(int ms) const;
