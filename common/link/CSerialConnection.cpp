@@ -233,6 +233,35 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
     // The line brought nothing more when asked: no frame can grow past what the window holds.
     bool quiet = false;
     int dropped = 0;
+    refusedAnswer_.clear();
+    // Reads up to the `frameLength` bytes of a frame that the window begins; false when stopping.
+    auto fill = [&](std::size_t frameLength) {
+        if (window.size() >= frameLength || quiet) {
+            return true;
+        }
+        // One byte first: on a line that went quiet a read of the whole rest would wait its full
+        // time-out for bytes that never come.
+        uint8_t byte = 0;
+        if (readFollowingByte(byte) == 1) {
+            window.push_back(byte);
+            const std::size_t have = window.size();
+            window.resize(std::max(have, frameLength));
+            const int more = have < frameLength ? read(window.data() + have, static_cast<int>(frameLength - have)) : 0;
+            window.resize(have + static_cast<std::size_t>(std::max(more, 0)));
+        }
+        if (stopping()) {
+            return false;
+        }
+        quiet = window.size() < frameLength;
+        return true;
+    };
+    // A whole frame that the line begins with and the request does not allow is kept, so that an
+    // owner can tell the operator what came when nothing fit.
+    auto keepRefused = [&](int n) {
+        if (dropped == 0) {
+            refusedAnswer_.assign(window.begin() + 3, window.begin() + 3 + n);
+        }
+    };
     while (dropped <= maxDroppedBytes) {
         if (window.empty()) {
             uint8_t byte = 0;
@@ -246,45 +275,36 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
             window.push_back(byte);
         }
         const int n = window[0];
-        if (!fit.length || fit.length(n)) {
-            const std::size_t frameLength = static_cast<std::size_t>(n) + 4;
-            if (window.size() < frameLength && !quiet) {
-                // One byte first: on a line that went quiet a read of the whole rest would wait its
-                // full time-out for bytes that never come.
+        const std::size_t frameLength = static_cast<std::size_t>(n) + 4;
+        const bool lengthFits = !fit.length || fit.length(n);
+        if (lengthFits || dropped == 0) {
+            if (!fill(frameLength)) {
+                return 0;
+            }
+        }
+        const bool whole = window.size() >= frameLength && byteSum(window.data(), frameLength) == acknowledge;
+        if (whole && !lengthFits) {
+            keepRefused(n);
+        } else if (whole && fit.content && !fit.content(window.data() + 3, n)) {
+            keepRefused(n);
+        } else if (whole) {
+            // Noise that passes for a frame lies in front of the answer, which ends what the
+            // controller sends: a frame behind noise, or of a weak form, is taken only where the
+            // line goes quiet after it.
+            bool followed = window.size() > frameLength;
+            if (!followed && !quiet && (dropped > 0 || fit.endsTransmission)) {
                 uint8_t byte = 0;
-                if (readFollowingByte(byte) == 1) {
-                    window.push_back(byte);
-                    const std::size_t have = window.size();
-                    window.resize(std::max(have, frameLength));
-                    const int more =
-                        have < frameLength ? read(window.data() + have, static_cast<int>(frameLength - have)) : 0;
-                    window.resize(have + static_cast<std::size_t>(std::max(more, 0)));
-                }
+                followed = readFollowingByte(byte) == 1;
                 if (stopping()) {
                     return 0;
                 }
-                quiet = window.size() < frameLength;
+                if (followed) {
+                    window.push_back(byte);
+                }
             }
-            if (window.size() >= frameLength && byteSum(window.data(), frameLength) == acknowledge &&
-                (!fit.content || fit.content(window.data() + 3, n))) {
-                // Noise that passes for a frame lies in front of the answer, which ends what the
-                // controller sends: a frame behind noise, or of a weak form, is taken only where
-                // the line goes quiet after it.
-                bool followed = window.size() > frameLength;
-                if (!followed && !quiet && (dropped > 0 || fit.endsTransmission)) {
-                    uint8_t byte = 0;
-                    followed = readFollowingByte(byte) == 1;
-                    if (stopping()) {
-                        return 0;
-                    }
-                    if (followed) {
-                        window.push_back(byte);
-                    }
-                }
-                if (!followed || (dropped == 0 && !fit.endsTransmission)) {
-                    std::memcpy(buffer, window.data() + 3, static_cast<std::size_t>(n));
-                    return n;
-                }
+            if (!followed || (dropped == 0 && !fit.endsTransmission)) {
+                std::memcpy(buffer, window.data() + 3, static_cast<std::size_t>(n));
+                return n;
             }
         }
         window.erase(window.begin());
@@ -495,11 +515,70 @@ bool CSerialConnection::poll(bool parameterCycle, uint64_t cycle) {
             parameterRequest_.set();
         }
         linkWasUp_ = true;
+        noteMisfit({});
     } else if (n != 0) {
         // An answer without data (or a stop) is no failure; a wrong or unusable one is.
         pollFailed();
+        // A whole answer that the lengths refused is the likeliest reason: a struct.lst that is
+        // not the controller's. Noise alone leaves the reason as it was.
+        if (std::string misfit = describeMisfit(); !misfit.empty()) {
+            noteMisfit(std::move(misfit));
+        }
     }
     return parametersCame;
+}
+
+std::string CSerialConnection::describeMisfit() const {
+    const int io = options_.ioLength;
+    const int flags = options_.flagLength;
+    const int params = options_.paramLength;
+    if (refusedAnswer_.empty() || (io <= 0 && flags <= 0)) {
+        return {};
+    }
+    const int n = static_cast<int>(refusedAnswer_.size());
+    const uint8_t* data = refusedAnswer_.data();
+    const int status = io + flags;
+    std::string text = "the controller's poll answer of " + std::to_string(n) + " data bytes does not fit struct.lst";
+    if (options_.comStyle != 0 && n >= longAnswerHead && data[0] == 0 && data[1] == 1) {
+        text += ": it announces IOLen " + std::to_string(longAnswerNumber(data, 2)) + ", FlagLen " +
+                std::to_string(longAnswerNumber(data, 4)) + " and ParamLen " +
+                std::to_string(longAnswerNumber(data, 6)) + ", struct.lst gives IOLen " + std::to_string(io) +
+                ", FlagLen " + std::to_string(flags) + " and ParamLen " + std::to_string(params) + " (" +
+                std::to_string(std::min(longAnswerHead + status, maxFrameData)) + " data bytes, " +
+                std::to_string(std::min(longAnswerHead + status + params, maxFrameData)) + " with the parameters)";
+        return text;
+    }
+    const int expected = options_.comStyle == 0 ? std::min(status, maxFrameData) : std::min(status + 4, maxAnswerData);
+    text += ": struct.lst's IOLen " + std::to_string(io) + " and FlagLen " + std::to_string(flags) + " make " +
+            std::to_string(expected) + " data bytes";
+    if (options_.comStyle != 0 && n >= 1) {
+        text += ", and the answer's flag offset is " + std::to_string(data[0]) + " against IOLen " + std::to_string(io);
+    }
+    return text;
+}
+
+void CSerialConnection::noteMisfit(std::string text) {
+    {
+        std::lock_guard lock(misfitLock_);
+        misfit_ = text;
+    }
+    if (text.empty()) {
+        // Answers fit again: a later misfit is news.
+        loggedMisfit_.clear();
+        return;
+    }
+    if (text == loggedMisfit_) {
+        return;
+    }
+    loggedMisfit_ = text;
+    if (options_.logLine) {
+        options_.logLine("Serial link: " + text);
+    }
+}
+
+std::string CSerialConnection::answerMisfit() const {
+    std::lock_guard lock(misfitLock_);
+    return misfit_;
 }
 
 int CSerialConnection::longAnswerNumber(const uint8_t* answer, int at) const {

@@ -97,6 +97,9 @@ struct SerialConnectionOptions {
     int ioLength = 0;
     int flagLength = 0;
     int paramLength = 0;
+    // A line for the program's log, from any thread; may be null. It tells why a controller that
+    // answers stays offline: its answers do not fit the lengths above.
+    std::function<void(const std::string&)> logLine;
 };
 
 // What an exchange takes as its answer besides a right check byte: a data length its request
@@ -188,6 +191,9 @@ public:
     int comStyle() const { return options_.comStyle; }
     // The poll cycles the reader thread has finished.
     uint64_t pollCycles() const { return cycles_.load(); }
+    // Empty, or, while the controller's poll answers do not fit struct.lst's lengths, what came and
+    // what the list expects.
+    std::string answerMisfit() const;
 
 private:
     struct Address {
@@ -234,6 +240,11 @@ private:
     bool pollAnswerLength(int n) const;
     // The answers a poll may bring, by pollAnswerForm.
     AnswerFit pollAnswerFit() const;
+    // The poll answer in refusedAnswer_ set against the lengths of struct.lst; empty when there is
+    // none or no lengths to hold it to.
+    std::string describeMisfit() const;
+    // Keeps the misfit of the last poll (empty: none), logging each new one once.
+    void noteMisfit(std::string text);
     // The 16-bit number at `at` of a long answer's head, in the controller's byte order.
     int longAnswerNumber(const uint8_t* answer, int at) const;
     // False, leaving the images as they were, for an answer that does not fit them;
@@ -276,6 +287,12 @@ private:
     std::atomic<int32_t> online_{0};
     // Polls in a row that were acknowledged but brought no usable answer.
     int failedPolls_ = 0;
+    // The data of the whole frame that the last receiveAnswer began with and did not take.
+    std::vector<uint8_t> refusedAnswer_;
+    mutable std::mutex misfitLock_;
+    std::string misfit_;
+    // The misfit logged last: a controller that keeps answering so is logged once.
+    std::string loggedMisfit_;
     // The form and length (0 for a long answer) of the controller's answers, from its first answer
     // taken; forgotten when the link goes offline. Only the reader's exchanges, under the line lock.
     std::optional<std::pair<AnswerForm, int>> answerForm_;

@@ -33,6 +33,7 @@ SerialConnectionOptions programSerialOptions(const struct_header& head, RuntimeM
     serial.ioLength = head.ioLen(0);
     serial.flagLength = head.flagLen(0);
     serial.paramLength = head.paramLen(0);
+    serial.logLine = [](const std::string& line) { FDaddToLogFile(line + "\r\n"); };
     return serial;
 }
 

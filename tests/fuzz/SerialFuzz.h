@@ -1,7 +1,9 @@
 #pragma once
 
 // The serial connection against a controller whose replies come from the input: the first byte
-// chooses the communication style (bit 0) and the memory format (bit 1); the rest is a list of
+// chooses the communication style (bit 0), the memory format (bit 1) and whether the project's
+// struct.lst gives lengths (bit 2: 32 bytes of inputs and outputs, 32 of flags, 64 of
+// parameters, which answers must fit); the rest is a list of
 // replies, each a length byte and that many bytes (acknowledge and answer as the line carries
 // them), given to the requests in the order they arrive. Past the list the line is silent. The
 // connection polls only when the target asks, so that each input runs the same way.
@@ -26,6 +28,11 @@ struct SerialLine {
         SerialConnectionOptions options;
         options.comStyle = size > 0 ? data[0] & 1 : 1;
         options.memoryFormat = size > 0 ? (data[0] >> 1) & 1 : 0;
+        if (size > 0 && (data[0] & 4) != 0) {
+            options.ioLength = 32;
+            options.flagLength = 32;
+            options.paramLength = 64;
+        }
         options.readerThread = false;
         options.timing.errorTime = 0;
         options.timing.responseTime = 0;

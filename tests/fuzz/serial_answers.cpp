@@ -1,6 +1,6 @@
 // The serial connection's readers of poll answers: the answer frame with its check byte, short
-// answers of both styles, long answers with their head and continuations, and the values read
-// from the images they filled.
+// answers of both styles, long answers with their head and continuations, answers that do not fit
+// struct.lst's lengths, and the values read from the images they filled.
 
 #include "SerialFuzz.h"
 
@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (int cycle = 0; cycle < 4; ++cycle) {
         connection.pollCycle(cycle == 2);
+        // What a misfit says is built from the answer's own bytes.
+        fuzz::check(connection.answerMisfit().size() < 1024, "a misfit text without bounds");
         fuzz::check(connection.flagOffset() >= 0 && connection.flagOffset() <= 65535, "a flag offset off the image");
         for (const comm_element& element : elements) {
             double value = cycle % 3;

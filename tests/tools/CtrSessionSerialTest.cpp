@@ -1,9 +1,10 @@
 // ctr-session on the serial link: the simulated controller on a pseudo-terminal holds the values of
 // the serial-link fixture, and the session reads, writes and downloads as a receiving panel does.
 
+#include "support/CtrsimProcess.h"
 #include "support/TempFolder.h"
-#include "tools/SerialLinkSession.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SerialLinkSession.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/SerialController.h"
 
@@ -136,5 +137,62 @@ TEST(CtrSessionSerial, BadSerialSwitchesAreUsageErrors) {
         switches.insert(switches.end(), extra.begin(), extra.end());
         const Outcome outcome = runTool(sessionProgram, switches);
         EXPECT_EQ(outcome.exitCode, 2) << extra[0];
+    }
+}
+
+// The controller runs a struct.lst of other lengths than the PC's (its inputs and outputs 24 bytes
+// where the PC's list says 32): the session says what came and what the list expects, in each form
+// of poll answer.
+TEST(CtrSessionSerial, AControllerWhoseAnswersDoNotFitStructLstIsToldTheLengths) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> controllerSwitches;
+        std::vector<std::string> sessionSwitches;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the long answer",
+         {},
+         {},
+         "the controller's poll answer of 66 data bytes does not fit struct.lst: it announces IOLen 24, FlagLen 32 "
+         "and ParamLen 0, struct.lst gives IOLen 32, FlagLen 32 and ParamLen 64 (74 data bytes, 138 with the "
+         "parameters)"},
+        {"the short answer",
+         {"--short-answers"},
+         {},
+         "the controller's poll answer of 60 data bytes does not fit struct.lst: struct.lst's IOLen 32 and FlagLen "
+         "32 make 68 data bytes, and the answer's flag offset is 24 against IOLen 32"},
+        {"the first style",
+         {"--style", "1"},
+         {"--style", "1"},
+         "the controller's poll answer of 56 data bytes does not fit struct.lst: struct.lst's IOLen 32 and FlagLen "
+         "32 make 64 data bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder project;
+        copySerialLinkProject(project);
+        const TempFolder controllerProject;
+        copySerialLinkProject(controllerProject);
+        std::string list = controllerProject.read("struct.lst");
+        const std::size_t at = list.find("32 IOLen");
+        ASSERT_NE(at, std::string::npos);
+        list.replace(at, 2, "24");
+        controllerProject.write("struct.lst", list);
+        std::vector<std::string> switches{"--serial", "--project", controllerProject.path().string()};
+        switches.insert(switches.end(), c.controllerSwitches.begin(), c.controllerSwitches.end());
+        CtrsimProcess controller(switches);
+        ASSERT_FALSE(controller.device().empty()) << controller.errors();
+
+        std::vector<std::string> session{
+            "--project", project.path().string(), "--device", controller.device(), "--read", "--seconds", "2"};
+        session.insert(session.end(), c.sessionSwitches.begin(), c.sessionSwitches.end());
+        const Outcome outcome = runTool(sessionProgram, session);
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+        EXPECT_NE(outcome.err.find("ctr-session: the controller on " + controller.device() +
+                                   " did not come online within 2 s: " + c.told + "\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(outcome.err.find("did not answer"), std::string::npos) << outcome.err;
     }
 }

@@ -304,7 +304,8 @@ int runPanelSession(const SessionOptions& options, SessionApplication& applicati
         return 1;
     }
     if (!everOnline && expectsController(options)) {
-        reportNoController(options, static_cast<double>(onlineWait.count()), "; the panel had none of its values");
+        reportNoController(options, static_cast<double>(onlineWait.count()), "; the panel had none of its values",
+                           setup.getConnection());
         return 1;
     }
     return 0;

@@ -197,7 +197,7 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
               << "records\t" << recordCount(database.getParameterFile()) << "\t"
               << recordCount(database.getMeasurementFile()) << "\t" << recordCount(database.getEventFile()) << "\n";
     if (!everOnline && expectsController(options)) {
-        reportNoController(options, options.seconds, "; the recording holds none of its values");
+        reportNoController(options, options.seconds, "; the recording holds none of its values", &connection);
         return 1;
     }
     return 0;

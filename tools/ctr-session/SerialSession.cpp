@@ -225,10 +225,19 @@ bool expectsController(const SessionOptions& options) {
     return !options.device.empty() || options.library;
 }
 
-void reportNoController(const SessionOptions& options, double seconds, std::string_view consequence) {
+void reportNoController(const SessionOptions& options, double seconds, std::string_view consequence,
+                        CConnection* connection) {
     const std::string place = !options.device.empty() ? "on " + options.device
                               : options.library       ? "behind the connection library"
                                                       : "of the session";
+    // A controller that answers in lengths the project's list does not give did answer: the
+    // operator needs to know what does not fit, not to look for a cable.
+    const auto* serial = dynamic_cast<CSerialConnection*>(connection);
+    if (const std::string misfit = serial ? serial->answerMisfit() : std::string(); !misfit.empty()) {
+        std::cerr << "ctr-session: the controller " << place << " did not come online within " << seconds
+                  << " s: " << misfit << consequence << '\n';
+        return;
+    }
     std::cerr << "ctr-session: the controller " << place << " did not answer within " << seconds << " s" << consequence
               << '\n';
 }
@@ -288,7 +297,8 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
         // What was asked of the controller did not happen, or there was no controller to read:
         // either is no success.
         if (stepsAsked || expectsController(options)) {
-            reportNoController(options, options.seconds, stepsAsked ? "; the steps asked of it were not done" : "");
+            reportNoController(options, options.seconds, stepsAsked ? "; the steps asked of it were not done" : "",
+                               &connection);
             ++failures;
         }
     }

@@ -23,8 +23,10 @@ std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, Runti
 // True when the session talks to a controller: one on --device, or behind --library.
 bool expectsController(const SessionOptions& options);
 // Says on standard error that the controller did not come online within `seconds`, naming its
-// device, with `consequence` behind.
-void reportNoController(const SessionOptions& options, double seconds, std::string_view consequence);
+// device, with `consequence` behind; for a serial `connection` whose controller answered in lengths
+// that struct.lst does not give, what came and what the list expects.
+void reportNoController(const SessionOptions& options, double seconds, std::string_view consequence,
+                        CConnection* connection);
 
 // Says on standard error why the connection could not start (a device that did not open, named
 // with the COM port it stands for); true then, and the session has failed.

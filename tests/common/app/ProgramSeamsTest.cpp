@@ -192,6 +192,7 @@ TEST_F(ProgramSerialSeams, TheProgramsOptionsFillEverySeamTheSerialConnectionRea
         {"the texts of run-time messages", [](SerialConnectionOptions& o) { return static_cast<bool>(o.messageText); }},
         {"the texts of the dialog table", [](SerialConnectionOptions& o) { return static_cast<bool>(o.dialogText); }},
         {"the reader thread", [](SerialConnectionOptions& o) { return o.readerThread; }},
+        {"the program's log", [](SerialConnectionOptions& o) { return static_cast<bool>(o.logLine); }},
     };
     for (const Seam<SerialConnectionOptions>& seam : seams) {
         EXPECT_TRUE(seam.filled(options)) << seam.name;
