@@ -638,8 +638,13 @@ int32_t CDllConnection::configure(std::string_view text) {
         return 0;
     }
     const int now = options_.host ? options_.host->currentLanguage() : 0;
-    std::lock_guard guard(lock_);
-    library_->setLanguage((now > 0 ? now : options_.language) - 1);
+    {
+        std::lock_guard guard(lock_);
+        library_->setLanguage((now > 0 ? now : options_.language) - 1);
+    }
+    // The library's dialog stands for as long as the operator takes: the link goes on polling
+    // meanwhile. What the dialog changes is the library's stored port, which its exchanges do not
+    // read (it takes effect at the next start), so no exchange needs to wait for it.
     library_->configureConnection();
     return 0;
 }

@@ -4,7 +4,9 @@
 #include "platform/ByteOrder.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -355,6 +357,40 @@ TEST(LibraryConnection, TheConfigurationTakesTheLanguageOfTheMoment) {
         EXPECT_EQ(rig.connection->configure("Port"), 0);
         EXPECT_EQ(rig.state->languageAtConfigure, c.configured) << c.hostLanguage;
     }
+}
+
+// The library's port dialog stands as long as the operator takes; the controllers are polled
+// meanwhile, and no two exchanges ever overlap.
+TEST(LibraryConnection, PollingGoesOnWhileTheConfigurationDialogStands) {
+    LibraryRig rig(ctrsim::demoBusState(), busHead(), true);
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    bool closing = false;
+    rig.state->dialog = [&] {
+        std::unique_lock lock(mutex);
+        open = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return closing; });
+    };
+    std::thread operatorThread([&] { rig.connection->configure("Port"); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return open; });
+    }
+    const std::size_t before = rig.sent(ctrcmd::poll).size();
+    // Two rounds over both controllers.
+    EXPECT_TRUE(eventually([&] { return rig.sent(ctrcmd::poll).size() >= before + 4; }))
+        << rig.sent(ctrcmd::poll).size() - before << " polls while the dialog stood";
+    {
+        std::lock_guard lock(mutex);
+        closing = true;
+    }
+    changed.notify_all();
+    operatorThread.join();
+    EXPECT_EQ(rig.state->languageAtConfigure, 0);
+    EXPECT_FALSE(rig.state->overlapped.load());
 }
 
 TEST(LibraryConnection, TheDisplayShowsTextAndPixelsOfBothControllers) {

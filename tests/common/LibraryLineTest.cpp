@@ -7,8 +7,15 @@
 
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
+#include "support/WaitWithin.h"
+#include "support/WxSession.h"
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 namespace {
 
@@ -165,4 +172,45 @@ TEST(LibraryConnection, StopEndsABurstUnderWaySoThatItsSinkMayGo) {
         // A second stop, as the destruction makes it, finds nothing left to stop.
         connection.stop();
     }
+}
+
+// The library's own port dialog, as Settings › Interface opens it in the program: a modal window on
+// the window thread, inside the library's call. The line is polled while it stands.
+TEST(LibraryConnection, OnTheLinePollingGoesOnWhileThePortDialogStands) {
+    const WxSession session;
+    if (!session.ok()) {
+        GTEST_SKIP() << "no display";
+    }
+    LineRig rig;
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));
+    std::optional<std::size_t> atOpen;
+    std::size_t whileOpen = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(peerAnswersSeconds);
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* shown = dynamic_cast<wxDialog*>(window); shown && shown->IsModal()) {
+                dialog = shown;
+            }
+        }
+        if (!dialog) {
+            return;
+        }
+        const std::size_t now = rig.controller.requestCount();
+        if (!atOpen) {
+            atOpen = now;
+        }
+        whileOpen = now - *atOpen;
+        // Two rounds over both controllers, or the time a peer has to answer.
+        if (whileOpen >= 4 || std::chrono::steady_clock::now() > deadline) {
+            timer.Stop();
+            dialog->EndModal(wxID_CANCEL);
+        }
+    });
+    timer.Start(20);
+    EXPECT_EQ(rig.connection->configure("Port"), 0);
+    timer.Stop();
+    ASSERT_TRUE(atOpen.has_value()) << "no dialog";
+    EXPECT_GE(whileOpen, 4U) << "requests while the dialog stood";
 }

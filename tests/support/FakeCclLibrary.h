@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -43,6 +44,9 @@ struct FakeCclState {
     // The 0-based languages set, in order, and the one set when the configuration was asked for.
     std::vector<int> languages;
     int languageAtConfigure = -1;
+    // The configuration's dialog, standing until it returns: set, it runs first in
+    // configureConnection.
+    std::function<void()> dialog;
     int closeCalls = 0;
     // While set, an answer read waits until the connection is closed.
     bool blockReads = false;
@@ -121,7 +125,16 @@ public:
         return frame.result;
     }
     int configureConnection() override {
-        Call call(*state_);
+        std::function<void()> dialog;
+        {
+            std::lock_guard lock(state_->mutex);
+            dialog = state_->dialog;
+        }
+        if (dialog) {
+            dialog();
+        }
+        // The configuration uses neither the line nor what an exchange reads (its choice is the
+        // stored port of the next start): it may stand beside an exchange, so it is not counted.
         std::lock_guard lock(state_->mutex);
         state_->languageAtConfigure = state_->languages.empty() ? -1 : state_->languages.back();
         return 0;
