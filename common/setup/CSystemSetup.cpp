@@ -436,7 +436,10 @@ void SystemSetup::openRecording(const char* indexPath) {
 
     std::string names[3];
     ctr_database::versions fileVersions;
-    const bool indexRead = engine_->getDatabase().readIndexFile(path, names[0], names[1], names[2], &fileVersions);
+    // Opening writes nothing: a name that is not there (typed, or completed by the file dialog) is
+    // refused rather than given a new index file.
+    const bool indexRead = engine_->getDatabase().readIndexFile(path, names[0], names[1], names[2], &fileVersions,
+                                                                ctr_database::MissingIndex::refuse);
     engine_->setRecordingVersion(fileVersions.programVersion);
     if (indexRead && fileVersions.found) {
         std::array<int16_t, 7> project{};

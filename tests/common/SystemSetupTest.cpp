@@ -826,6 +826,28 @@ TEST_F(SystemSetupTest, IndexNamesThatLeadOutOfTheFolderAreNotCopied) {
     EXPECT_STREQ(setup->getRecordingName(), "---");
 }
 
+// A name that is not there (typed into the file dialog, or completed by it) is refused with its
+// name, and nothing is written in its folder: opening never makes a file.
+TEST_F(SystemSetupTest, OpeningAMissingNameWritesNothing) {
+    std::vector<std::string> reports;
+    SystemSetupOptions o = options();
+    o.comm.sink = [&reports](const std::string& text, const std::string&, int16_t, int16_t) {
+        reports.push_back(text);
+    };
+    const auto setup = make(false, std::move(o));
+    writeRecords(*setup, 1);
+    plugIn->messages.clear();
+    const std::filesystem::path missing = saved / "missing.qlf";
+    setup->openRecording(missing.string().c_str());
+    EXPECT_TRUE(std::filesystem::is_empty(saved.path())) << "opening wrote into " << saved.path();
+    EXPECT_EQ(plugIn->messageNumbers(), std::vector<int32_t>{30022});
+    EXPECT_STREQ(setup->getRecordingName(), "---");
+    const std::string named = missing.string() + ": die Datei gibt es nicht";
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [&named](const std::string& text) {
+        return text.find(named) != std::string::npos;
+    })) << (reports.empty() ? std::string("no report") : reports.front());
+}
+
 TEST_F(SystemSetupTest, ClosingEmptiesTheLiveRecording) {
     const auto setup = make();
     writeRecords(*setup, 2);
