@@ -422,6 +422,28 @@ TEST_F(SystemSetupTest, AKeptTemporaryRecordingStaysWholeBeyondTheNextSetUp) {
     EXPECT_NE(dump.out.find("UNLIMITED ; // (5 currently)"), std::string::npos) << dump.out;
 }
 
+// The next set-up names what earlier ends kept, for the start to tell: the index file of each kept
+// recording with records, in its own parent folder only; a folder of that name that is a link,
+// or one without records, is not named. Naming removes nothing.
+TEST_F(SystemSetupTest, TheNextSetUpNamesTheKeptRecordings) {
+    std::filesystem::path folder;
+    {
+        const auto setup = make();
+        folder = std::filesystem::path(setup->getTempFolder()).parent_path();
+        writeRecords(*setup, 3);
+        setup->keepTemporaryRecording();
+    }
+    const std::filesystem::path kept =
+        temp.path() / ("vorlane-kept-" + folder.filename().string().substr(std::string("vorlane-rec-").size()));
+    std::filesystem::create_directory(temp.path() / "vorlane-kept-empty");
+    std::ofstream(temp.path() / "vorlane-kept-empty" / "temporary.qlf") << "x";
+    std::filesystem::create_directory_symlink(kept, temp.path() / "vorlane-kept-link");
+    const auto next = make();
+    EXPECT_EQ(next->keptRecordings(), std::vector<std::filesystem::path>{kept / "temporary.qlf"});
+    EXPECT_EQ(next->keptRecordings(), std::vector<std::filesystem::path>{kept / "temporary.qlf"});
+    EXPECT_TRUE(std::filesystem::exists(kept / "temporary_m.nc"));
+}
+
 // A recording killed with its program leaves its folder; the next set-up removes the folders of
 // processes that are gone and nothing else.
 TEST_F(SystemSetupTest, ANewSetUpRemovesTheTemporaryFoldersOfProcessesThatAreGone) {
