@@ -407,6 +407,26 @@ std::size_t removeFoldersOfEndedProcesses(const std::filesystem::path& parent, s
     return removed;
 }
 
+std::vector<std::filesystem::path> ownFoldersNamed(const std::filesystem::path& parent, std::string_view prefix) {
+    std::vector<std::filesystem::path> folders;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(parent, ec);
+    if (ec) {
+        return folders;
+    }
+    for (const std::filesystem::directory_entry& entry : entries) {
+        if (!entry.path().filename().string().starts_with(prefix)) {
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
+            folders.push_back(entry.path());
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
 bool isReadableFile(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ::access(path.c_str(), R_OK) == 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -127,6 +128,10 @@ std::optional<std::filesystem::path> makeProcessFolder(const std::filesystem::pa
 // a folder whose process still runs (or whose id another process has taken since) stays. Answers
 // how many were removed.
 std::size_t removeFoldersOfEndedProcesses(const std::filesystem::path& parent, std::string_view prefix);
+
+// The folders right under `parent` whose names begin with `prefix` and that belong to this user,
+// links left out, in name order; none when `parent` cannot be read.
+std::vector<std::filesystem::path> ownFoldersNamed(const std::filesystem::path& parent, std::string_view prefix);
 
 // A file that is only ever written at its end, like a log: each text goes after what is there,
 // even when another program appends to the same file meanwhile. Not inherited by started programs.

@@ -119,11 +119,15 @@ bool ctr_database::writeIndexFile(const std::string& indexPath, const std::strin
 }
 
 bool ctr_database::readIndexFile(const std::string& indexPath, std::string& parameterName, std::string& measurementName,
-                                 std::string& eventName, versions* v) {
+                                 std::string& eventName, versions* v, MissingIndex missing) {
     const std::filesystem::path osPath = platform::toOsPath(indexPath);
     const std::string fileText = fileTextOf(indexPath);
     std::error_code ec;
     if (!std::filesystem::exists(osPath, ec) && !ec) {
+        if (missing == MissingIndex::refuse) {
+            scope_->reportError(fileText + ": die Datei gibt es nicht");
+            return false;
+        }
         defaultFileNames(indexPath, parameterName, measurementName, eventName);
         return writeIndexFile(indexPath, parameterName, measurementName, eventName);
     }

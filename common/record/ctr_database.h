@@ -62,11 +62,18 @@ public:
     // in use stay, when the index file cannot be read or a file does not open.
     std::optional<Files> switchTo(const std::string& indexPath, const gid_vec& allIds, int eventTolerance);
 
+    // What readIndexFile does with an index file that is not there.
+    enum class MissingIndex {
+        // Writes it with the default names: a recording about to be saved or recorded into.
+        write,
+        // Reports it, naming the file, and writes nothing: a recording to be opened.
+        refuse,
+    };
     // The three names (and, when `v` is given, the versions) of an index file. A missing one is
-    // written with the default names; one that does not begin with the header line or ends before
-    // its names is reported: false.
+    // written with the default names or refused, as `missing` says; one that does not begin with
+    // the header line or ends before its names is reported: false.
     bool readIndexFile(const std::string& indexPath, std::string& parameterName, std::string& measurementName,
-                       std::string& eventName, versions* v);
+                       std::string& eventName, versions* v, MissingIndex missing = MissingIndex::write);
     // Whether the three data files named in `names`, beside the index file, may be recorder files,
     // looked at where they lie before anything copies or opens them (netcdf_db::fileProblem).
     // The first that may not is reported with its name and why: false. A missing file is left to

@@ -347,6 +347,24 @@ void SystemSetup::keepTemporaryFiles() {
     FDaddToLogFile("The recording not saved stays in \"" + (folder / (*temporaryBase_ + ".qlf")).string() + "\"\r\n");
 }
 
+std::vector<std::filesystem::path> SystemSetup::keptRecordings() const {
+    std::vector<std::filesystem::path> kept;
+    for (const std::filesystem::path& parent : temporaryParents(options_.temporaryParent)) {
+        for (const std::filesystem::path& folder : platform::ownFoldersNamed(parent, keptFolderPrefix)) {
+            // Either base may have been the live one at that end; the other one's index file
+            // may stay behind without its records, which a save moved away.
+            for (const std::string base : {"temporary", "temporary2"}) {
+                std::error_code error;
+                if (std::filesystem::is_regular_file(folder / (base + ".qlf"), error) &&
+                    std::filesystem::is_regular_file(folder / (base + "_m.nc"), error)) {
+                    kept.push_back(folder / (base + ".qlf"));
+                }
+            }
+        }
+    }
+    return kept;
+}
+
 void SystemSetup::removeTemporaryFiles() {
     const std::string base = *temporaryBase_;
     for (const char* suffix : {"_p.nc", "_m.nc", "_e.nc", ".qlf"}) {
@@ -436,7 +454,10 @@ void SystemSetup::openRecording(const char* indexPath) {
 
     std::string names[3];
     ctr_database::versions fileVersions;
-    const bool indexRead = engine_->getDatabase().readIndexFile(path, names[0], names[1], names[2], &fileVersions);
+    // Opening writes nothing: a name that is not there (typed, or completed by the file dialog) is
+    // refused rather than given a new index file.
+    const bool indexRead = engine_->getDatabase().readIndexFile(path, names[0], names[1], names[2], &fileVersions,
+                                                                ctr_database::MissingIndex::refuse);
     engine_->setRecordingVersion(fileVersions.programVersion);
     if (indexRead && fileVersions.found) {
         std::array<int16_t, 7> project{};

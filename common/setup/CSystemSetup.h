@@ -184,6 +184,10 @@ public:
     // answered the save question of): its folder is renamed out of the way of the next run's
     // clean-up of killed runs, and the log names it.
     void keepTemporaryRecording() { keepTemporary_ = true; }
+    // The index files of the recordings that ends of earlier runs kept (keepTemporaryRecording) and
+    // that are still there, in the folders where this set-up makes its own. Nothing removes them
+    // but the operator.
+    std::vector<std::filesystem::path> keptRecordings() const;
 
     // Set by the periodic export just before it saves while the recording goes on.
     void setExportWhileRecording(bool on) { exportWhileRecording_ = on; }

@@ -422,6 +422,28 @@ TEST_F(SystemSetupTest, AKeptTemporaryRecordingStaysWholeBeyondTheNextSetUp) {
     EXPECT_NE(dump.out.find("UNLIMITED ; // (5 currently)"), std::string::npos) << dump.out;
 }
 
+// The next set-up names what earlier ends kept, for the start to tell: the index file of each kept
+// recording with records, in its own parent folder only; a folder of that name that is a link,
+// or one without records, is not named. Naming removes nothing.
+TEST_F(SystemSetupTest, TheNextSetUpNamesTheKeptRecordings) {
+    std::filesystem::path folder;
+    {
+        const auto setup = make();
+        folder = std::filesystem::path(setup->getTempFolder()).parent_path();
+        writeRecords(*setup, 3);
+        setup->keepTemporaryRecording();
+    }
+    const std::filesystem::path kept =
+        temp.path() / ("vorlane-kept-" + folder.filename().string().substr(std::string("vorlane-rec-").size()));
+    std::filesystem::create_directory(temp.path() / "vorlane-kept-empty");
+    std::ofstream(temp.path() / "vorlane-kept-empty" / "temporary.qlf") << "x";
+    std::filesystem::create_directory_symlink(kept, temp.path() / "vorlane-kept-link");
+    const auto next = make();
+    EXPECT_EQ(next->keptRecordings(), std::vector<std::filesystem::path>{kept / "temporary.qlf"});
+    EXPECT_EQ(next->keptRecordings(), std::vector<std::filesystem::path>{kept / "temporary.qlf"});
+    EXPECT_TRUE(std::filesystem::exists(kept / "temporary_m.nc"));
+}
+
 // A recording killed with its program leaves its folder; the next set-up removes the folders of
 // processes that are gone and nothing else.
 TEST_F(SystemSetupTest, ANewSetUpRemovesTheTemporaryFoldersOfProcessesThatAreGone) {
@@ -824,6 +846,28 @@ TEST_F(SystemSetupTest, IndexNamesThatLeadOutOfTheFolderAreNotCopied) {
     setup->openRecording((saved / "evil.qlf").string().c_str());
     EXPECT_EQ(plugIn->messageNumbers().back(), 30022);
     EXPECT_STREQ(setup->getRecordingName(), "---");
+}
+
+// A name that is not there (typed into the file dialog, or completed by it) is refused with its
+// name, and nothing is written in its folder: opening never makes a file.
+TEST_F(SystemSetupTest, OpeningAMissingNameWritesNothing) {
+    std::vector<std::string> reports;
+    SystemSetupOptions o = options();
+    o.comm.sink = [&reports](const std::string& text, const std::string&, int16_t, int16_t) {
+        reports.push_back(text);
+    };
+    const auto setup = make(false, std::move(o));
+    writeRecords(*setup, 1);
+    plugIn->messages.clear();
+    const std::filesystem::path missing = saved / "missing.qlf";
+    setup->openRecording(missing.string().c_str());
+    EXPECT_TRUE(std::filesystem::is_empty(saved.path())) << "opening wrote into " << saved.path();
+    EXPECT_EQ(plugIn->messageNumbers(), std::vector<int32_t>{30022});
+    EXPECT_STREQ(setup->getRecordingName(), "---");
+    const std::string named = missing.string() + ": die Datei gibt es nicht";
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [&named](const std::string& text) {
+        return text.find(named) != std::string::npos;
+    })) << (reports.empty() ? std::string("no report") : reports.front());
 }
 
 TEST_F(SystemSetupTest, ClosingEmptiesTheLiveRecording) {

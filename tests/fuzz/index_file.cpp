@@ -31,5 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(read == (database.getParameterFile() != nullptr), "the index file read two ways");
     fuzz::check(read || !versions.found, "versions from an index file that was not read");
     fuzz::check(platform::readFileBytes(index) == bytes, "the index file was changed");
+
+    // Read as an opening reads it: the same answer for a file that is there, and a name that is
+    // not there is refused without a file made for it.
+    std::string opened[3];
+    const bool readToOpen = database.readIndexFile(index.string(), opened[0], opened[1], opened[2], nullptr,
+                                                   ctr_database::MissingIndex::refuse);
+    fuzz::check(readToOpen == read, "the index file read two ways");
+    const std::filesystem::path missing = fuzz::projectFolder() / "missing.qlf";
+    fuzz::check(!database.readIndexFile(missing.string(), opened[0], opened[1], opened[2], nullptr,
+                                        ctr_database::MissingIndex::refuse),
+                "a missing index file taken for one");
+    fuzz::check(!std::filesystem::exists(missing), "opening wrote a missing index file");
     return 0;
 }

@@ -3,6 +3,9 @@
 
 #include "journeys/UserDay.h"
 
+#include <map>
+#include <string>
+
 #include <signal.h>
 
 namespace {
@@ -10,6 +13,15 @@ namespace {
 // The record panel's record button and its count of records received, from its inside's corner.
 const ScreenArea recordButton{48, 178, 30, 30};
 const ScreenArea receivedCount{8, 216, 100, 22};
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = fileText(entry.path());
+    }
+    return files;
+}
 
 } // namespace
 
@@ -68,4 +80,19 @@ TEST_F(SignalEnd, ASignalWhileTheSaveQuestionStandsEndsTheProgramAndKeepsTheReco
     EXPECT_GT(std::atoi(header.out.c_str() + at + 16), 0) << header.out;
     const ProgramOutcome all = runProgram("/usr/bin/ncdump", {measured.string()}, {}, 60);
     EXPECT_EQ(all.exitCode, 0) << all.err;
+
+    step("the next start names the kept recording");
+    const std::map<std::string, std::string> keptBytes = filesIn(kept.front());
+    startProgram();
+    const std::string notice = waitForBox({});
+    EXPECT_FALSE(notice.empty()) << "the next start does not name the kept recording";
+    EXPECT_TRUE(within(30, [&] {
+        return fileText(project / "Common.log").find("kept in \"" + index.string() + "\"") != std::string::npos;
+    })) << "the next start's log does not name the kept recording";
+    if (!notice.empty()) {
+        key("Return");
+    }
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+    EXPECT_EQ(filesIn(kept.front()), keptBytes) << "the kept recording did not stay as it was";
 }

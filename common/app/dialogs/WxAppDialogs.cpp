@@ -89,7 +89,7 @@ std::optional<std::string> WxAppDialogs::chooseRecordingFile(bool save, const st
                                                              const std::string& folder) {
     wxFileDialog dialog(owner_.dialogParent(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
                         wxT("Vorlane Data File (*.qlf)|*.qlf|All (*.*)|*.*"),
-                        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
+                        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return chosenFile(dialog);
 }
 

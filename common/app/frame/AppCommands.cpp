@@ -17,6 +17,7 @@ constexpr int no = 7;
 constexpr int32_t yesNoCancel = 0x40003;
 constexpr std::string_view noHelpFile = "KEIN_EINTRAG";
 constexpr std::size_t maxTitleLength = 120;
+constexpr std::string_view recordingExtension = ".qlf";
 
 bool fileExists(const std::string& name) {
     std::error_code error;
@@ -103,7 +104,9 @@ int RecordingDocument::querySaveRecording() {
         if (isTemporary()) {
             return saveRecordingAs() == 2 ? 2 : 1;
         }
-        saveRecording();
+        // A save that wrote nothing (refused, cancelled or failed) keeps the records to be asked
+        // about again rather than let the command drop them.
+        return saveRecording() == 1 ? 1 : 2;
     }
     return 1;
 }
@@ -120,7 +123,13 @@ int RecordingDocument::chooseRecordingFile(bool save) {
         state_.menuTexts ? state_.menuTexts->getText(save ? "ReportSpeichern" : "ReportLaden") : std::u16string();
     title = title.substr(0, maxTitleLength);
     const auto ask = [&]() -> std::optional<std::string> {
-        return dialogs_.chooseRecordingFile(save, title, lastFolder());
+        std::optional<std::string> chosen = dialogs_.chooseRecordingFile(save, title, lastFolder());
+        // A name typed without extension is saved as a recording's index file, as the CSV export
+        // adds its own: without ".qlf" no file dialog would list it again.
+        if (chosen && save && !std::filesystem::path(*chosen).has_extension()) {
+            *chosen += recordingExtension;
+        }
+        return chosen;
     };
     std::string name;
     if (presetRecordingName.empty()) {
@@ -167,6 +176,8 @@ int RecordingDocument::chooseRecordingFile(bool save) {
         }
     }
     state_.recordingName = name;
+    // The operator chose these files to be written (and agreed to replace them where they exist).
+    mayWriteNamedFiles_ = save;
     settings_.write("General", "PATH", folderWithSeparator(name));
     return 1;
 }
@@ -183,21 +194,25 @@ void RecordingDocument::applyRecordingName() {
     }
 }
 
-void RecordingDocument::writeRecording() {
+int RecordingDocument::writeRecording() {
     if (isTemporary()) {
-        return;
+        return 2;
     }
-    if (SetupSeam* setup = frame_.systemSetup()) {
-        setup->saveRecording(state_.recordingName);
+    SetupSeam* setup = frame_.systemSetup();
+    if (!setup) {
+        return 2;
     }
+    return setup->saveRecording(state_.recordingName) < 0 ? 2 : 1;
 }
 
 void RecordingDocument::openTemporaryRecording() {
+    // Only a save or a No lets the records go: after Cancel, or a question nobody answered, a named
+    // recording's changes stay marked, so that the next New, Open or end asks about them again.
     if (querySaveRecording() == 1) {
         makeTemporaryCurrent();
         calls_.setInitialZoom();
+        setNotModified();
     }
-    setNotModified();
     RecordPanelSeam* panel = frame_.recordPanel();
     SetupSeam* setup = frame_.systemSetup();
     CConnection* connection = setup ? setup->connection() : nullptr;
@@ -226,26 +241,34 @@ void RecordingDocument::openRecording() {
 void RecordingDocument::closeRecording() {
     if (presetRecordingName == noFileName || querySaveRecording() == 1) {
         makeTemporaryCurrent();
+        setNotModified();
     }
-    setNotModified();
 }
 
-void RecordingDocument::saveRecording() {
+int RecordingDocument::saveRecording() {
     if (isTemporary()) {
-        if (chooseRecordingFile(true) == 1) {
-            writeRecording();
-        }
-        return;
+        return chooseRecordingFile(true) == 1 ? writeRecording() : 2;
     }
-    writeRecording();
+    if (!mayWriteNamedFiles_) {
+        // A recording the operator opened to look at is an archive: records added to it (Rec after
+        // Live) go into its files only when the operator says so. No saves under another name.
+        const int answer = calls_.runtimeQuestion(30062, yesNoCancel);
+        if (answer == no) {
+            return saveRecordingAs();
+        }
+        if (answer != yes) {
+            return 2;
+        }
+        mayWriteNamedFiles_ = true;
+    }
+    return writeRecording();
 }
 
 int RecordingDocument::saveRecordingAs() {
     if (chooseRecordingFile(true) != 1) {
         return 2;
     }
-    writeRecording();
-    return 1;
+    return writeRecording();
 }
 
 AppCommands::AppCommands(FrameCalls& calls, SettingsAccess& settings, CommonAppState& state, AppDialogs& dialogs,

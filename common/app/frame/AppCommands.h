@@ -82,14 +82,19 @@ public:
     int askSaveRecording();
     bool hasRecordedData();
     bool isRecordingModified();
+    // 1 with `recordingName` set, 2 cancelled. A name chosen in the save dialog without extension
+    // gets ".qlf".
     int chooseRecordingFile(bool save);
     void applyRecordingName();
-    void writeRecording();
+    // 1 written, 2 nothing written (the temporary recording, no set-up, or the save failed).
+    int writeRecording();
 
     void openTemporaryRecording();
     void openRecording();
     void closeRecording();
-    void saveRecording();
+    // 1 written, 2 not. The files of a recording the operator opened are written only after the
+    // overwrite question's Yes (No offers Save as); those chosen by Save as at once.
+    int saveRecording();
     int saveRecordingAs();
 
     // The folder of the last file dialog; the project folder while none is stored.
@@ -108,6 +113,9 @@ private:
     std::string projectFolder_;
     // The Open command's re-entry count.
     int16_t openDepth_ = 0;
+    // Whether the named recording's files were chosen to be written (Save as, or a Yes to replace
+    // the opened ones); false for one that was opened.
+    bool mayWriteNamedFiles_ = false;
 };
 
 class AppCommands {

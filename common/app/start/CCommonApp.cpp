@@ -35,6 +35,8 @@
 
 namespace {
 
+// Names the recordings that earlier ends kept unsaved.
+constexpr int32_t messageKeptRecordings = 30088;
 constexpr int signalPollMs = 200;
 
 // The program as the set-up's connection and value interface see it: the record panel's mode, the
@@ -444,6 +446,21 @@ void CCommonApp::deleteSystemSetup() {
     setupAccess_.reset();
     systemSetup_.reset();
     setupApplication_.reset();
+}
+
+void CCommonApp::nameKeptRecordings() {
+    if (!systemSetup_) {
+        return;
+    }
+    std::string names;
+    for (const std::filesystem::path& index : systemSetup_->keptRecordings()) {
+        frameCalls_.writeToLogFile("A recording not saved at an earlier end is kept in \"" + index.string() + "\"\r\n");
+        names += (names.empty() ? "" : "\n") + platform::utf8ToWindows1252(index.string());
+    }
+    // A notice: the start goes on while it stands, and it leaves the files where they are.
+    if (!names.empty()) {
+        frameCalls_.runtimeNotice(messageKeptRecordings, names);
+    }
 }
 
 void CCommonApp::setSystemSetup(SetupSeam* setup) {

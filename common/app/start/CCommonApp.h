@@ -79,6 +79,7 @@ public:
     void fillNoValues() override;
     void leaveForceModeOnController() override;
     void deleteSystemSetup() override;
+    void nameKeptRecordings() override;
 
     // The system set-up, once the start made it; the frame reports its connection's error (30015).
     void setSystemSetup(SetupSeam* setup);

@@ -254,6 +254,7 @@ bool CommonStart::initInstance() {
         if (const std::optional<std::string> argument = line.recordingArgument()) {
             openRecording(*argument);
         }
+        windows_.nameKeptRecordings();
     }
     calls_.closeQuellanFile();
     state_.startResult = 1;

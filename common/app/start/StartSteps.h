@@ -124,6 +124,9 @@ public:
     virtual void leaveForceModeOnController() = 0;
     // At the end, before the plug-in library stops: the set-up goes with its temporary recording.
     virtual void deleteSystemSetup() = 0;
+    // Once the main window shows: the log and a notice name the recordings that earlier ends kept
+    // unsaved and that are still there. Nothing without windows.
+    virtual void nameKeptRecordings() {}
 };
 
 // The export modes' windows: none. Without a display there is no desktop size, and the plug-in's

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -64,13 +65,137 @@ TEST(AppCommands, NewAnsweredYesAsksForAFileFirst) {
 
 TEST(AppCommands, SaveOnTheTemporaryRecordingIsSaveAsOnANamedOneWritesAtOnce) {
     AppRig rig;
+    rig.dialogs.files = {std::string("/nonexistent-folder/named.qlf")};
     rig.commands.runCommand(57603);
     EXPECT_TRUE(holds(rig.notes, "save dialog /project/"));
+    EXPECT_TRUE(holds(rig.notes, "save /nonexistent-folder/named.qlf"));
     rig.notes.clear();
-    rig.state.recordingName = "/nonexistent-folder/named.qlf";
     rig.commands.runCommand(57603);
     EXPECT_FALSE(holds(rig.notes, "save dialog /project/"));
+    EXPECT_FALSE(holds(rig.notes, "question 30062 262147"));
     EXPECT_TRUE(holds(rig.notes, "save /nonexistent-folder/named.qlf"));
+}
+
+// A recording opened to be looked at is written only when the operator says so: Save (also the
+// save question's Yes) asks whether its files are to be replaced; No offers Save as, Cancel and no
+// answer write nothing and keep the changes marked.
+TEST(AppCommands, SaveOnAnOpenedRecordingAsksBeforeItsFilesAreWritten) {
+    struct Case {
+        const char* what;
+        int32_t command;
+        std::vector<int> answers;
+        std::vector<std::string> files;
+        const char* written;
+        bool keptModified;
+    };
+    const std::string opened = "/data/rec1.qlf";
+    for (const Case& c : {
+             Case{"Save, Yes", 57603, {yes}, {}, "save /data/rec1.qlf", false},
+             Case{"Save, No", 57603, {no}, {"/data/rec2.qlf"}, "save /data/rec2.qlf", false},
+             Case{"Save, No, dialog cancelled", 57603, {no}, {}, nullptr, true},
+             Case{"Save, Cancel", 57603, {cancel}, {}, nullptr, true},
+             Case{"Save, no answer", 57603, {0}, {}, nullptr, true},
+             Case{"New, Yes, Yes", 57600, {yes, yes}, {}, "save /data/rec1.qlf", false},
+             Case{"New, Yes, Cancel", 57600, {yes, cancel}, {}, nullptr, true},
+             Case{"Close, Yes, no answer", 184, {yes, 0}, {}, nullptr, true},
+         }) {
+        AppRig rig;
+        rig.dialogs.files = {opened};
+        rig.commands.runCommand(57601);
+        ASSERT_EQ(rig.state.recordingName, opened) << c.what;
+        rig.panel->currentRecord = 318;
+        rig.setup.modified = true;
+        rig.notes.clear();
+        rig.calls.answers = c.answers;
+        rig.dialogs.files.assign(c.files.begin(), c.files.end());
+        rig.commands.runCommand(c.command);
+        EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 1u) << c.what;
+        const bool anySave = std::any_of(rig.notes.begin(), rig.notes.end(),
+                                         [](const std::string& note) { return note.starts_with("save /"); });
+        if (c.written) {
+            EXPECT_TRUE(holds(rig.notes, c.written)) << c.what;
+        } else {
+            EXPECT_FALSE(anySave) << c.what;
+            EXPECT_EQ(rig.state.recordingName, opened) << c.what;
+            EXPECT_FALSE(holds(rig.notes, "back to temporary")) << c.what;
+        }
+        if (c.keptModified) {
+            EXPECT_TRUE(rig.setup.modified) << c.what;
+        }
+    }
+}
+
+// Once the operator agreed to replace the opened files, the next Save asks no more.
+TEST(AppCommands, AnOpenedRecordingAgreedToBeWrittenIsSavedAgainWithoutAQuestion) {
+    AppRig rig;
+    rig.dialogs.files = {std::string("/data/rec1.qlf")};
+    rig.commands.runCommand(57601);
+    rig.calls.answers = {yes};
+    rig.commands.runCommand(57603);
+    rig.notes.clear();
+    rig.commands.runCommand(57603);
+    EXPECT_FALSE(holds(rig.notes, "question 30062 262147"));
+    EXPECT_TRUE(holds(rig.notes, "save /data/rec1.qlf"));
+}
+
+// Cancel (or no answer) on the save question of New or Close keeps a named recording's changes
+// marked, so that the next command asks again; a No lets them go.
+TEST(AppCommands, CancelOnNewOrCloseKeepsANamedRecordingsChangesToBeAskedAgain) {
+    struct Case {
+        int32_t command;
+        int answer;
+        bool keptModified;
+    };
+    for (const Case& c : {Case{57600, cancel, true}, Case{57600, 0, true}, Case{184, cancel, true}, Case{184, 0, true},
+                          Case{57600, no, false}, Case{184, no, false}}) {
+        AppRig rig;
+        rig.panel->currentRecord = 12;
+        rig.state.recordingName = "/data/day.qlf";
+        rig.setup.modified = true;
+        rig.calls.answers = {c.answer};
+        rig.commands.runCommand(c.command);
+        const std::string what = std::to_string(c.command) + " answered " + std::to_string(c.answer);
+        EXPECT_EQ(rig.setup.modified, c.keptModified) << what;
+        if (c.keptModified) {
+            rig.notes.clear();
+            rig.calls.answers = {cancel};
+            rig.commands.runCommand(57600);
+            EXPECT_EQ(countOf(rig.notes, "question 30018 262147"), 1u) << what << ": the next New asks nothing";
+        }
+    }
+}
+
+// A name typed into the save dialog without extension is saved as "NAME.qlf"; one with an
+// extension, or one handed over by a program, is taken as it is.
+TEST(AppCommands, SaveAsAddsTheRecordingsExtensionToANameWithoutOne) {
+    struct Case {
+        std::string chosen;
+        bool preset;
+        std::string saved;
+    };
+    for (const Case& c : {Case{"/data/rec1", false, "/data/rec1.qlf"}, Case{"/data/rec1.qlf", false, "/data/rec1.qlf"},
+                          Case{"/data/day.2", false, "/data/day.2"}, Case{"/data/rec1", true, "/data/rec1"}}) {
+        AppRig rig;
+        if (c.preset) {
+            rig.document.presetRecordingName = c.chosen;
+        } else {
+            rig.dialogs.files = {c.chosen};
+        }
+        EXPECT_EQ(rig.document.saveRecordingAs(), 1) << c.chosen;
+        EXPECT_TRUE(holds(rig.notes, "save " + c.saved)) << c.chosen;
+        EXPECT_EQ(rig.state.recordingName, c.saved) << c.chosen;
+    }
+}
+
+// The overwrite question looks at the name with its extension added.
+TEST(AppCommands, SaveAsAsksAboutTheExistingFileTheExtensionNames) {
+    TempFolder folder;
+    std::ofstream(folder.path() / "old.qlf") << "kept";
+    AppRig rig;
+    rig.dialogs.files = {(folder.path() / "old").string()};
+    rig.calls.answers = {cancel};
+    EXPECT_EQ(rig.document.saveRecordingAs(), 2);
+    EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 1u);
 }
 
 TEST(AppCommands, SaveAsOntoAnExistingFileAsksWhetherToOverwrite) {

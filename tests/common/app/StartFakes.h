@@ -146,6 +146,7 @@ public:
     void fillNoValues() override { note("fill no-values"); }
     void leaveForceModeOnController() override { note("controller leaves force mode"); }
     void deleteSystemSetup() override { note("system set-up gone"); }
+    void nameKeptRecordings() override { note("name kept recordings"); }
 
     std::optional<std::pair<int, int>> desktop = std::pair<int, int>{1280, 1024};
     bool frameMade = true;

@@ -322,6 +322,20 @@ TEST(StartSteps, ShowVersionsShowsTheBoxAndKeepsRunningUntilItCloses) {
     EXPECT_FALSE(holds(run.log, "main frame"));
 }
 
+// Recordings that earlier ends kept are named once the main window shows, after a recording of
+// the command line was opened; a run without windows names none.
+TEST(StartSteps, TheInteractiveStartNamesTheKeptRecordings) {
+    for (const char* mode : {"/VIS", "/SIM", "/PCAPPL"}) {
+        Start run({mode});
+        EXPECT_TRUE(run.init());
+        EXPECT_TRUE(inOrder(run.log, {"timers", "update", "name kept recordings", "FDCloseQuellanFile"}))
+            << mode << ": " << testing::PrintToString(run.log);
+    }
+    Start run({"/EXPCTR"});
+    run.init();
+    EXPECT_FALSE(holds(run.log, "name kept recordings")) << testing::PrintToString(run.log);
+}
+
 TEST(StartSteps, ARecordingOfTheCommandLineIsOpenedInTheInteractiveModes) {
     TempFolder folder;
     folder.write("run.qlf", "x");

@@ -47,6 +47,7 @@ std::vector<int32_t> numbersInUse() {
     add(30062, 30062);
     add(30064, 30075);
     add(30081, 30085);
+    add(30088, 30088);
     return numbers;
 }
 
