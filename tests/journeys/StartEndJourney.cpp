@@ -189,9 +189,17 @@ TEST_F(StartEnd, ASignalWhileABoxOfTheStartStandsEndsTheProgramWith1) {
 
 // The project's files that the simulation reads at its start, each in turn a FIFO and a link to
 // /dev/zero, as a project handed over by someone else may hold them: the start waits for none of
-// them and reads none without end, the log names each, and SIGTERM ends the program.
+// them and reads none without end, the log names each, and SIGTERM ends the program. A palette
+// refused is said in a box of the start, which stands until the signal.
 TEST_F(StartEnd, ASimulationWaitsForNoFifoAndReadsNoDeviceOfItsProject) {
-    for (const char* name : {"struct.lst", "recordsettings.txt", "16Coltab.bmp", "256Coltab.bmp"}) {
+    struct Case {
+        const char* name;
+        bool box;
+    };
+    const Case cases[] = {
+        {"struct.lst", false}, {"recordsettings.txt", false}, {"16Coltab.bmp", true}, {"256Coltab.bmp", true}};
+    for (const Case& c : cases) {
+        const char* name = c.name;
         for (const bool fifo : {true, false}) {
             SCOPED_TRACE(std::string(name) + (fifo ? " as a FIFO" : " linked to /dev/zero"));
             const std::filesystem::path file = project / name;
@@ -202,8 +210,13 @@ TEST_F(StartEnd, ASimulationWaitsForNoFifoAndReadsNoDeviceOfItsProject) {
             } else {
                 std::filesystem::create_symlink("/dev/zero", file);
             }
-            startSimulation();
-            ASSERT_FALSE(HasFatalFailure());
+            if (c.box) {
+                startRun({"/SIM"});
+                ASSERT_FALSE(waitForBox({}, 90).empty()) << "the start says nothing of " << name;
+            } else {
+                startSimulation();
+                ASSERT_FALSE(HasFatalFailure());
+            }
             sendSignal(SIGTERM);
             EXPECT_GE(programEnds(), 0) << "SIGTERM did not end the simulation";
             EXPECT_NE(programLog().find(name), std::string::npos) << programLog();
