@@ -329,8 +329,9 @@ FILE* FDgetFile(const char* name, const char* mode, short /*flag*/) {
     if (path.empty()) {
         return nullptr;
     }
-    const std::string cmode = std::string(mode) + "e"; // not inherited by started programs
-    return std::fopen(path.c_str(), cmode.c_str());
+    // A project's file may be a FIFO or a link to a device or to any file of its user's: only a
+    // regular file is opened, without waiting, and a link is never written through.
+    return platform::openFileStream(path, mode);
 }
 
 bool FDistErrofFileSchreibbar() {

@@ -73,7 +73,10 @@ FUNDEL_API int FDSolveEnvironment(std::string& result, std::string_view text);
 
 // Opens a file with a C file mode ("rb", "r", "r+b", "w+b", "wb" ...): a mode that creates opens
 // it in the output folder; one that reads looks there first, then in the project folder. The name
-// may use "\" and need not match the letter case on disk. Null when it cannot be opened.
+// may use "\" and need not match the letter case on disk. Only a regular file is opened, and
+// without waiting (a FIFO or a device is refused); a mode that creates replaces a symbolic link in
+// the file's place rather than writing through it, and "r+" refuses one. Null when it cannot be
+// opened.
 FUNDEL_API FILE* FDgetFile(const char* name, const char* mode, short flag = 0);
 
 // The path of a file of the project folder; empty when the name cannot be resolved.

@@ -62,7 +62,92 @@ int openRegularFile(const std::filesystem::path& path, struct stat& info, std::s
     return fd;
 }
 
+// Opens a regular file to write with `flags` (O_WRONLY or O_RDWR, O_CREAT, O_TRUNC, O_APPEND ...),
+// or gives -1 with the reason in `why`. A symbolic link in the file's place is removed first when
+// `replaceLink` (a new file takes its place), else refused: writing through it would change
+// whatever file it names, anywhere its user may write. A FIFO or a device is refused without
+// waiting for a reader.
+int openWritableRegularFile(const std::filesystem::path& path, int flags, bool replaceLink, std::string& why) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            if (!replaceLink) {
+                why = "a symbolic link";
+                return -1;
+            }
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                why = std::generic_category().message(errno);
+                return -1;
+            }
+        } else if (S_ISDIR(info.st_mode)) {
+            why = std::generic_category().message(EISDIR);
+            return -1;
+        } else if (!S_ISREG(info.st_mode)) {
+            why = "not a regular file";
+            return -1;
+        }
+    }
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        why = errno == ELOOP ? std::string("a symbolic link") : std::generic_category().message(errno);
+        return -1;
+    }
+    // Asked of the open file: something put in its place since the look above is caught here.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        why = "not a regular file";
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace
+
+std::FILE* openFileStream(const std::filesystem::path& path, std::string_view mode, std::string* error) {
+    const auto fail = [error](std::string why) -> std::FILE* {
+        if (error) {
+            *error = std::move(why);
+        }
+        return nullptr;
+    };
+    const bool update = mode.find('+') != std::string_view::npos;
+    const int access = update ? O_RDWR : O_WRONLY;
+    int fd = -1;
+    std::string why;
+    switch (mode.empty() ? '?' : mode.front()) {
+    case 'r':
+        if (update) {
+            // The file's own content is changed in place: a link is not followed out of the folder.
+            fd = openWritableRegularFile(path, O_RDWR, false, why);
+        } else {
+            struct stat info {};
+            fd = openRegularFile(path, info, why);
+            if (fd >= 0) {
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            }
+        }
+        break;
+    case 'w':
+        fd = openWritableRegularFile(path, access | O_CREAT | O_TRUNC, true, why);
+        break;
+    case 'a':
+        fd = openWritableRegularFile(path, access | O_CREAT | O_APPEND, true, why);
+        break;
+    default:
+        return fail(std::generic_category().message(EINVAL));
+    }
+    if (fd < 0) {
+        return fail(why);
+    }
+    std::FILE* file = ::fdopen(fd, std::string(mode).c_str());
+    if (!file) {
+        const int code = errno;
+        ::close(fd);
+        return fail(std::generic_category().message(code));
+    }
+    return file;
+}
 
 std::optional<std::string> withRegularFile(const std::filesystem::path& path,
                                            const std::function<void(const std::filesystem::path&, std::uint64_t)>& use) {
@@ -140,6 +225,36 @@ FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeL
     return content;
 }
 
+FileContent readFileHead(const std::filesystem::path& path, std::size_t count) {
+    FileContent content;
+    struct stat info {};
+    const int fd = openRegularFile(path, info, content.error);
+    if (fd < 0) {
+        return content;
+    }
+    content.bytes.resize(count);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, content.bytes.data() + got, count - got);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            content.error = std::generic_category().message(errno);
+            content.bytes.clear();
+            ::close(fd);
+            return content;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    content.bytes.resize(got);
+    return content;
+}
+
 std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path, std::string_view bytes,
                                           std::string* error) {
     return stageFileBeside(
@@ -159,22 +274,14 @@ std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path,
         }
         return std::nullopt;
     };
-    // A link is written through to the file it names: a rename onto the link itself would put a
-    // plain file in its place and leave its target as it was.
+    // A link in the file's place is replaced by the file, never written through: a project handed
+    // over by someone else may hold links to any file its user may write, and an output stays in
+    // its folder.
     StagedFile staged;
     staged.target = path;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) {
-            return fail(errno);
-        }
-        staged.target = resolved;
-        std::free(resolved);
-    }
     // Found out now: the rename could never replace a folder.
     struct stat existing {};
-    if (::stat(staged.target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
         return fail(EISDIR);
     }
     std::string temporary;
@@ -209,8 +316,9 @@ std::optional<StagedFile> stageFileBeside(const std::filesystem::path& path,
             }
         }
     }
-    // A replaced file keeps its permissions; a new one got the umask's when it was created.
-    if (ok && ::stat(staged.target.c_str(), &existing) == 0) {
+    // A replaced file keeps its permissions; a new one, or one in place of a link, got the umask's
+    // when it was created.
+    if (ok && ::lstat(staged.target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         ok = check(::fchmod(fd, existing.st_mode & 07777) == 0);
     }
     ok = ok && check(::fsync(fd) == 0);
@@ -532,13 +640,15 @@ AppendOnlyFile& AppendOnlyFile::operator=(AppendOnlyFile&& other) noexcept {
 
 AppendOnlyFile AppendOnlyFile::beginAnew(const std::filesystem::path& path) {
     AppendOnlyFile file;
-    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    std::string why;
+    file.fd_ = openWritableRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, true, why);
     return file;
 }
 
 AppendOnlyFile AppendOnlyFile::continueAt(const std::filesystem::path& path) {
     AppendOnlyFile file;
-    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    std::string why;
+    file.fd_ = openWritableRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, true, why);
     return file;
 }
 

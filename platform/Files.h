@@ -3,6 +3,7 @@
 #include "platform/InputLimits.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -26,6 +27,10 @@ struct FileContent {
 // device may never end, and either is refused at once, as is a larger file.
 FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeLimit = maxProjectFileBytes);
 
+// The first `count` bytes of a regular file (fewer when it is shorter), for a format whose reader
+// needs only its head: a larger file is no error. Refused, without waiting, as readWholeFile does.
+FileContent readFileHead(const std::filesystem::path& path, std::size_t count);
+
 // Holds the file open while `use` runs with a path that opens this very file (whatever is put at its
 // name meanwhile) and its size, when it is a regular file. Else gives why not ("not a regular file"
 // for a FIFO or a device, the system's text when it is missing, a folder or not readable) without
@@ -33,9 +38,16 @@ FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeL
 std::optional<std::string> withRegularFile(const std::filesystem::path& path,
                                            const std::function<void(const std::filesystem::path&, std::uint64_t)>& use);
 
+// Opens the file as std::fopen does with `mode` ("r", "rb", "r+b", "w", "w+", "a" ...), but only a
+// regular file and without waiting: a FIFO or a device is refused ("not a regular file"), as is a
+// folder. Written with "w" or "a", a symbolic link in the file's place is replaced by a new file and
+// what it names stays as it was; changed in place with "r+", a link is refused. Nothing, with the
+// reason in `error` when given, when the file was not opened.
+std::FILE* openFileStream(const std::filesystem::path& path, std::string_view mode, std::string* error = nullptr);
+
 // Replaces `path` with `bytes` through a temporary file in the same folder and a rename, so a
-// failed or interrupted write leaves the old file whole. A symbolic link is written through to the
-// file it names and stays a link. False, with the system's text in `error` when given, when
+// failed or interrupted write leaves the old file whole. A symbolic link in its place is replaced by
+// the file: what the link names stays as it was. False, with the system's text in `error` when given, when
 // anything failed; the temporary file is then removed again.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
@@ -44,7 +56,7 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
 // target, which stays as it was until the temporary is renamed onto it or removed.
 struct StagedFile {
     std::filesystem::path temporary;
-    std::filesystem::path target; // a link's target when the path named a link
+    std::filesystem::path target; // the path given: a link there is replaced, not written through
 };
 // Nothing, with the system's text in `error` when given, when the content could not be written
 // (nothing is then left behind).
@@ -135,6 +147,8 @@ std::vector<std::filesystem::path> ownFoldersNamed(const std::filesystem::path& 
 
 // A file that is only ever written at its end, like a log: each text goes after what is there,
 // even when another program appends to the same file meanwhile. Not inherited by started programs.
+// Only a regular file is opened: a symbolic link in its place is replaced by the file, and a FIFO
+// or a device is not opened at all.
 class AppendOnlyFile {
 public:
     AppendOnlyFile() = default;

@@ -422,9 +422,11 @@ std::optional<std::string> headProblem(const std::filesystem::path& path, std::u
         in.close();
         LibraryLock library(netcdfLibrary);
         int file = -1;
-        if (nc_open(path.c_str(), NC_NOWRITE, &file) != NC_NOERR) {
-            // The library's own answer says what it is when the file is opened.
-            return std::nullopt;
+        if (const int status = nc_open(path.c_str(), NC_NOWRITE, &file); status != NC_NOERR) {
+            // Found out where the file lies: a foreign, empty or cut file refused only once its copy
+            // is in the private folder would have cost the whole copy, and the copy there would be
+            // replaced by a new recording without a word.
+            return size == 0 ? std::string("die Datei ist leer") : std::string(nc_strerror(status));
         }
         std::optional<std::string> problem = libraryHeadProblem(file, size);
         nc_close(file);

@@ -45,8 +45,9 @@ public:
     void open(const std::string& path);
     void close();
     // Why the file at the system path cannot be a recorder file, looked at without reading its
-    // values and without waiting: not a regular file (a FIFO), or a head whose counts or chunks
-    // do not fit the file's size. Nothing when it may be one.
+    // values and without waiting: not a regular file (a FIFO), a file the netCDF library cannot
+    // open (foreign, empty or cut), or a head whose counts or chunks do not fit the file's size.
+    // Nothing when it may be one.
     static std::optional<std::string> fileProblem(const std::filesystem::path& path);
     // Exchanges the open files of the two, with all that is known of them; the element lists,
     // markers and record limits stay where they are. Done under both files' locks, so that a

@@ -194,16 +194,11 @@ namespace {
 // The node table of canopenconf.txt, as the output or the project folder holds it; none without the
 // file. Lines whose nodes the table cannot take as written are reported.
 std::optional<CanOpenNodes> readNodeFile(bool report) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(FDgetFile("canopenconf.txt", "r"), &std::fclose);
-    if (!file) {
+    const std::optional<std::string> text = readCanOpenConfFile(report);
+    if (!text) {
         return std::nullopt;
     }
-    std::string text;
-    char buffer[4096];
-    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
-        text.append(buffer, read);
-    }
-    CanOpenNodes nodes = readCanOpenNodes(text);
+    CanOpenNodes nodes = readCanOpenNodes(*text);
     if (report) {
         for (const int32_t line : nodes.longLines) {
             errHandler().sendMessage(

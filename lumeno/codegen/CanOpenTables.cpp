@@ -1,6 +1,9 @@
 #include "lumeno/codegen/CanOpenTables.h"
 
+#include "fundel/Fundel.h"
 #include "lumeno/plugin/ErrHandler.h"
+#include "platform/Codec.h"
+#include "platform/Files.h"
 #include "platform/Numbers.h"
 
 void CanOpenTables::addObject(std::string row, uint32_t index, int32_t subIndex, const CanOpenElement& element,
@@ -32,4 +35,23 @@ PDO_OBJ& CanOpenTables::pdo(uint8_t direction, uint16_t pdoNumber, uint16_t base
         return *place;
     }
     return *list.emplace(place, direction, pdoNumber, base);
+}
+
+std::optional<std::string> readCanOpenConfFile(bool report) {
+    const std::filesystem::path path = FDresolveFile("canopenconf.txt", false);
+    std::error_code ignored;
+    if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+        return std::nullopt;
+    }
+    // A project's file may be a FIFO or a link to a device: neither is waited for or read without end.
+    platform::FileContent content = platform::readWholeFile(path);
+    if (!content.error.empty()) {
+        if (report) {
+            errHandler().sendMessage("canopenconf.txt cannot be read: " + platform::utf8ToWindows1252(path.string()) +
+                                         " (" + content.error + ")",
+                                     "canopenconf.txt", ErrHandler::freeText);
+        }
+        return std::nullopt;
+    }
+    return std::move(content.bytes);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,11 @@ struct CanOpenNodes {
     std::vector<int32_t> linesWithoutNode;
 };
 CanOpenNodes readCanOpenNodes(std::string_view fileText);
+
+// The bytes of canopenconf.txt, as the output or the project folder holds it; nothing without the
+// file. A file there that cannot be read (a FIFO, a device, a folder, larger than a project's file
+// may be) gives nothing too, and, when `report`, an error that names it and why.
+std::optional<std::string> readCanOpenConfFile(bool report);
 
 class CanOpenTables {
 public:

@@ -6,13 +6,13 @@
 #include "lumeno/codegen/ElemIdxTables.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "platform/Environment.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 
@@ -46,14 +46,6 @@ int32_t largestIndex(const std::map<std::string, int32_t>& map) {
     return largest;
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 void ElemIdxRegistry::ReadElementIndizes() {
@@ -67,7 +59,7 @@ void ElemIdxRegistry::ReadElementIndizes() {
     for (const std::filesystem::path& folder : {project.parent_path(), project.parent_path().parent_path()}) {
         path = folder / globalFileName;
         if (std::filesystem::is_regular_file(path)) {
-            text = readWholeFile(path);
+            text = platform::readFileBytes(path);
             if (text) {
                 break;
             }

@@ -1,6 +1,7 @@
 #include "lumeno/elements/CanOpenEntry.h"
 
 #include "fundel/Fundel.h"
+#include "lumeno/codegen/CanOpenTables.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/elements/AssignFields.h"
 #include "lumeno/elements/Element.h"
@@ -52,20 +53,20 @@ CanOpenConfig controllerConfig(const std::string& ctrIdText) {
     if (ctrId <= 0) {
         return {};
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(FDgetFile("canopenconf.txt", "r"), &std::fclose);
-    if (!file) {
+    std::error_code ignored;
+    const std::filesystem::path path = FDresolveFile("canopenconf.txt", false);
+    if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
         const std::optional<std::string>& source = errHandler().getSourceName();
         errHandler().send(ErrHandler::Severity::Warning,
                           {ErrHandler::freeText, "no canopenconf.txt file in Develop directory"},
                           std::string_view(source ? *source : std::string()));
         return {};
     }
-    std::string text;
-    char buffer[4096];
-    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
-        text.append(buffer, read);
+    const std::optional<std::string> text = readCanOpenConfFile(true);
+    if (!text) {
+        return {};
     }
-    return readCanOpenConfig(text, ctrId);
+    return readCanOpenConfig(*text, ctrId);
 }
 
 } // namespace

@@ -4,10 +4,8 @@
 #include "pagora/display/EmuDisplay.h"
 #include "platform/Binding.h"
 #include "platform/Codec.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
-
-#include <fstream>
-#include <iterator>
 
 const std::array<platform::Color, 16> fixedDisplayColours = {
     platform::rgb(0, 0, 0),       platform::rgb(0, 0, 127),   platform::rgb(0, 127, 0),   platform::rgb(0, 127, 127),
@@ -18,39 +16,42 @@ const std::array<platform::Color, 16> fixedDisplayColours = {
 
 namespace {
 
-// The file of the project folder, else the tool folder's copy; none when neither opens.
-std::optional<std::filesystem::path> paletteFile(std::string_view name) {
+constexpr std::size_t paletteHeaders = 54;
+
+// The file's colour table after the 54 bytes of its headers: blue, green, red and a spare byte. The
+// project folder's file comes first, else the tool folder's copy. Only the table is read: a
+// picture's pixels after it are no concern, and a FIFO or a device in the file's place is refused
+// by name without waiting for it.
+template <std::size_t N>
+void loadPalette(LibraryFiles& files, std::string_view name, std::array<platform::Color, N>& to) {
     for (const std::filesystem::path& folder :
          {FDgetProjectFolder(), std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS")))}) {
         const platform::ResolvedPath resolved = platform::resolveIn(folder, name, false);
-        if (!resolved.path.empty() && std::ifstream(resolved.path, std::ios::binary)) {
-            return resolved.path;
+        std::error_code ignored;
+        if (resolved.path.empty() || !std::filesystem::exists(resolved.path, ignored)) {
+            continue;
         }
-    }
-    return std::nullopt;
-}
-
-// The file's colour table after the 54 bytes of its headers: blue, green, red and a spare byte.
-template <std::size_t N>
-void loadPalette(LibraryFiles& files, std::string_view name, std::array<platform::Color, N>& to) {
-    const std::optional<std::filesystem::path> path = paletteFile(name);
-    if (!path) {
-        files.reportFileError(-27, pathText(FDgetProjectFolder() / std::string(name)), 0);
+        const platform::FileContent table = platform::readFileHead(resolved.path, paletteHeaders + 4 * N);
+        if (!table.error.empty()) {
+            FDaddToLogFile(pathText(resolved.path) + " cannot be read (" + table.error +
+                           "), the palette's colours stay black\r\n");
+            files.reportFileError(-27, pathText(resolved.path), 0);
+            return;
+        }
+        const std::size_t read = decodePalette(table.bytes, to);
+        if (read < N) {
+            FDaddToLogFile(pathText(resolved.path) + ": " + std::to_string(read) + " of " + std::to_string(N) +
+                           " palette colours read, the rest stay black\r\n");
+        }
         return;
     }
-    std::ifstream file(*path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t read = decodePalette(bytes, to);
-    if (read < N) {
-        FDaddToLogFile(pathText(*path) + ": " + std::to_string(read) + " of " + std::to_string(N) +
-                       " palette colours read, the rest stay black\r\n");
-    }
+    files.reportFileError(-27, pathText(FDgetProjectFolder() / std::string(name)), 0);
 }
 
 } // namespace
 
 std::size_t decodePalette(std::string_view bytes, std::span<platform::Color> to) {
-    constexpr std::size_t headers = 54;
+    constexpr std::size_t headers = paletteHeaders;
     std::size_t read = 0;
     for (; read < to.size() && headers + read * 4 + 4 <= bytes.size(); ++read) {
         const auto at = [&](std::size_t i) { return static_cast<uint8_t>(bytes[headers + read * 4 + i]); };

@@ -2,11 +2,11 @@
 
 #include "fundel/Fundel.h"
 #include "platform/Codec.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <utility>
 
@@ -90,23 +90,21 @@ const std::string& LibraryFiles::readEnvironBase() {
         }
         return environBase_;
     }
-    // Only read: a read-only installation must not lose its base folder.
-    std::ifstream file("environ.def", std::ios::binary);
-    char head[4096];
-    if (file) {
-        file.read(head, sizeof head);
-    }
-    if (!file && !file.eof()) {
+    // Only read: a read-only installation must not lose its base folder. Only a regular file is
+    // read, so that a FIFO or a device in its place is not waited for.
+    const platform::FileContent head = platform::readFileHead("environ.def", 4096);
+    if (!head.error.empty()) {
         // The file is meant to name the base: the user is told, not left to find the pages elsewhere.
         if (!environReported_) {
             environReported_ = true;
             const std::string body = "environ.def : read/write error";
             sink_->show(messText(pagoramsg::error), body);
-            FDaddToLogFile(body + ": fonts from the tool folder, documentation beside the project folder\r\n");
+            FDaddToLogFile(body + " (" + head.error +
+                           "): fonts from the tool folder, documentation beside the project folder\r\n");
         }
         return environBase_;
     }
-    const std::string line = environBaseLine(std::string_view(head, static_cast<std::size_t>(file.gcount())));
+    const std::string line = environBaseLine(head.bytes);
     environBase_ = line;
     return environBase_;
 }
@@ -138,7 +136,9 @@ std::filesystem::path LibraryFiles::pathOf(std::string_view name, int16_t folder
 
 FILE* LibraryFiles::openDocFile(std::string_view name, const char* mode, int16_t folder, int16_t quiet) {
     const std::filesystem::path path = pathOf(name, folder, opensForWriting(mode));
-    if (FILE* file = std::fopen(path.c_str(), mode)) {
+    // A page or table of the project's may be a FIFO, a device or a link to any file of its user's:
+    // only a regular file is read, and a written one replaces a link rather than writing through it.
+    if (FILE* file = platform::openFileStream(path, mode)) {
         return file;
     }
     if (quiet == 0) {

@@ -1,9 +1,8 @@
 #include "stavio/diagram/DiagramColours.h"
 
+#include "platform/Files.h"
 #include "stavio/diagram/DiagramRoots.h"
 #include "stavio/diagram/DomText.h"
-
-#include <fstream>
 
 std::map<std::u16string, platform::Color, std::less<>> diagramColourNames() {
     return {
@@ -17,17 +16,12 @@ std::map<std::u16string, platform::Color, std::less<>> diagramColourNames() {
 
 DiagramPalette readDiagramPalette(const std::filesystem::path& file) {
     DiagramPalette palette{};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return palette;
-    }
-    in.seekg(54);
-    for (platform::Color& entry : palette) {
-        unsigned char quad[4];
-        if (!in.read(reinterpret_cast<char*>(quad), 4)) {
-            break;
-        }
-        entry = platform::rgb(quad[2], quad[1], quad[0]);
+    // Only the colour table after the headers: a FIFO or a device there is not waited for.
+    constexpr std::size_t headers = 54;
+    const platform::FileContent table = platform::readFileHead(file, headers + 4 * palette.size());
+    for (std::size_t i = 0; i < palette.size() && headers + 4 * i + 4 <= table.bytes.size(); ++i) {
+        const auto at = [&](std::size_t k) { return static_cast<unsigned char>(table.bytes[headers + 4 * i + k]); };
+        palette[i] = platform::rgb(at(2), at(1), at(0));
     }
     return palette;
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <signal.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -162,6 +163,69 @@ TEST_F(StartEnd, AProgramStartedBeforeItsDeviceGoesOnlineWithNoClick) {
 
     sendSignal(SIGTERM);
     EXPECT_GE(programEnds(40), 0) << "the program did not end at SIGTERM with the start's box open";
+}
+
+// A start whose model names a picture that is missing shows a box of it while the start goes on;
+// SIGTERM while it stands, in each interactive mode: the program leaves through its exit work and
+// ends as a failed start does, with 1, never with a crash.
+TEST_F(StartEnd, ASignalWhileABoxOfTheStartStandsEndsTheProgramWith1) {
+    std::filesystem::remove(project / "bmp" / "blue24.bmp");
+    struct Case {
+        const char* mode;
+        std::vector<std::string> switches;
+    };
+    const Case cases[] = {{"/SIM", {"/SIM"}}, {"/PCAPPL", {"/PCAPPL"}}, {"the controller's", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        startRun(c.switches);
+        const std::string box = waitForBox({}, 90);
+        ASSERT_FALSE(box.empty()) << "the start shows no box of the missing picture: " << programErrors();
+        step(std::string("SIGTERM with the start's box standing in ") + c.mode);
+        sendSignal(SIGTERM);
+        EXPECT_EQ(programEnds(), 1) << programErrors();
+        EXPECT_NE(programLog().find("Ending on a termination signal"), std::string::npos) << programLog();
+    }
+}
+
+// The project's files that the simulation reads at its start, each in turn a FIFO and a link to
+// /dev/zero, as a project handed over by someone else may hold them: the start waits for none of
+// them and reads none without end, the log names each, and SIGTERM ends the program. A palette
+// refused is said in a box of the start, which stands until the signal.
+TEST_F(StartEnd, ASimulationWaitsForNoFifoAndReadsNoDeviceOfItsProject) {
+    struct Case {
+        const char* name;
+        bool box;
+    };
+    const Case cases[] = {
+        {"struct.lst", false}, {"recordsettings.txt", false}, {"16Coltab.bmp", true}, {"256Coltab.bmp", true}};
+    for (const Case& c : cases) {
+        const char* name = c.name;
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (fifo ? " as a FIFO" : " linked to /dev/zero"));
+            const std::filesystem::path file = project / name;
+            const std::string kept = std::filesystem::exists(file) ? fileText(file) : std::string();
+            std::filesystem::remove(file);
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            } else {
+                std::filesystem::create_symlink("/dev/zero", file);
+            }
+            if (c.box) {
+                startRun({"/SIM"});
+                ASSERT_FALSE(waitForBox({}, 90).empty()) << "the start says nothing of " << name;
+            } else {
+                startSimulation();
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            sendSignal(SIGTERM);
+            EXPECT_GE(programEnds(), 0) << "SIGTERM did not end the simulation";
+            EXPECT_NE(programLog().find(name), std::string::npos) << programLog();
+            std::filesystem::remove(file);
+            if (!kept.empty()) {
+                replaceFile(file, kept);
+            }
+        }
+    }
 }
 
 // A working day of windows (the element information box, a module's debug view, the record panel),

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -367,6 +368,110 @@ TEST(FilesAppendOnly, BeginsAnewAndAppendsAfterOtherWriters) {
     EXPECT_EQ(dir.read("Common.log"), std::string("first\nother\nsecond\0\n", 20));
 
     EXPECT_FALSE(AppendOnlyFile::beginAnew(dir / "Missing" / "Common.log").isOpen());
+}
+
+// A project handed over by someone else may hold, in the place of any file written into it, a link
+// to a file of its user's anywhere: every way of writing replaces the link with its file, or (for a
+// change in place) refuses it, and what the link names stays as it was.
+TEST(FilesLinks, NoWriteGoesThroughALinkOutOfItsFolder) {
+    struct Case {
+        const char* how;
+        std::function<bool(const std::filesystem::path&)> write;
+        bool replaces; // else refused, the link staying
+    };
+    const Case cases[] = {
+        {"writeFileAtomic", [](const std::filesystem::path& p) { return writeFileAtomic(p, "ours"); }, true},
+        {"stageFileBeside",
+         [](const std::filesystem::path& p) {
+             const std::optional<StagedFile> staged = stageFileBeside(p, "ours");
+             return staged && putStagedFile(*staged);
+         },
+         true},
+        {"AppendOnlyFile::beginAnew",
+         [](const std::filesystem::path& p) { return AppendOnlyFile::beginAnew(p).append("ours"); }, true},
+        {"AppendOnlyFile::continueAt",
+         [](const std::filesystem::path& p) { return AppendOnlyFile::continueAt(p).append("ours"); }, true},
+        {"openFileStream w+b",
+         [](const std::filesystem::path& p) {
+             std::FILE* file = openFileStream(p, "w+b");
+             const bool written = file && std::fputs("ours", file) >= 0;
+             return file && std::fclose(file) == 0 && written;
+         },
+         true},
+        {"openFileStream a",
+         [](const std::filesystem::path& p) {
+             std::FILE* file = openFileStream(p, "a");
+             const bool written = file && std::fputs("ours", file) >= 0;
+             return file && std::fclose(file) == 0 && written;
+         },
+         true},
+        {"openFileStream r+b",
+         [](const std::filesystem::path& p) {
+             std::string why;
+             std::FILE* file = openFileStream(p, "r+b", &why);
+             EXPECT_EQ(why, "a symbolic link");
+             return file != nullptr && std::fclose(file) == 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const TempFolder project;
+        const TempFolder outside;
+        outside.write("kept.txt", "the user's");
+        std::filesystem::create_symlink(outside / "kept.txt", project / "module.c");
+        EXPECT_EQ(c.write(project / "module.c"), c.replaces);
+        EXPECT_EQ(outside.read("kept.txt"), "the user's");
+        EXPECT_EQ(std::filesystem::is_symlink(project / "module.c"), !c.replaces);
+        if (c.replaces) {
+            EXPECT_EQ(project.read("module.c"), "ours");
+        }
+        EXPECT_EQ(folderEntries(project.path()), Names{"module.c"});
+    }
+}
+
+// A reader of a project's file meets a FIFO or a device as soon as it opens it: neither is waited
+// for, and a writer refuses them too.
+TEST(FilesStreams, OnlyRegularFilesOpenAndNothingWaits) {
+    const TempFolder dir;
+    dir.write("table.txt", "0123456789");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.bmp");
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        std::filesystem::path path;
+        const char* mode;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir / "table.txt", "rb", ""},
+        {dir / "table.txt", "r+", ""},
+        {dir / "fifo", "rb", "not a regular file"},
+        {dir / "fifo", "r+b", "not a regular file"},
+        {dir / "fifo", "w+b", "not a regular file"},
+        {dir / "zero.bmp", "r", "not a regular file"},
+        {dir / "folder", "rb", "Is a directory"},
+        {dir / "folder", "wb", "Is a directory"},
+        {dir / "absent", "rb", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.filename().string() + " " + c.mode);
+        std::string why;
+        std::FILE* file = openFileStream(c.path, c.mode, &why);
+        EXPECT_EQ(file != nullptr, c.error.empty());
+        EXPECT_EQ(why, c.error);
+        if (file) {
+            char bytes[4] = {};
+            EXPECT_EQ(std::fread(bytes, 1, 4, file), 4u);
+            EXPECT_EQ(std::string(bytes, 4), "0123");
+            std::fclose(file);
+        }
+    }
+    // Only the head: what follows it is no concern of the reader, however long.
+    EXPECT_EQ(readFileHead(dir / "table.txt", 4).bytes, "0123");
+    EXPECT_EQ(readFileHead(dir / "table.txt", 40).bytes, "0123456789");
+    EXPECT_EQ(readFileHead(dir / "fifo", 4).error, "not a regular file");
+    EXPECT_EQ(readFileHead(dir / "zero.bmp", 4).error, "not a regular file");
 }
 
 } // namespace

@@ -155,9 +155,18 @@ struct UnfitMeasurements {
 };
 
 // A FIFO, which must not be waited for; a netCDF-4 file whose record axis says ten million, and
-// one chunked far beyond its size, for which the library must not be made to make room.
+// one chunked far beyond its size, for which the library must not be made to make room; a foreign
+// file of 2 GB that holds nothing on the disk (copying it took the better part of a minute) and an
+// empty one, which the library cannot open.
 inline std::vector<UnfitMeasurements> unfitMeasurements() {
     return {
+        {"a foreign file of 2 GB",
+         [](const std::filesystem::path& file) {
+             replaceFile(file, "no recording\n");
+             std::filesystem::resize_file(file, std::uintmax_t{2} << 30);
+         },
+         "(NetCDF: Unknown file format)"},
+        {"an empty file", [](const std::filesystem::path& file) { replaceFile(file, ""); }, "(die Datei ist leer)"},
         {"a FIFO",
          [](const std::filesystem::path& file) {
              std::filesystem::remove(file);

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -182,6 +183,13 @@ void layDownParameterHead(char* image, int32_t size) {
     }
     const std::string library = self.dli_fname;
     const std::string folder = library.substr(0, library.find_last_of('/') + 1);
+    // The project's files may be FIFOs or links to devices: only regular files are read, so that
+    // the program that loaded the library is never held waiting.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(folder + "struct.lst", ignored) ||
+        !std::filesystem::is_regular_file(folder + "modul.xml", ignored)) {
+        return;
+    }
     std::ifstream list(folder + "struct.lst");
     if (!list) {
         return;

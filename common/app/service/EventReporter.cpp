@@ -5,10 +5,10 @@
 #include "interfaces/CLang.h"
 #include "interfaces/PlugInServices.h"
 #include "platform/Codec.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -159,8 +159,8 @@ bool programReadable(const std::u16string& program) {
     if (program.empty()) {
         return false;
     }
-    std::ifstream file(platform::toOsPath(platform::utf16ToWindows1252(program)), std::ios::binary);
-    return file.good();
+    // Asked without opening it: a FIFO would wait for a writer.
+    return platform::isReadableFile(platform::toOsPath(platform::utf16ToWindows1252(program)));
 }
 
 } // namespace
@@ -264,10 +264,9 @@ void EventReporter::onEvent(int16_t event, bool withElementList, const char16_t*
 void EventReporter::report(std::u16string_view text) {
     const std::filesystem::path eventFile = ports_.projectFolder() / eventFileName;
     {
-        const std::string bytes = platform::utf16ToWindows1252(text);
-        std::ofstream out(eventFile, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
+        // Replaced whole, and a link in its place with it: the project's folder may hold a link to
+        // any file of its user's.
+        if (!platform::writeFileAtomic(eventFile, platform::utf16ToWindows1252(text))) {
             ports_.log("couldn't write file " + eventFile.string() + "\r\n");
         }
     }

@@ -26,11 +26,13 @@ public:
     void initTexts();
     // The single-step button as the simulation has the mode.
     void updateSingleModeCheck();
+    // The logic goes before the window, which the main frame destroys: nothing reaches it after this.
+    void detach() { logic_ = nullptr; }
 
 private:
     void onClose();
 
-    SimPanelLogic& logic_;
+    SimPanelLogic* logic_;
     wxStaticBox* group_ = nullptr;
     wxBitmapToggleButton* singleMode_ = nullptr;
 };

@@ -150,6 +150,11 @@ bool CCommonApp::OnInit() {
     signalTimer_.Start(signalPollMs);
     // Without a main window (the version box) the program ends here.
     if (!start_.initInstance() || !mainFrame_) {
+        if (mainFrame_ && state_.terminating) {
+            // Its windows and their parts go first, as at any end: they keep the run's settings,
+            // which the exit work then ends.
+            mainFrame_->Close(true);
+        }
         OnExit();
         return false;
     }

@@ -3,6 +3,8 @@
 #include "common/app/sim/CSimPanel.h"
 #include "common/app/sim/SimRTC.h"
 
+#include <wx/weakref.h>
+
 namespace {
 
 class SimPanelPart : public SimPanelSeam {
@@ -10,6 +12,14 @@ public:
     SimPanelPart(wxWindow* parent, SettingsAccess& settings, const CLang& menuTexts)
         : logic_(settings, simulation_, menuTexts),
           window_(new CSimPanel(parent, logic_, parent ? parent->GetClientSize() : wxSize(800, 600))) {}
+    ~SimPanelPart() override {
+        // The window may outlive the part (its parent destroys it later): it must not reach the
+        // logic that goes with the part.
+        if (window_) {
+            window_->detach();
+            window_->Destroy();
+        }
+    }
     void showWindow(bool visible) override { window_->Show(visible); }
     bool isShown() override { return window_->IsShown(); }
     void updateSingleModeCheck() override { window_->updateSingleModeCheck(); }
@@ -18,8 +28,8 @@ public:
 private:
     PlugInSimPanelSimulation simulation_;
     SimPanelLogic logic_;
-    // A child of the main frame, which destroys it.
-    CSimPanel* window_;
+    // A child of the main frame, which may destroy it first.
+    wxWeakRef<CSimPanel> window_;
 };
 
 class SimClockPart : public SimClockSeam {

@@ -4,6 +4,7 @@
 #include "interfaces/CCreateView.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
+#include "platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <array>
@@ -210,7 +211,7 @@ bool CommonStart::initInstance() {
         state_.startResult = 0;
         return false;
     }
-    if (windows_.mainWindowClosed()) {
+    if (windows_.mainWindowClosed() || endRequested()) {
         state_.startResult = 0;
         return false;
     }
@@ -257,8 +258,22 @@ bool CommonStart::initInstance() {
         windows_.nameKeptRecordings();
     }
     calls_.closeQuellanFile();
+    if (endRequested()) {
+        // A box of the start that the signal cancelled let the start go on to here: the run ends
+        // through the exit work as a failed start does.
+        state_.startResult = 0;
+        return false;
+    }
     state_.startResult = 1;
     return interactive;
+}
+
+bool CommonStart::endRequested() {
+    if (platform::terminationRequested() && !state_.terminating) {
+        calls_.addToLog("Ending on a termination signal\r\n");
+        state_.terminating = true;
+    }
+    return state_.terminating;
 }
 
 void CommonStart::openRecording(std::string_view argument) {

@@ -184,6 +184,8 @@ public:
     bool initInstance();
     // The end; answers the exit code: 0 when the start ran through and the plug-in counted no error.
     int exitInstance();
+    // Whether a termination signal came: the start then ends as a failed one, through the exit work.
+    bool endRequested();
 
     // A recording handed over by a second start: opened in the interactive modes, the main window
     // raised.

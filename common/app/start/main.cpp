@@ -13,6 +13,7 @@
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/gid_vec.h"
 #include "platform/CrashReporter.h"
+#include "platform/TerminationSignals.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/app.h>
@@ -110,6 +111,11 @@ int main(int argc, char** argv) {
     if (const std::optional<std::string> unknown = line.unknownSwitch()) {
         std::fprintf(stderr, "Common: unknown switch %s (common --help lists the switches)\n", unknown->c_str());
         return 2;
+    }
+    // A window run takes a termination signal as a request to end from its first moment on: one
+    // that came before the main loop ran ends the start through the exit work, as a failed start.
+    if (isInteractive(line.startMode())) {
+        platform::catchTerminationSignals();
     }
     // The basic functions' run comes first and goes last: everything after it logs.
     const FundelRun fundel;

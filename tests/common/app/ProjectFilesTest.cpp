@@ -62,8 +62,9 @@ void handToRunner(const std::filesystem::path& folder) {
 }
 
 // Runs the program without a display on `arguments`, as that user where the tests run as the
-// superuser, with fresh runtime, settings and temporary folders of its own.
-ProgramOutcome runAsUser(const std::vector<std::string>& arguments) {
+// superuser, with fresh runtime, settings and temporary folders of its own; in `workingFolder` when
+// one is given.
+ProgramOutcome runAsUser(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder = {}) {
     const bool superuser = ::geteuid() == 0;
     const TempFolder home;
     const TempFolder outputs;
@@ -91,6 +92,9 @@ ProgramOutcome runAsUser(const std::vector<std::string>& arguments) {
             ::_exit(notStarted);
         }
         if (superuser && (::setgroups(0, nullptr) != 0 || ::setgid(otherUser) != 0 || ::setuid(otherUser) != 0)) {
+            ::_exit(notStarted);
+        }
+        if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) {
             ::_exit(notStarted);
         }
         ::execve(program.c_str(), pointers.data(), environment.data());
@@ -259,5 +263,87 @@ TEST(ProjectFiles, EveryExportLeavesTheStoredWindowPlacementByteForByte) {
         SKIP_WHEN_NOT_STARTED(outcome);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_EQ(readAll(project / "Windowstates.txt"), stored);
+    }
+}
+
+// A project handed over by someone else, with a link to a file of its user's outside its folders in
+// the place of every file that an export writes (its log, the controller's sources and lists, every
+// page and picture of the documentation beside it): the export writes its files in the links'
+// places and leaves the files they name as they were.
+TEST(ProjectFiles, NoExportWritesThroughALinkOutOfItsFolders) {
+    for (const char* mode : {"/EXPCTR", "/EXPHTML"}) {
+        SCOPED_TRACE(mode);
+        // The documentation goes beside the project: the root holds both.
+        const TempFolder root;
+        const TempFolder outside;
+        const std::filesystem::path project = root / "demo";
+        std::filesystem::create_directory(project);
+        copySampleProject(project);
+        handToRunner(root.path());
+        const std::map<std::string, std::string> before = snapshot(root.path());
+        const ProgramOutcome first = runAsUser({mode, "/P=" + project.string()});
+        SKIP_WHEN_NOT_STARTED(first);
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+
+        // Each written file's name, with the user's file that its link names and that file's bytes.
+        std::map<std::string, std::pair<std::filesystem::path, std::string>> kept;
+        for (const auto& [name, content] : snapshot(root.path())) {
+            const auto earlier = before.find(name);
+            if (content == "folder" || (earlier != before.end() && earlier->second == content)) {
+                continue;
+            }
+            const std::filesystem::path theirs = outside / ("file" + std::to_string(kept.size()));
+            std::ofstream(theirs, std::ios::binary) << "a file of the user's in place of " << name;
+            kept[name] = {theirs, readAll(theirs)};
+            std::filesystem::remove(root / name);
+            std::filesystem::create_symlink(theirs, root / name);
+        }
+        EXPECT_TRUE(kept.contains("demo/Common.log"));
+        EXPECT_TRUE(kept.contains(std::string(mode) == "/EXPCTR" ? "demo/struct.lst" : "doc/vismenu.htm"));
+        handToRunner(root.path());
+        handToRunner(outside.path());
+
+        const ProgramOutcome second = runAsUser({mode, "/P=" + project.string()});
+        EXPECT_EQ(second.exitCode, 0) << second.err;
+        for (const auto& [name, theirs] : kept) {
+            EXPECT_EQ(readAll(theirs.first), theirs.second) << name << " was written through its link";
+        }
+    }
+}
+
+// A project's file that is a FIFO or a link to /dev/zero: every export refuses it by its name, on
+// standard error, and fails, where it had waited for a writer for good or read without end; the
+// documentation's base folder falls back to its default, as without the file, and says so.
+TEST(ProjectFiles, AFifoOrADeviceAsAProjectFileIsRefusedByNameAndTheExportFails) {
+    struct Case {
+        const char* mode;
+        const char* file;
+        bool fails; // else the run goes on without the file, as it does when the file is missing
+    };
+    const Case cases[] = {
+        {"/EXPCTR", "canopenconf.txt", true}, {"/EXPCTR", "modul.xml", true},  {"/EXPCTR", "config.ini", true},
+        {"/EXPCTR", "statmach.txt", true},    {"/EXPHTML", "modul.xml", true}, {"/EXPJAVA", "modul.xml", true},
+        {"/EXPHTML", "environ.def", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(c.mode) + " " + c.file + (fifo ? " as a FIFO" : " linked to /dev/zero"));
+            const TempFolder root;
+            const std::filesystem::path project = root / "demo";
+            std::filesystem::create_directory(project);
+            copySampleProject(project);
+            std::filesystem::remove(project / c.file);
+            if (fifo) {
+                ASSERT_EQ(::mkfifo((project / c.file).c_str(), 0666), 0);
+            } else {
+                std::filesystem::create_symlink("/dev/zero", project / c.file);
+            }
+            handToRunner(root.path());
+            // environ.def is looked for in the folder the program starts in.
+            const ProgramOutcome outcome = runAsUser({c.mode, "/P=" + project.string()}, project);
+            SKIP_WHEN_NOT_STARTED(outcome);
+            EXPECT_EQ(outcome.exitCode != 0, c.fails) << outcome.err;
+            EXPECT_NE(outcome.err.find(c.file), std::string::npos) << outcome.err;
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/Codec.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,14 +86,40 @@ TEST_F(LibraryFiles, WithoutEnvironDefFontsComeFromTheToolFolderAndPagesGoBeside
     EXPECT_EQ(log.find("environ.def not found"), log.rfind("environ.def not found")) << log;
 }
 
+// A folder of that name opens but gives no bytes; a FIFO would wait for a writer for good and a
+// device gives bytes without end: none of them is read.
 TEST_F(LibraryFiles, AnEnvironDefThatCannotBeReadIsReportedOnceAndTheDefaultsServe) {
-    // A folder of that name opens but gives no bytes.
-    std::filesystem::create_directory(folder / "environ.def");
-    EXPECT_EQ(library().files.readEnvironBase(), "");
-    EXPECT_EQ(library().files.folderOf(docfolder::doc), folder.parent_path() / "doc");
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0], std::make_pair(std::string("Fehler"), std::string("environ.def : read/write error")));
-    EXPECT_NE(logText().find("environ.def : read/write error"), std::string::npos);
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+         "(Is a directory)"},
+        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "(not a regular file)"},
+        {"a link to /dev/zero",
+         [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); },
+         "(not a regular file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh run: the file is read once a run.
+        run.reset();
+        run = std::make_unique<PagoraRun>();
+        run->setMessageSink(sink);
+        sink.shown.clear();
+        const std::size_t logged = logText().size();
+        c.make(folder / "environ.def");
+        EXPECT_EQ(library().files.readEnvironBase(), "");
+        EXPECT_EQ(library().files.folderOf(docfolder::doc), folder.parent_path() / "doc");
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0], std::make_pair(std::string("Fehler"), std::string("environ.def : read/write error")));
+        EXPECT_NE(logText().find(std::string("environ.def : read/write error ") + c.why, logged), std::string::npos)
+            << logText();
+        std::filesystem::remove(folder / "environ.def");
+    }
 }
 
 TEST_F(LibraryFiles, AMissingDocFolderReportsMinus35AndThePageItsOwnMinus30) {
