@@ -116,6 +116,24 @@ TEST(CompileGrowth, ASubMachineChainThatWouldHoldTooManyStatesIsRefusedByItsCoun
     EXPECT_EQ(errorLines(compiled).size(), 2u) << compiled.out;
 }
 
+// The same chain entered through entry points: each machine but the first is a sub-machine with
+// an entry point and an exit point, and leads into the next through "In.E". Only the first machine
+// is translated, and the chain is refused once, with no follow-on error of the transitions into the
+// entry points of the references left unexpanded.
+TEST(CompileGrowth, ASubMachineChainEnteredThroughEntryPointsIsRefusedOnce) {
+    for (const int count : {45, 400}) {
+        SCOPED_TRACE(count);
+        const TempFolder out;
+        const Outcome compiled = compileGrown("submachine-entry-chain", count, out);
+        EXPECT_NE(compiled.exitCode, 0);
+        const std::vector<std::string> errors = errorLines(compiled);
+        ASSERT_EQ(errors.size(), 1u) << compiled.out;
+        EXPECT_NE(errors[0].find(count == 45 ? " : state name " : " : more than 127 states"), std::string::npos)
+            << errors[0];
+        EXPECT_TRUE(linesWith(compiled, "Unknown destination state").empty()) << compiled.out;
+    }
+}
+
 // Every reference of a chain prefixes the names of the states it copies with its own Name and an
 // underscore, and a state's name is its state type's selection text of at most 127 characters. A
 // chain of 32 machines referring to the next as "Sub" gives Chain0 the state Sub_..._A of 125
