@@ -92,9 +92,23 @@ const std::string& LibraryFiles::readEnvironBase() {
     }
     // Only read: a read-only installation must not lose its base folder.
     std::ifstream file("environ.def", std::ios::binary);
-    char head[4096];
+    char head[environLineLimit];
     if (file) {
         file.read(head, sizeof head);
+    }
+    const std::string_view read(head, static_cast<std::size_t>(file.gcount()));
+    if (file && read.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos &&
+        file.peek() != std::char_traits<char>::eof()) {
+        // The first line goes on past what a folder name can be: a name cut at the limit would put
+        // the pages into a folder nobody named.
+        if (!environReported_) {
+            environReported_ = true;
+            const std::string body =
+                "environ.def, line 1: longer than " + std::to_string(environLineLimit) + " bytes, no base folder taken";
+            sink_->show(messText(pagoramsg::error), body);
+            FDaddToLogFile(body + ": fonts from the tool folder, documentation beside the project folder\r\n");
+        }
+        return environBase_;
     }
     if (!file && !file.eof()) {
         // The file is meant to name the base: the user is told, not left to find the pages elsewhere.
@@ -106,8 +120,7 @@ const std::string& LibraryFiles::readEnvironBase() {
         }
         return environBase_;
     }
-    const std::string line = environBaseLine(std::string_view(head, static_cast<std::size_t>(file.gcount())));
-    environBase_ = line;
+    environBase_ = environBaseLine(read);
     return environBase_;
 }
 
@@ -161,11 +174,12 @@ FILE* LibraryFiles::openDocReplacement(std::string_view name, int16_t folder, st
                                        std::filesystem::path& temporary) {
     target = pathOf(name, folder, true);
     std::error_code ignored;
-    if (!std::filesystem::is_directory(target, ignored) && std::filesystem::is_directory(target.parent_path(), ignored)) {
+    if (!std::filesystem::is_directory(target, ignored) &&
+        std::filesystem::is_directory(target.parent_path(), ignored)) {
         // "x" refuses a file that is there already: another writer's temporary file stays its own.
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            temporary = target.parent_path() /
-                        ("." + target.filename().string() + "." + std::to_string(attempt) + ".tmp");
+            temporary =
+                target.parent_path() / ("." + target.filename().string() + "." + std::to_string(attempt) + ".tmp");
             if (FILE* file = std::fopen(temporary.c_str(), "wxb")) {
                 return file;
             }
