@@ -11,6 +11,10 @@
 // index a run keeps, and reports per size the median `read_ms` and `held_per_byte`, the bytes the
 // index and text hold on the heap per byte of the file (the goal: at most 4), and `growth`, the
 // large read's time over the small one's divided by ten.
+//
+// ConfigIniLargeWrite writes two keys at the end of the same files (the last key a new value, and a
+// new key after it) and reports per size the median `write_ms` and `write_peak_per_byte`, the most
+// the writes held on the heap at once per byte of the file (the goal: at most 4).
 
 #include "fundel/Fundel.h"
 #include "lumeno/api/PlugInRun.h"
@@ -21,15 +25,51 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// The heap that operator new hands out, counted so that a benchmark can see the most held at once.
+namespace heap {
+std::atomic<std::size_t> inUse{0};
+std::atomic<std::size_t> peak{0};
+} // namespace heap
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block) {
+        throw std::bad_alloc();
+    }
+    const std::size_t now = heap::inUse += ::malloc_usable_size(block);
+    std::size_t seen = heap::peak.load();
+    while (now > seen && !heap::peak.compare_exchange_weak(seen, now)) {
+    }
+    return block;
+}
+
+// The blocks come from malloc above; gcc sees only this function's free and takes it for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* pointer) noexcept {
+    if (pointer) {
+        heap::inUse -= ::malloc_usable_size(pointer);
+        std::free(pointer);
+    }
+}
+#pragma GCC diagnostic pop
+
+void operator delete(void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}
 
 namespace {
 
@@ -105,8 +145,8 @@ void ConfigIniReads(benchmark::State& state) {
                 }
             }));
             run.reset();
-            size.oneRead.push_back(millisecondsOf(
-                [&] { answered += platform::readProfileString(file, "Asked", "Key0", "").size(); }));
+            size.oneRead.push_back(
+                millisecondsOf([&] { answered += platform::readProfileString(file, "Asked", "Key0", "").size(); }));
         }
     }
     benchmark::DoNotOptimize(answered);
@@ -117,8 +157,8 @@ void ConfigIniReads(benchmark::State& state) {
         state.counters[std::string(size.name) + "_one_read_ms"] = oneRead;
         state.counters[std::string(size.name) + "_reads_vs_one_read"] = reads / oneRead;
     }
-    state.counters["growth"] = (median(sizes[1].reads) / median(sizes[0].reads)) /
-                               (median(sizes[1].oneRead) / median(sizes[0].oneRead));
+    state.counters["growth"] =
+        (median(sizes[1].reads) / median(sizes[0].reads)) / (median(sizes[1].oneRead) / median(sizes[0].oneRead));
 }
 
 // A config.ini of about `bytes` bytes of short lines, a thousand keys to a section; the number of
@@ -179,7 +219,44 @@ void ConfigIniLargeFile(benchmark::State& state) {
     state.counters["growth"] = median(sizes[1].reads) / median(sizes[0].reads) / 10;
 }
 
+void ConfigIniLargeWrite(benchmark::State& state) {
+    BenchFolder folder;
+    struct LargeSize {
+        const char* name;
+        std::size_t bytes;
+        std::vector<double> writes;
+        std::vector<double> peaks;
+    };
+    LargeSize sizes[] = {{"5MB", 5u << 20, {}, {}}, {"50MB", 50u << 20, {}, {}}};
+    bool written = true;
+    for (auto _ : state) {
+        for (LargeSize& size : sizes) {
+            const std::filesystem::path file = folder.path / (std::string(size.name) + ".ini");
+            const long last = writeShortLines(file, size.bytes);
+            const std::string section = "s" + std::to_string(last / 1000);
+            const double fileBytes = static_cast<double>(std::filesystem::file_size(file));
+            const std::size_t before = heap::inUse.load();
+            heap::peak = before;
+            size.writes.push_back(millisecondsOf([&] {
+                written = platform::writeProfileString(file, section, "k" + std::to_string(last), "w") && written;
+                written = platform::writeProfileString(file, section, "k" + std::to_string(last + 1), "w") && written;
+            }));
+            size.peaks.push_back(static_cast<double>(heap::peak.load() - before) / fileBytes);
+        }
+    }
+    if (!written) {
+        state.SkipWithError("a write failed");
+        return;
+    }
+    for (const LargeSize& size : sizes) {
+        state.counters[std::string(size.name) + "_write_ms"] = median(size.writes);
+        state.counters[std::string(size.name) + "_write_peak_per_byte"] = median(size.peaks);
+    }
+    state.counters["growth"] = median(sizes[1].writes) / median(sizes[0].writes) / 10;
+}
+
 } // namespace
 
 BENCHMARK(ConfigIniReads)->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConfigIniLargeFile)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConfigIniLargeWrite)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -243,6 +244,144 @@ void BM_AppendRecords(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AppendRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+constexpr int exportRecords = 250'000;
+constexpr int exportElements = 11;
+// The records the CSV export asks for at a time.
+constexpr int exportBlock = 8192;
+
+// A recording of `exportRecords` records of one element of each kind, in the recorder's layout,
+// written a variable at a time.
+void writeExportRecording(Layout& layout, const std::string& path) {
+    int file = -1;
+    check(nc_create(path.c_str(), NC_CLOBBER, &file));
+    int axis = -1;
+    int text = -1;
+    check(nc_def_dim(file, "endless", NC_UNLIMITED, &axis));
+    check(nc_def_dim(file, "d16", 16, &text));
+    int timeline = -1;
+    int dateline = -1;
+    check(nc_def_var(file, "timeline", NC_INT, 1, &axis, &timeline));
+    check(nc_def_var(file, "dateline", NC_INT, 1, &axis, &dateline));
+    static constexpr nc_type types[] = {NC_BYTE, NC_FLOAT,  NC_CHAR, NC_INT,   NC_INT, NC_SHORT,
+                                        NC_INT,  NC_DOUBLE, NC_BYTE, NC_SHORT, NC_INT};
+    std::vector<int> variables;
+    for (int id : layout.list.ids()) {
+        const struct_entry* entry = layout.list.findEntry(id);
+        const int dimensions[2] = {axis, text};
+        int variable = -1;
+        const std::string name = "g" + std::to_string(id);
+        check(nc_def_var(file, name.c_str(), types[entry->type], entry->type == 2 ? 2 : 1, dimensions, &variable));
+        variables.push_back(variable);
+    }
+    check(nc_enddef(file));
+    const std::size_t start[2] = {0, 0};
+    const std::size_t count[2] = {exportRecords, 16};
+    std::vector<int> times(exportRecords);
+    for (int k = 0; k < exportRecords; ++k) {
+        times[static_cast<std::size_t>(k)] = k * 10;
+    }
+    const std::vector<int> dates(exportRecords, day);
+    check(nc_put_vara_int(file, timeline, start, count, times.data()));
+    check(nc_put_vara_int(file, dateline, start, count, dates.data()));
+    const std::vector<double> numbers(static_cast<std::size_t>(exportRecords) * 16, 1.5);
+    const std::vector<char> texts(static_cast<std::size_t>(exportRecords) * 16, 't');
+    for (const int variable : variables) {
+        nc_type type = NC_NAT;
+        check(nc_inq_vartype(file, variable, &type));
+        if (type == NC_CHAR) {
+            check(nc_put_vara_text(file, variable, start, count, texts.data()));
+        } else {
+            check(nc_put_vara_double(file, variable, start, count, numbers.data()));
+        }
+    }
+    check(nc_close(file));
+}
+
+struct ExportRead {
+    double seconds = 0;
+    double longestBlock = 0;
+};
+
+// Every record of the file for the whole list, a block at a time as the CSV export reads them.
+ExportRead readForExport(Layout& layout, const std::string& path) {
+    const auto scope = std::make_shared<RecorderScope>();
+    netcdf_db file(path, layout.list, 0, scope);
+    if (file.getLastIndex() != exportRecords - 1) {
+        throw std::runtime_error(path + " was not read");
+    }
+    const std::size_t recordSize = static_cast<std::size_t>(layout.list.getTotalLength()) + 8;
+    std::vector<uint8_t> block(exportBlock * recordSize);
+    ExportRead read;
+    const auto start = Clock::now();
+    for (int first = 0; first < exportRecords; first += exportBlock) {
+        const auto blockStart = Clock::now();
+        file.readRecordsOf(layout.list, first, std::min(exportBlock, exportRecords - first), 1, block.data(),
+                           recordSize);
+        read.longestBlock =
+            std::max(read.longestBlock, std::chrono::duration<double>(Clock::now() - blockStart).count());
+        benchmark::DoNotOptimize(block.data());
+    }
+    read.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return read;
+}
+
+// The export's reading of a recording of 250,000 records, from the classic file the recorder
+// writes and from netCDF-4 copies of it: as the library chunks it by default, and in the largest
+// chunks a recording may have (4 MiB, the text's). Reports each one's median time,
+// the netCDF-4 ones' over the classic one's (the goal: at most 2), and the longest block of 8,192
+// records, after which the export looks at a request to end again (the goal: well under a second).
+void BM_ExportReadChunked(benchmark::State& state) {
+    Layout layout(exportElements);
+    const Folder folder;
+    // A file that does not fit is reported into the project's log.
+    const FundelRun fundel;
+    FDsetProjectFolder(folder / "");
+    struct Variant {
+        const char* name;
+        const char* copy; // nccopy's options; none for the classic file
+        std::string path;
+        std::vector<double> seconds;
+        std::vector<double> longest;
+    };
+    Variant variants[] = {{"classic", nullptr, {}, {}, {}},
+                          {"nc4_default_chunks", "-k nc4", {}, {}, {}},
+                          {"nc4_largest_chunks", "-k nc4 -c endless/262144,d16/16", {}, {}, {}}};
+    const std::string classic = (folder / "classic_m.nc").string();
+    writeExportRecording(layout, classic);
+    for (Variant& variant : variants) {
+        variant.path = variant.copy ? (folder / (std::string(variant.name) + "_m.nc")).string() : classic;
+        if (variant.copy) {
+            const std::string command =
+                std::string("nccopy ") + variant.copy + " '" + classic + "' '" + variant.path + "'";
+            if (std::system(command.c_str()) != 0) {
+                state.SkipWithError("nccopy failed");
+                return;
+            }
+        }
+    }
+    for (auto _ : state) {
+        double total = 0;
+        for (Variant& variant : variants) {
+            const ExportRead read = readForExport(layout, variant.path);
+            variant.seconds.push_back(read.seconds);
+            variant.longest.push_back(read.longestBlock);
+            total += read.seconds;
+        }
+        state.SetIterationTime(total);
+    }
+    const double classicMs = median(variants[0].seconds) * 1000;
+    for (const Variant& variant : variants) {
+        const double ms = median(variant.seconds) * 1000;
+        state.counters[std::string(variant.name) + "_ms"] = ms;
+        state.counters[std::string(variant.name) + "_longest_block_ms"] = median(variant.longest) * 1000;
+        if (variant.copy) {
+            state.counters[std::string(variant.name) + "_vs_classic"] = ms / classicMs;
+        }
+    }
+}
+
+BENCHMARK(BM_ExportReadChunked)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The loopback source's block, online: every read answers the bytes it holds.
 class OnlineBlockSource : public loopback_io_channel {

@@ -88,8 +88,7 @@ Line classify(std::u16string text, std::u16string end = {}) {
     return line;
 }
 
-// A settings file held as its lines, with the encoding it came with and the line end that its
-// first line has, which new lines get.
+// A settings file held as its lines, for the readers that walk them all.
 struct Document {
     bool utf16 = false;
     std::u16string lineEnd = u"\r\n";
@@ -139,23 +138,6 @@ struct Document {
         return doc;
     }
 
-    bool save(const std::filesystem::path& path, std::string* error) const {
-        std::u16string text;
-        for (const Line& line : lines) {
-            text += line.text;
-            text += line.end;
-        }
-        const std::string bytes = utf16 ? encodeUtf16Le(text, true) : utf16ToWindows1252(text);
-        std::string why;
-        if (!writeFileAtomic(path, bytes, &why)) {
-            if (error) {
-                *error = why;
-            }
-            return false;
-        }
-        return true;
-    }
-
     // Index of the first section of that name, or lines.size().
     std::size_t findSection(std::u16string_view section) const {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -184,19 +166,6 @@ struct Document {
         }
         return lines.size();
     }
-
-    // A new line before `at`. A last line that it follows gets a whole line end if it has none
-    // (or only the "\r" of one), or the new line would read as part of it. One whose text ends in
-    // "\r" ("x=1\r\r" at the end of the file) gets "\r\n", which a reading takes off whole;
-    // a "\n" alone would take that "\r" with it and change the line.
-    void insert(std::size_t at, std::u16string text) {
-        if (at == lines.size() && !lines.empty() && lines.back().end.find(u'\n') == std::u16string::npos) {
-            const bool textEndsInReturn = !lines.back().text.empty() && lines.back().text.back() == u'\r';
-            lines.back().end = textEndsInReturn ? std::u16string(u"\r\n") : lineEnd;
-        }
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), classify(std::move(text), lineEnd));
-    }
-    void append(std::u16string text) { insert(lines.size(), std::move(text)); }
 };
 
 std::u16string unquote(std::u16string_view value) {
@@ -229,61 +198,204 @@ std::u16string readProfileString(const std::filesystem::path& file, std::u16stri
     return trimTrailing(defaultValue);
 }
 
+namespace {
+
+// A settings file's bytes as read, looked at a UTF-16 unit at a time in the file's own encoding,
+// so that no line is decoded before it is looked at and the text is held once.
+struct FileText {
+    std::string bytes;
+    bool utf16 = false;
+
+    std::size_t units() const { return utf16 ? (bytes.size() - 2) / 2 : bytes.size(); }
+
+    std::size_t byteOf(std::size_t unit) const { return utf16 ? 2 + 2 * unit : unit; }
+
+    char16_t unitAt(std::size_t at) const {
+        if (utf16) {
+            const std::size_t byte = 2 + 2 * at;
+            return static_cast<char16_t>(static_cast<unsigned char>(bytes[byte]) |
+                                         static_cast<unsigned char>(bytes[byte + 1]) << 8);
+        }
+        static const std::u16string codePage = [] {
+            std::string all(256, '\0');
+            for (int c = 0; c < 256; ++c) {
+                all[static_cast<std::size_t>(c)] = static_cast<char>(c);
+            }
+            return windows1252ToUtf16(all);
+        }();
+        return codePage[static_cast<unsigned char>(bytes[at])];
+    }
+
+    // Where a line lies, in units: its text runs from `start` to `textEnd`, its line end from there
+    // to `next`, where the line after it begins.
+    struct Span {
+        std::size_t start = 0;
+        std::size_t textEnd = 0;
+        std::size_t next = 0;
+        bool terminated = false;
+    };
+
+    // The line that begins at `start`, as Document::load takes it apart.
+    Line lineAt(std::size_t start, Span* span = nullptr) const {
+        const std::size_t count = units();
+        std::u16string text;
+        std::size_t end = start;
+        while (end < count && unitAt(end) != u'\n') {
+            text.push_back(unitAt(end));
+            ++end;
+        }
+        if (!text.empty() && text.back() == u'\r') {
+            text.pop_back();
+        }
+        if (span) {
+            span->start = start;
+            span->textEnd = start + text.size();
+            span->terminated = end < count;
+            span->next = end < count ? end + 1 : end;
+        }
+        return classify(std::move(text));
+    }
+
+    std::string encode(std::u16string_view text) const {
+        return utf16 ? encodeUtf16Le(text, false) : utf16ToWindows1252(text);
+    }
+};
+
+// A write done on the file's bytes: the units from `from` to `to` give way to `text`, and every
+// other byte stays as it was. The file is held once and the new content once, whatever the number
+// of its lines (as lines of their own, a large file took some thirty times its size).
+bool replaceUnits(const std::filesystem::path& path, const FileText& file, std::size_t from, std::size_t to,
+                  std::u16string_view text, std::string* error) {
+    const std::string inserted = file.encode(text);
+    const std::size_t head = std::min(file.byteOf(from), file.bytes.size());
+    const std::size_t tail = std::min(file.byteOf(to), file.bytes.size());
+    std::string bytes;
+    bytes.reserve(head + inserted.size() + (file.bytes.size() - tail));
+    bytes.append(file.bytes, 0, head);
+    bytes += inserted;
+    bytes.append(file.bytes, tail, std::string::npos);
+    std::string why;
+    if (!writeFileAtomic(path, bytes, &why)) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeProfileString(const std::filesystem::path& file, std::u16string_view section,
                         std::optional<std::u16string_view> key, std::optional<std::u16string_view> value,
                         std::string* error) {
     std::lock_guard lock(profileMutex());
-    Document doc = Document::load(file);
-    if (!doc.readError.empty()) {
-        if (error) {
-            *error = "cannot be read (" + doc.readError + ")";
+    FileText text;
+    {
+        FileContent content = readWholeFile(file);
+        if (!content.error.empty()) {
+            std::error_code ec;
+            const auto status = std::filesystem::symlink_status(file, ec);
+            if (status.type() != std::filesystem::file_type::not_found || ec != std::errc::no_such_file_or_directory) {
+                if (error) {
+                    *error = "cannot be read (" + content.error + ")";
+                }
+                return false;
+            }
         }
-        return false;
+        text.bytes = std::move(content.bytes);
     }
+    text.utf16 = startsWithUtf16LeBom(text.bytes);
     section = trim(section);
-    const std::size_t header = doc.findSection(section);
-    const bool sectionFound = header < doc.lines.size();
+    const std::optional<std::u16string_view> name = key ? std::optional(trim(*key)) : std::nullopt;
 
-    if (!key) {
-        if (!sectionFound) {
+    // One pass over the lines up to the end of the section: the line end that new lines get (the
+    // first line end of the file), the section's header and end, the key's line, and the line after
+    // the section's last non-blank line, where a new key goes.
+    const std::size_t count = text.units();
+    std::u16string lineEnd = u"\r\n";
+    bool lineEndSeen = false;
+    std::optional<FileText::Span> header;
+    std::size_t sectionEnd = count;
+    std::optional<FileText::Span> entry;
+    std::u16string entryName;
+    std::size_t insertAt = count;
+    FileText::Span last;
+    for (std::size_t at = 0; at < count;) {
+        FileText::Span span;
+        const Line line = text.lineAt(at, &span);
+        last = span;
+        at = span.next;
+        if (span.terminated && !lineEndSeen) {
+            lineEndSeen = true;
+            lineEnd = span.next - span.textEnd > 1 ? u"\r\n" : u"\n";
+        }
+        if (!header) {
+            if (line.kind == Line::Section && equalIgnoringCase(line.name, section)) {
+                header = span;
+                insertAt = span.next;
+            }
+            continue;
+        }
+        if (line.kind == Line::Section) {
+            sectionEnd = span.start;
+            break;
+        }
+        if (name && !entry && line.kind == Line::Entry && equalIgnoringCase(line.name, *name)) {
+            entry = span;
+            entryName = line.name;
+        }
+        if (!trim(line.text).empty()) {
+            insertAt = span.next;
+        }
+    }
+
+    // A new line at the end of the file. A last line that it follows gets a whole line end if it
+    // has none (or only the "\r" of one), or the new line would read as part of it. One whose text
+    // ends in "\r" ("x=1\r\r" at the end of the file) gets "\r\n", which a reading takes off whole;
+    // a "\n" alone would take that "\r" with it and change the line.
+    const auto appendLines = [&](std::u16string lines) {
+        std::size_t from = count;
+        std::u16string added;
+        if (count > 0 && !last.terminated) {
+            from = last.textEnd;
+            const bool textEndsInReturn = last.textEnd > last.start && text.unitAt(last.textEnd - 1) == u'\r';
+            added = textEndsInReturn ? std::u16string(u"\r\n") : lineEnd;
+        }
+        return replaceUnits(file, text, from, count, added + lines, error);
+    };
+
+    if (!name) {
+        if (!header) {
             return true;
         }
-        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
-                        doc.lines.begin() + static_cast<std::ptrdiff_t>(doc.sectionEnd(header)));
-        return doc.save(file, error);
+        return replaceUnits(file, text, header->start, sectionEnd, {}, error);
     }
-
-    const std::u16string_view name = trim(*key);
-    if (!sectionFound) {
+    if (!header) {
         if (!value) {
             return true;
         }
-        doc.append(u"[" + std::u16string(section) + u"]");
-        doc.append(std::u16string(name) + u"=" + std::u16string(*value));
-        return doc.save(file, error);
+        return appendLines(u"[" + std::u16string(section) + u"]" + lineEnd + std::u16string(*name) + u"=" +
+                           std::u16string(*value) + lineEnd);
     }
-
-    const std::size_t entry = doc.findEntry(header, name);
-    if (entry < doc.lines.size()) {
+    if (entry) {
         if (value) {
             // Keep the spelling of the key that is already in the file.
-            doc.lines[entry] = classify(doc.lines[entry].name + u"=" + std::u16string(*value), doc.lines[entry].end);
-        } else {
-            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(entry));
+            return replaceUnits(file, text, entry->start, entry->textEnd, entryName + u"=" + std::u16string(*value),
+                                error);
         }
-        return doc.save(file, error);
+        return replaceUnits(file, text, entry->start, entry->next, {}, error);
     }
     if (!value) {
         return true;
     }
     // A new key goes after the section's last non-blank line, before the blank lines that part it
     // from the next section.
-    std::size_t insertAt = doc.sectionEnd(header);
-    while (insertAt > header + 1 && trim(doc.lines[insertAt - 1].text).empty()) {
-        --insertAt;
+    const std::u16string line = std::u16string(*name) + u"=" + std::u16string(*value) + lineEnd;
+    if (insertAt == count) {
+        return appendLines(line);
     }
-    doc.insert(insertAt, std::u16string(name) + u"=" + std::u16string(*value));
-    return doc.save(file, error);
+    return replaceUnits(file, text, insertAt, insertAt, line, error);
 }
 
 std::vector<std::u16string> readProfileSectionNames(const std::filesystem::path& file) {
@@ -416,12 +528,10 @@ struct SlotTable {
 // The file's bytes as read, held once, with an index of its sections and keys that points into
 // them: the first section of each name, and in it the first line of each key. A line is decoded
 // only when a read looks at it, so the snapshot takes about the file's size and a few bytes per line.
-struct ProfileFileCache::Snapshot {
+struct ProfileFileCache::Snapshot : FileText {
     std::filesystem::path file;
     FileIdentity identity;
     std::string readError;
-    std::string bytes;
-    bool utf16 = false;
     // Where each first section's line begins, in file order, as a unit of the text.
     std::vector<std::uint32_t> sectionStarts;
     // 1 + the section's place in sectionStarts.
@@ -476,51 +586,13 @@ struct ProfileFileCache::Snapshot {
         });
     }
 
-    std::size_t units() const {
-        return utf16 ? (bytes.size() - 2) / 2 : bytes.size();
-    }
-    char16_t unitAt(std::size_t at) const {
-        if (utf16) {
-            const std::size_t byte = 2 + 2 * at;
-            return static_cast<char16_t>(static_cast<unsigned char>(bytes[byte]) |
-                                         static_cast<unsigned char>(bytes[byte + 1]) << 8);
-        }
-        static const std::u16string codePage = [] {
-            std::string all(256, '\0');
-            for (int c = 0; c < 256; ++c) {
-                all[static_cast<std::size_t>(c)] = static_cast<char>(c);
-            }
-            return windows1252ToUtf16(all);
-        }();
-        return codePage[static_cast<unsigned char>(bytes[at])];
-    }
-
-    // The line that begins at `start`, as Document::load takes it apart; `next` gets where the
-    // line after it begins.
-    Line lineAt(std::size_t start, std::size_t* next = nullptr) const {
-        const std::size_t count = units();
-        std::u16string text;
-        std::size_t end = start;
-        while (end < count && unitAt(end) != u'\n') {
-            text.push_back(unitAt(end));
-            ++end;
-        }
-        if (!text.empty() && text.back() == u'\r') {
-            text.pop_back();
-        }
-        if (next) {
-            *next = end < count ? end + 1 : end;
-        }
-        return classify(std::move(text));
-    }
-
     template <typename Visit> void forEachLine(Visit visit) const {
         const std::size_t count = units();
         for (std::size_t at = 0; at < count;) {
-            std::size_t next = at;
-            const Line line = lineAt(at, &next);
+            Span span;
+            const Line line = lineAt(at, &span);
             visit(static_cast<std::uint32_t>(at), line);
-            at = next;
+            at = span.next;
         }
     }
 

@@ -1202,10 +1202,9 @@ RecordBlock ctr_engine::readRecords(const gid_vec& ids, int32_t first, int32_t m
     RecordBlock result;
     result.bytes.assign(static_cast<std::size_t>(n) * recordSize, 0);
     result.count = n;
+    file->readRecordsOf(ids, first, n, step, result.bytes.data(), recordSize);
     for (int32_t k = 0; k < n; ++k) {
-        uint8_t* record = result.bytes.data() + static_cast<std::size_t>(k) * recordSize;
-        file->readRecordOf(ids, static_cast<int>(first + static_cast<int64_t>(k) * step), record);
-        mergeEvents(ids, record);
+        mergeEvents(ids, result.bytes.data() + static_cast<std::size_t>(k) * recordSize);
     }
     return result;
 }

@@ -8,11 +8,11 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
-#include <array>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -125,7 +125,8 @@ public:
     // it stands and answer records that were never written. A head the library refuses on its own
     // (an unknown type or dimension) is left to it.
     bool extents(std::uint64_t size) {
-        static constexpr const char* beyondEnd = "der Kopf legt eine Variable \xFC" "ber das Ende der Datei";
+        static constexpr const char* beyondEnd = "der Kopf legt eine Variable \xFC"
+                                                 "ber das Ende der Datei";
         std::optional<std::uint64_t> unlimited;
         for (std::size_t i = 0; i < dimensionLengths_.size(); ++i) {
             if (dimensionLengths_[i] == 0) {
@@ -323,9 +324,14 @@ private:
     std::optional<std::string> problem_;
 };
 
-// The largest chunk a file may ask to be read at once when the file itself is smaller: the
-// library's own default chunk size, so that a file it made with its defaults always fits.
-constexpr std::uint64_t chunkFloor = 4 * 1024 * 1024;
+// The largest chunk a variable may be read in: the library's own default chunk size, so that a
+// file it made with its defaults always fits. The recorder itself writes no chunks; a reading
+// holds one chunk of each variable unpacked, and a chunk as large as the file would be unpacked
+// again for every block of records (a 48 MB one took a minute to export).
+constexpr std::uint64_t chunkLimit = 4 * 1024 * 1024;
+// The largest the chunks of all variables may be together: what a reading holds unpacked at once,
+// and what it may unpack for one block of records before it looks at a request to end again.
+constexpr std::uint64_t chunksLimit = 64 * 1024 * 1024;
 
 // The product of `factors` times `bytes`, or nothing when it passes `limit`.
 std::optional<std::uint64_t> boundedProduct(const std::vector<std::size_t>& factors, std::uint64_t bytes,
@@ -357,14 +363,14 @@ std::string shapeText(const std::vector<std::size_t>& lengths) {
 // record the record axis counts, must fit into the file's `size` bytes as they stand, so that no
 // count can have a reader run through records that were never written; and no chunk, which the
 // library reads and unpacks whole to give one value, may be larger than the file or the library's
-// default chunk.
+// default chunk, nor all chunks together larger than a reading may hold.
 std::optional<std::string> libraryHeadProblem(int file, std::uint64_t size) {
     int variables = 0;
     if (nc_inq_nvars(file, &variables) != NC_NOERR) {
         return std::nullopt;
     }
-    const std::uint64_t chunkLimit = std::max(size, chunkFloor);
     std::uint64_t total = 0;
+    std::uint64_t chunks = 0;
     for (int variable = 0; variable < variables; ++variable) {
         char name[NC_MAX_NAME + 1] = {};
         nc_type type = NC_NAT;
@@ -387,16 +393,39 @@ std::optional<std::string> libraryHeadProblem(int file, std::uint64_t size) {
         }
         const std::optional<std::uint64_t> bytes = boundedProduct(lengths, std::max<std::size_t>(typeSize, 1), size);
         if (!bytes || *bytes > size - total) {
-            return "die Variable " + std::string(name) + " nennt " + shapeText(lengths) +
-                   " Werte, mehr als die " + std::to_string(size) + " Bytes der Datei fassen";
+            return "die Variable " + std::string(name) + " nennt " + shapeText(lengths) + " Werte, mehr als die " +
+                   std::to_string(size) + " Bytes der Datei fassen";
         }
         total += *bytes;
         int storage = NC_CONTIGUOUS;
         std::vector<std::size_t> chunk(dimensions.size());
-        if (!dimensions.empty() && nc_inq_var_chunking(file, variable, &storage, chunk.data()) == NC_NOERR &&
-            storage == NC_CHUNKED && !boundedProduct(chunk, std::max<std::size_t>(typeSize, 1), chunkLimit)) {
-            return "die Variable " + std::string(name) + " wird in Bl\xF6" "cken von " + shapeText(chunk) +
-                   " Werten gelesen, gr\xF6\xDF" "er als die Datei";
+        if (dimensions.empty() || nc_inq_var_chunking(file, variable, &storage, chunk.data()) != NC_NOERR ||
+            storage != NC_CHUNKED) {
+            continue;
+        }
+        const std::optional<std::uint64_t> chunkBytes =
+            boundedProduct(chunk, std::max<std::size_t>(typeSize, 1), std::max(size, chunkLimit));
+        if (!chunkBytes) {
+            return "die Variable " + std::string(name) +
+                   " wird in Bl\xF6"
+                   "cken von " +
+                   shapeText(chunk) +
+                   " Werten gelesen, gr\xF6\xDF"
+                   "er als die Datei";
+        }
+        if (*chunkBytes > chunkLimit) {
+            return "die Variable " + std::string(name) +
+                   " wird in Bl\xF6"
+                   "cken von " +
+                   shapeText(chunk) + " Werten gelesen, " + std::to_string(*chunkBytes) + " Bytes, mehr als " +
+                   std::to_string(chunkLimit);
+        }
+        chunks += *chunkBytes;
+        if (chunks > chunksLimit) {
+            return "die Bl\xF6"
+                   "cke der Variablen bis " +
+                   std::string(name) + " fassen zusammen " + std::to_string(chunks) + " Bytes, mehr als " +
+                   std::to_string(chunksLimit);
         }
     }
     return std::nullopt;
@@ -493,15 +522,14 @@ int putNumber(int (*put)(int, int, const std::size_t*, const T*), int file, int 
     return put(file, variable, &at, &value);
 }
 
-template <typename T>
-void getNumber(int (*get)(int, int, const std::size_t*, T*), int file, int variable, std::size_t at,
-               uint8_t* position, std::size_t width) {
+// A number read for an element of `width` bytes: its own bytes, or the controller's scaled integer
+// in an element narrower than the number type. One that is not finite leaves the bytes as they were.
+template <typename T> void placeNumber(T value, uint8_t* position, std::size_t width) {
     if (width >= sizeof(T)) {
-        getValue(get, file, variable, at, position, width);
+        std::memcpy(position, &value, sizeof value);
         return;
     }
-    T value{};
-    if (get(file, variable, &at, &value) != NC_NOERR || !std::isfinite(value)) {
+    if (!std::isfinite(value)) {
         return;
     }
     if (std::fpclassify(value) == FP_SUBNORMAL) {
@@ -511,6 +539,43 @@ void getNumber(int (*get)(int, int, const std::size_t*, T*), int file, int varia
     }
     const int64_t number = std::llround(value);
     std::memcpy(position, &number, width);
+}
+
+template <typename T>
+void getNumber(int (*get)(int, int, const std::size_t*, T*), int file, int variable, std::size_t at, uint8_t* position,
+               std::size_t width) {
+    T value{};
+    if (get(file, variable, &at, &value) == NC_NOERR) {
+        placeNumber(value, position, width);
+    }
+}
+
+template <typename T>
+using ColumnGet = int (*)(int, int, const std::size_t*, const std::size_t*, const std::ptrdiff_t*, T*);
+
+// The values of a variable for records first, first + step ... (count of them), read with one call,
+// so that a chunked file unpacks each of its chunks once for the whole block rather than once for
+// every value; `place` puts each into its record image. False when the call failed, and nothing
+// was placed.
+template <typename T, typename Place>
+bool readColumn(ColumnGet<T> get, int file, int variable, std::size_t first, std::size_t count, std::ptrdiff_t step,
+                uint8_t* images, std::size_t recordSize, Place place) {
+    std::vector<T> values(count);
+    const std::size_t start[1] = {first};
+    const std::size_t counts[1] = {count};
+    const std::ptrdiff_t stride[1] = {step};
+    int status = 0;
+    {
+        LibraryLock library(netcdfLibrary);
+        status = get(file, variable, start, counts, stride, values.data());
+    }
+    if (status != NC_NOERR) {
+        return false;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        place(values[k], images + k * recordSize);
+    }
+    return true;
 }
 
 int32_t readInt32(const uint8_t* at) {
@@ -546,10 +611,8 @@ netcdf_db::~netcdf_db() {
 
 std::optional<std::string> netcdf_db::fileProblem(const std::filesystem::path& path) {
     std::optional<std::string> problem;
-    const std::optional<std::string> notRegular =
-        platform::withRegularFile(path, [&problem](const std::filesystem::path& held, std::uint64_t size) {
-            problem = headProblem(held, size);
-        });
+    const std::optional<std::string> notRegular = platform::withRegularFile(
+        path, [&problem](const std::filesystem::path& held, std::uint64_t size) { problem = headProblem(held, size); });
     return notRegular ? notRegular : problem;
 }
 
@@ -1133,6 +1196,119 @@ bool netcdf_db::readRecordOf(const gid_vec& list, int index, uint8_t* image) {
         return true;
     }
     readValues(slotsOf(list), index, image);
+    return true;
+}
+
+bool netcdf_db::readRecordsOf(const gid_vec& list, int first, int count, int step, uint8_t* images,
+                              std::size_t recordSize) {
+    afr_sync::scoped_lock lock(&lock_);
+    if (fileId_ < 0 || first < 0 || count <= 0 || step <= 0) {
+        return fileId_ >= 0;
+    }
+    if (!open_ || lastIndex_ == -1) {
+        for (int k = 0; k < count; ++k) {
+            fillNoValues(list, images + static_cast<std::size_t>(k) * recordSize);
+        }
+        return true;
+    }
+    const auto from = static_cast<std::size_t>(first);
+    const auto n = static_cast<std::size_t>(count);
+    const auto stride = static_cast<std::ptrdiff_t>(step);
+    auto indexOf = [&](std::size_t k) { return static_cast<int>(from + k * static_cast<std::size_t>(step)); };
+    auto eachRecord = [&](auto one) {
+        for (std::size_t k = 0; k < n; ++k) {
+            one(indexOf(k), images + k * recordSize);
+        }
+    };
+
+    // The stamps as getDate and getTime answer them, the first and the last one as kept.
+    const auto stamps = [&](int netcdf_db::*variable, std::size_t offset, int32_t RecordStamp::*part) {
+        const bool read = readColumn<int>(nc_get_vars_int, fileId_, this->*variable, from, n, stride, images + offset,
+                                          recordSize, [](int value, uint8_t* at) { writeInt32(at, value); });
+        eachRecord([&](int index, uint8_t* image) {
+            if (!read || index == 0 || index == lastIndex_) {
+                writeInt32(image + offset, stampPartAt(index, part, variable));
+            }
+        });
+    };
+    stamps(&netcdf_db::dateVariable_, 0, &RecordStamp::date);
+    stamps(&netcdf_db::timeVariable_, 4, &RecordStamp::time);
+
+    std::size_t offset = 8;
+    for (const Slot& slot : slotsOf(list)) {
+        uint8_t* const column = images + offset;
+        const std::size_t width = slot.width;
+        const int variable = slot.variable;
+        const auto value = [width](auto got, uint8_t* at) { std::memcpy(at, &got, std::min(width, sizeof got)); };
+        const auto number = [width](auto got, uint8_t* at) { placeNumber(got, at, width); };
+        // A block the library will not give is read a value at a time, as a single record is.
+        const auto oneByOne = [&](auto get, auto read) {
+            eachRecord([&](int index, uint8_t* image) {
+                LibraryLock library(netcdfLibrary);
+                read(get, fileId_, variable, static_cast<std::size_t>(index), image + offset, width);
+            });
+        };
+        switch (variable >= 0 ? slot.storage : Storage::none) {
+        case Storage::byteValue:
+            if (!readColumn<signed char>(nc_get_vars_schar, fileId_, variable, from, n, stride, column, recordSize,
+                                         value)) {
+                oneByOne(nc_get_var1_schar, getValue<signed char>);
+            }
+            break;
+        case Storage::shortValue:
+            if (!readColumn<short>(nc_get_vars_short, fileId_, variable, from, n, stride, column, recordSize, value)) {
+                oneByOne(nc_get_var1_short, getValue<short>);
+            }
+            break;
+        case Storage::intValue:
+            if (!readColumn<int>(nc_get_vars_int, fileId_, variable, from, n, stride, column, recordSize, value)) {
+                oneByOne(nc_get_var1_int, getValue<int>);
+            }
+            break;
+        case Storage::floatValue:
+            if (!readColumn<float>(nc_get_vars_float, fileId_, variable, from, n, stride, column, recordSize, number)) {
+                oneByOne(nc_get_var1_float, getNumber<float>);
+            }
+            break;
+        case Storage::doubleValue:
+            if (!readColumn<double>(nc_get_vars_double, fileId_, variable, from, n, stride, column, recordSize,
+                                    number)) {
+                oneByOne(nc_get_var1_double, getNumber<double>);
+            }
+            break;
+        case Storage::text: {
+            std::vector<char> text(n * width);
+            const std::size_t start[2] = {from, 0};
+            const std::size_t counts[2] = {n, width};
+            const std::ptrdiff_t strides[2] = {stride, 1};
+            int status = 0;
+            {
+                LibraryLock library(netcdfLibrary);
+                status =
+                    width == 0 ? NC_NOERR : nc_get_vars_text(fileId_, variable, start, counts, strides, text.data());
+            }
+            if (status == NC_NOERR) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    std::memcpy(column + k * recordSize, text.data() + k * width, width);
+                }
+            } else {
+                std::vector<char> one(width);
+                eachRecord([&](int index, uint8_t* image) {
+                    const std::size_t at[2] = {static_cast<std::size_t>(index), 0};
+                    const std::size_t size[2] = {1, width};
+                    LibraryLock library(netcdfLibrary);
+                    if (nc_get_vara_text(fileId_, variable, at, size, one.data()) == NC_NOERR) {
+                        std::memcpy(image + offset, one.data(), width);
+                    }
+                });
+            }
+            break;
+        }
+        case Storage::none:
+            break;
+        }
+        offset += width;
+    }
     return true;
 }
 

@@ -15,8 +15,8 @@
 
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class netcdf_db : public db {
 public:
@@ -29,6 +29,10 @@ public:
                   int count, std::vector<uint8_t>& out) override;
     bool readRecordOf(const gid_vec& list, int index, uint8_t* image) override;
     bool readRecord(int index, uint8_t* image) override;
+    // Records first, first + step ... (count of them) for a caller's list, as readRecordOf gives each,
+    // into consecutive record images of `recordSize` bytes from `images` on. Each variable's values
+    // of the block are read at once: a chunked file unpacks a chunk once for them all.
+    bool readRecordsOf(const gid_vec& list, int first, int count, int step, uint8_t* images, std::size_t recordSize);
     // False when the record could not be written whole: no file, a file that is not open for
     // records, or a failed write (reported once per file).
     bool appendRecord(uint8_t* values) override;

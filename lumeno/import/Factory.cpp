@@ -43,8 +43,13 @@
 #include "lumeno/views/DiagramSurfaces.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,6 +68,68 @@ constexpr std::size_t assignPar = 1;
 constexpr std::size_t assignSys = 17;
 constexpr int32_t parameterImageHeaderSize = 6;
 constexpr int16_t smTypeSysInfo = 13;
+
+// The most that the full names of all elements of the module tree ("Root.Pump.Motor.Speed")
+// may add up to in a compilation. The generated files write every element under its full name,
+// several times over (struct.lst, module.h, the C sources), some eighteen times these bytes: so a
+// tree whose modules nest deeper and deeper grows them with the square of its depth (a chain of
+// 10,000 modules of one element would write 1.7 GB), and is refused before anything is built.
+constexpr double maxElementNameBytes = 32.0 * 1024 * 1024;
+
+// The bytes of the full names of all elements of the tree that `system` gives under the name
+// `rootName`, counted on the definitions alone (each definition once, without recursion, so
+// that neither a deep tree nor a wide one is built to count it). A reference back into its own
+// path counts nothing: the tree is not built from it either.
+double elementNameBytes(ModulDef& system, std::string_view rootName) {
+    // For one instance of a definition: its elements, its sub-modules' included, and the bytes of
+    // their names below the instance's own name.
+    struct Sums {
+        double elements = 0;
+        double bytes = 0;
+    };
+    std::unordered_map<const ModulDef*, Sums> known;
+    std::unordered_set<const ModulDef*> onPath;
+    std::vector<std::pair<ModulDef*, bool>> pending{{&system, false}};
+    while (!pending.empty()) {
+        auto& [def, expanded] = pending.back();
+        ModulDef* const current = def;
+        if (known.contains(current)) {
+            pending.pop_back();
+            continue;
+        }
+        if (!expanded) {
+            expanded = true;
+            onPath.insert(current);
+            for (SubModulDef* entry = current->getFirstSubModul(); entry; entry = entry->getNext()) {
+                ModulDef* inner = entry->getDef();
+                if (inner && !known.contains(inner) && !onPath.contains(inner)) {
+                    pending.emplace_back(inner, false);
+                }
+            }
+            continue;
+        }
+        pending.pop_back();
+        onPath.erase(current);
+        Sums sums;
+        for (const ElementDef* element = current->getFirstElementDef(); element; element = element->next.get()) {
+            sums.elements += 1;
+            sums.bytes += static_cast<double>(element->name.size()) + 1;
+        }
+        for (SubModulDef* entry = current->getFirstSubModul(); entry; entry = entry->getNext()) {
+            const auto inner = known.find(entry->getDef());
+            if (inner == known.end()) {
+                continue;
+            }
+            const double instances = std::max(entry->instancesPerEntry(), 1);
+            const double name = static_cast<double>(entry->getName().size()) + 1;
+            sums.elements += instances * inner->second.elements;
+            sums.bytes += instances * (inner->second.bytes + inner->second.elements * name);
+        }
+        known[current] = sums;
+    }
+    const Sums& root = known[&system];
+    return root.bytes + root.elements * static_cast<double>(rootName.size());
+}
 
 // Use flags: read by the visualisation, and the flags that diagnosis and calibration need.
 constexpr uint16_t visualisedFlag = 0x80;
@@ -213,8 +280,7 @@ Factory::~Factory() {
         // export has no window to place and knows no desktop size but a stand-in, which would
         // turn the stored placement into one of "another desktop" at the next start.
         const bool systemExists = runModel().system != nullptr;
-        if (hasMode(MODES_RUNNING) &&
-            writeWindowStates(systemSettings(), systemExists) == WindowStateWrite::Failed) {
+        if (hasMode(MODES_RUNNING) && writeWindowStates(systemSettings(), systemExists) == WindowStateWrite::Failed) {
             reportUnwrittenFile("Windowstates.txt");
         }
         if (systemSettings().deleteWindowStates != 0) {
@@ -328,6 +394,21 @@ int Factory::CreateSystem(const std::u16string& title) {
             errors.popContext();
         }
         return noSystemDefinition;
+    }
+    if (hasMode(MODE_EXPORT_CTR)) {
+        const double names = elementNameBytes(*systemDef, "Root");
+        if (names > maxElementNameBytes) {
+            ErrHandler& errors = errHandler();
+            errors.pushContext("MODULDEF");
+            errors.report("module tree : the full names of its elements add up to " +
+                              std::to_string(static_cast<std::uint64_t>(std::min(names, 1e18))) +
+                              " bytes, more than the " +
+                              std::to_string(static_cast<std::uint64_t>(maxElementNameBytes)) +
+                              " a compilation writes (modules nested too deep or too many)",
+                          ErrHandler::freeText);
+            errors.popContext();
+            return noRootModule;
+        }
     }
     RunModel& model = runModel();
     // The modules' debug views are built when first shown, with the hooks as they stand now.

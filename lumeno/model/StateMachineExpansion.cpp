@@ -267,16 +267,18 @@ void StateMachineList::expandSubmachines() {
                 }
             }
             if (result.longestName.length > maxStateName) {
-                refused = true;
                 // A name the model itself gives is reported by the state type that takes it.
                 const bool ownNameOver = result.ownName > maxStateName;
                 ownOver = ownOver || ownNameOver;
                 const StateMachine& cause = *result.namesOverLimit;
                 const bool causeTranslatedOver =
                     !cause.isSubmachineDefinition() && count.of(cause).ownName > maxStateName;
-                if (translated && !ownNameOver && !causeTranslatedOver) {
+                // A machine refused for its states is refused once: its names, which the same
+                // chain makes too long, are no second error of it.
+                if (translated && !ownNameOver && !causeTranslatedOver && !refused) {
                     refuseNames(cause);
                 }
+                refused = true;
             }
             if (!refused) {
                 m->expandSubmachines(m);

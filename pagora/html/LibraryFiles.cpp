@@ -91,8 +91,23 @@ const std::string& LibraryFiles::readEnvironBase() {
         return environBase_;
     }
     // Only read: a read-only installation must not lose its base folder. Only a regular file is
-    // read, so that a FIFO or a device in its place is not waited for.
-    const platform::FileContent head = platform::readFileHead("environ.def", 4096);
+    // read, so that a FIFO or a device in its place is not waited for. One byte past the limit tells
+    // a first line that goes on from one that ends there.
+    const platform::FileContent head = platform::readFileHead("environ.def", environLineLimit + 1);
+    if (head.error.empty() && head.bytes.size() > environLineLimit &&
+        std::string_view(head.bytes).substr(0, environLineLimit).find_first_of(std::string_view("\n\0", 2)) ==
+            std::string_view::npos) {
+        // The first line goes on past what a folder name can be: a name cut at the limit would put
+        // the pages into a folder nobody named.
+        if (!environReported_) {
+            environReported_ = true;
+            const std::string body =
+                "environ.def, line 1: longer than " + std::to_string(environLineLimit) + " bytes, no base folder taken";
+            sink_->show(messText(pagoramsg::error), body);
+            FDaddToLogFile(body + ": fonts from the tool folder, documentation beside the project folder\r\n");
+        }
+        return environBase_;
+    }
     if (!head.error.empty()) {
         // The file is meant to name the base: the user is told, not left to find the pages elsewhere.
         if (!environReported_) {
@@ -104,8 +119,7 @@ const std::string& LibraryFiles::readEnvironBase() {
         }
         return environBase_;
     }
-    const std::string line = environBaseLine(head.bytes);
-    environBase_ = line;
+    environBase_ = environBaseLine(head.bytes);
     return environBase_;
 }
 
@@ -161,11 +175,12 @@ FILE* LibraryFiles::openDocReplacement(std::string_view name, int16_t folder, st
                                        std::filesystem::path& temporary) {
     target = pathOf(name, folder, true);
     std::error_code ignored;
-    if (!std::filesystem::is_directory(target, ignored) && std::filesystem::is_directory(target.parent_path(), ignored)) {
+    if (!std::filesystem::is_directory(target, ignored) &&
+        std::filesystem::is_directory(target.parent_path(), ignored)) {
         // "x" refuses a file that is there already: another writer's temporary file stays its own.
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            temporary = target.parent_path() /
-                        ("." + target.filename().string() + "." + std::to_string(attempt) + ".tmp");
+            temporary =
+                target.parent_path() / ("." + target.filename().string() + "." + std::to_string(attempt) + ".tmp");
             if (FILE* file = std::fopen(temporary.c_str(), "wxb")) {
                 return file;
             }

@@ -49,7 +49,8 @@ public:
     std::string_view messText(int n) const { return getMessText(n, visLang); }
 
     // The base folder that environ.def in the current folder names on its first line (its line end
-    // stripped); empty when there is no such file, it is empty or cannot be read (reported once).
+    // stripped); empty when there is no such file, it is empty or cannot be read, or its first line
+    // runs past environLineLimit bytes (each reported once).
     // Read until a read finds a name.
     const std::string& readEnvironBase();
 
@@ -84,6 +85,9 @@ private:
     std::string environBase_;
     bool environReported_ = false;
 };
+
+// The most of environ.def read for its first line: more is no folder name.
+constexpr std::size_t environLineLimit = 4096;
 
 // The base folder that the first bytes of environ.def name: their first line without its line end,
 // ended as well by a zero byte.

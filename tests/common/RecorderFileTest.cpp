@@ -556,22 +556,34 @@ TEST(RecorderFile, ARecordCountBeyondTheFileIsRefusedWithItsName) {
 }
 
 // netCDF-4 files, which the library reads through HDF5, are held to the classic check: their
-// counts must fit the file as it stands and no chunk may be larger than the file or the library's
-// default chunk, so that neither a long record axis nor a huge chunk is read.
+// counts must fit the file as it stands, no chunk may be larger than the file or the library's
+// default chunk of 4 MiB (a file that holds a larger chunk as well), and the chunks of all variables,
+// which a reading holds unpacked, may not pass 64 MiB together; so neither a long record axis nor
+// a huge chunk is read.
 TEST(RecorderFile, NetcdfFourCountsAndChunksAreCheckedAgainstTheFile) {
     struct Case {
         const char* name;
-        std::size_t chunk;   // records a chunk holds, compressed; 0 for the library's default
-        std::size_t records; // the record axis, stretched by the last record's stamp
-        const char* reason;  // nothing when the file is read
+        std::size_t chunk;     // records a chunk holds, compressed; 0 for the library's default
+        std::size_t records;   // the record axis, stretched by the last record's stamp
+        std::size_t variables; // chunked variables beside the element's, each chunked alike
+        std::size_t padding;   // bytes of a variable outside the records, which make the file larger
+        const char* reason;    // nothing when the file is read
     };
     const Case cases[] = {
-        {"as the library writes it", 0, 3, nullptr},
-        {"compressed in chunks of a thousand", 1000, 3, nullptr},
-        {"ten million records in a small file", 0, 10'000'000,
+        {"as the library writes it", 0, 3, 0, 0, nullptr},
+        {"compressed in chunks of a thousand", 1000, 3, 0, 0, nullptr},
+        {"ten million records in a small file", 0, 10'000'000, 0, 0,
          "die Variable timeline nennt 10000000 Werte, mehr als die "},
-        {"three records in chunks of two million", 2'000'000, 3,
-         "die Variable timeline wird in Bl\xF6" "cken von 2000000 Werten gelesen, gr\xF6\xDF" "er als die Datei"},
+        {"three records in chunks of two million", 2'000'000, 3, 0, 0,
+         "die Variable timeline wird in Bl\xF6"
+         "cken von 2000000 Werten gelesen, gr\xF6\xDF"
+         "er als die Datei"},
+        {"chunks of two million in a file larger than one", 2'000'000, 3, 0, 9'000'000,
+         "die Variable timeline wird in Bl\xF6"
+         "cken von 2000000 Werten gelesen, 8000000 Bytes, mehr als 4194304"},
+        {"chunks of a million in twenty variables", 1'000'000, 3, 17, 0,
+         "die Bl\xF6"
+         "cke der Variablen bis x13 fassen zusammen 68000000 Bytes, mehr als 67108864"},
     };
     const auto table = tableOf({{1, LONG, 4, M}});
     const gid_vec list = listOf(table, {1});
@@ -581,25 +593,39 @@ TEST(RecorderFile, NetcdfFourCountsAndChunksAreCheckedAgainstTheFile) {
         int id = -1;
         ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &id), NC_NOERR);
         int axis = -1;
-        int variables[3] = {};
         nc_def_dim(id, "endless", NC_UNLIMITED, &axis);
-        const char* names[3] = {"timeline", "dateline", "g1"};
-        for (int v = 0; v < 3; ++v) {
-            nc_def_var(id, names[v], NC_INT, 1, &axis, &variables[v]);
+        std::vector<std::string> names{"timeline", "dateline", "g1"};
+        for (std::size_t extra = 0; extra < c.variables; ++extra) {
+            names.push_back("x" + std::to_string(extra));
+        }
+        std::vector<int> variables(names.size());
+        for (std::size_t v = 0; v < names.size(); ++v) {
+            nc_def_var(id, names[v].c_str(), NC_INT, 1, &axis, &variables[v]);
             if (c.chunk > 0) {
                 ASSERT_EQ(nc_def_var_chunking(id, variables[v], NC_CHUNKED, &c.chunk), NC_NOERR);
                 ASSERT_EQ(nc_def_var_deflate(id, variables[v], 1, 1, 9), NC_NOERR);
             }
         }
+        int padding = -1;
+        if (c.padding > 0) {
+            int padDimension = -1;
+            nc_def_dim(id, "pad", c.padding, &padDimension);
+            ASSERT_EQ(nc_def_var(id, "pad", NC_BYTE, 1, &padDimension, &padding), NC_NOERR);
+            ASSERT_EQ(nc_def_var_chunking(id, padding, NC_CONTIGUOUS, nullptr), NC_NOERR);
+        }
         ASSERT_EQ(nc_enddef(id), NC_NOERR);
+        if (c.padding > 0) {
+            const std::vector<signed char> zeros(c.padding, 1);
+            ASSERT_EQ(nc_put_var_schar(id, padding, zeros.data()), NC_NOERR);
+        }
         std::vector<std::size_t> written{0, 1, 2};
         if (c.records > written.size()) {
             written.push_back(c.records - 1);
         }
         for (const std::size_t k : written) {
             const int values[3] = {static_cast<int>(k) * 10, day, static_cast<int>(k)};
-            for (int v = 0; v < 3; ++v) {
-                ASSERT_EQ(nc_put_var1_int(id, variables[v], &k, &values[v]), NC_NOERR);
+            for (std::size_t v = 0; v < variables.size(); ++v) {
+                ASSERT_EQ(nc_put_var1_int(id, variables[v], &k, &values[std::min<std::size_t>(v, 2)]), NC_NOERR);
             }
         }
         ASSERT_EQ(nc_close(id), NC_NOERR);
@@ -620,6 +646,64 @@ TEST(RecorderFile, NetcdfFourCountsAndChunksAreCheckedAgainstTheFile) {
     }
 }
 
+// A block of records (what the export reads at a time) gives what a reading of each record gives,
+// with the stamps, every type and a list element the file lacks, in a classic file and in a
+// netCDF-4 file whose chunks the block crosses.
+TEST(RecorderFile, ABlockOfRecordsReadsAsEachRecordDoes) {
+    const auto table = everyType();
+    const gid_vec list = listOf(table, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    const gid_vec asked = listOf(table, {13, 999, 3, 1, 12, 4, 6});
+    const std::size_t recordSize = 8 + static_cast<std::size_t>(asked.getTotalLength());
+    constexpr int records = 9;
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "netCDF-4 in chunks of two" : "classic");
+        const TempFolder dir;
+        ScopeWithReports reports;
+        const std::string path = (dir / "rec_m.nc").string();
+        {
+            netcdf_db file(path, list, 0, reports.scope);
+            for (int k = 0; k < records; ++k) {
+                Image image(list);
+                image.stamp(day, 1000 * k)
+                    .set<int16_t>(1, static_cast<int16_t>(-300 * k))
+                    .set<float>(3, 0.5F * static_cast<float>(k))
+                    .text(4, std::string(static_cast<std::size_t>(k) + 1, static_cast<char>('a' + k)))
+                    .set<uint8_t>(6, static_cast<uint8_t>(250 + k))
+                    .set<double>(12, -1.25 * k)
+                    .text(13, "t" + std::to_string(k));
+                ASSERT_TRUE(file.appendRecord(image.values()));
+            }
+        }
+        if (chunked) {
+            // The same records as netCDF-4, through the library's own copy.
+            const std::string copy = (dir / "copy_m.nc").string();
+            const std::string command =
+                "nccopy -k nc4 -c endless/2 '" + path + "' '" + copy + "' && mv '" + copy + "' '" + path + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            ASSERT_EQ(ncdump({"-k", path}), "netCDF-4\n");
+        }
+        netcdf_db file(path, list, 0, reports.scope);
+        ASSERT_EQ(file.getLastIndex(), records - 1);
+        struct Block {
+            int first;
+            int count;
+            int step;
+        } const blocks[] = {{0, records, 1}, {1, 4, 2}, {records - 1, 1, 1}, {2, 3, 3}};
+        for (const Block& b : blocks) {
+            std::vector<uint8_t> block(static_cast<std::size_t>(b.count) * recordSize, 0xAA);
+            ASSERT_TRUE(file.readRecordsOf(asked, b.first, b.count, b.step, block.data(), recordSize));
+            for (int k = 0; k < b.count; ++k) {
+                std::vector<uint8_t> one(recordSize, 0xAA);
+                ASSERT_TRUE(file.readRecordOf(asked, b.first + k * b.step, one.data()));
+                EXPECT_TRUE(
+                    std::equal(one.begin(), one.end(), block.begin() + static_cast<std::ptrdiff_t>(k * recordSize)))
+                    << "record " << b.first + k * b.step << " of the block from " << b.first << " by " << b.step;
+            }
+        }
+        EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].text;
+    }
+}
+
 TEST(RecorderFile, AVariableAloneInItsRecordIsCountedUnpaddedAndFixedValuesMustFit) {
     struct Case {
         const char* name;
@@ -633,7 +717,9 @@ TEST(RecorderFile, AVariableAloneInItsRecordIsCountedUnpaddedAndFixedValuesMustF
         {"five one-byte records", NC_BYTE, 0, 0, " passt nicht zum Projekt"},
         {"five two-byte records", NC_SHORT, 0, 0, " passt nicht zum Projekt"},
         {"a fixed variable as written", NC_INT, 6, 0, " passt nicht zum Projekt"},
-        {"a fixed variable cut short", NC_INT, 6, 1, "(der Kopf legt eine Variable \xFC" "ber das Ende der Datei)"},
+        {"a fixed variable cut short", NC_INT, 6, 1,
+         "(der Kopf legt eine Variable \xFC"
+         "ber das Ende der Datei)"},
     };
     const auto table = tableOf({{1, LONG, 4, M}});
     const gid_vec list = listOf(table, {1});
@@ -666,7 +752,8 @@ TEST(RecorderFile, AVariableAloneInItsRecordIsCountedUnpaddedAndFixedValuesMustF
         ScopeWithReports reports;
         netcdf_db file(path, list, 0, reports.scope);
         ASSERT_EQ(reports.reports.size(), 1u) << c.name;
-        EXPECT_NE(reports.reports[0].text.find(c.report), std::string::npos) << c.name << ": " << reports.reports[0].text;
+        EXPECT_NE(reports.reports[0].text.find(c.report), std::string::npos)
+            << c.name << ": " << reports.reports[0].text;
         EXPECT_EQ(dir.read("r_m.nc"), bytes) << c.name;
     }
 }

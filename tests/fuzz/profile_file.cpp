@@ -29,19 +29,33 @@ bool isFuzzSection(std::u16string_view name) {
     return true;
 }
 
-// The value of each key of each section, as the first of a name that repeats answers it.
+// Keys whose value is also read straight from the file, each a reading of the whole file: a few,
+// spread over the file, so that an input runs in well under a millisecond.
+constexpr std::size_t keysReadAlone = 8;
+
+// The value of each key of each section, as the first of a name that repeats answers it: through
+// the index a run keeps, which reads the file once, and for a few keys also straight from the file,
+// which must answer the same.
 Values readAll(const std::filesystem::path& file) {
     Values values;
+    platform::ProfileFileCache cache;
     std::vector<std::u16string> sections = platform::readProfileSectionNames(file);
     sections.resize(std::min(sections.size(), maxNames));
+    std::size_t readAlone = 0;
     for (const std::u16string& section : sections) {
         if (isFuzzSection(section)) {
             continue;
         }
         std::vector<std::u16string> keys = platform::readProfileKeys(file, section);
         keys.resize(std::min(keys.size(), maxNames));
-        for (const std::u16string& key : keys) {
-            values[{section, key}] = platform::readProfileString(file, section, key, missing);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const std::u16string value = cache.read(file, section, keys[k], missing);
+            if ((k == 0 || k + 1 == keys.size()) && readAlone < keysReadAlone) {
+                ++readAlone;
+                fuzz::check(platform::readProfileString(file, section, keys[k], missing) == value,
+                            "the index answers otherwise");
+            }
+            values[{section, keys[k]}] = value;
         }
     }
     return values;
@@ -54,11 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile(file, fuzz::bytesOf(data, size));
 
     const Values before = readAll(file);
-    // The index a run keeps of its settings file answers every key as a reading of the file does.
     platform::ProfileFileCache cache;
-    for (const auto& [place, value] : before) {
-        fuzz::check(cache.read(file, place.first, place.second, missing) == value, "the index answers otherwise");
-    }
     fuzz::check(cache.read(file, u"Fuzz", u"Key", missing) ==
                     platform::readProfileString(file, u"Fuzz", u"Key", missing),
                 "the index answers otherwise for a key that may be missing");

@@ -86,8 +86,9 @@ TEST(CompileGrowth, AnInstanceArrayBeyondTheLimitIsRefusedWithItsPlace) {
         EXPECT_NE(compiled.exitCode, 0);
         const std::string refusal =
             "instance array Many: size " + std::to_string(count) + " lies beyond the largest size 32767";
-        const auto refused = std::find_if(compiled.toolLines.begin(), compiled.toolLines.end(),
-                                          [&](const std::string& line) { return line.find(refusal) != std::string::npos; });
+        const auto refused =
+            std::find_if(compiled.toolLines.begin(), compiled.toolLines.end(),
+                         [&](const std::string& line) { return line.find(refusal) != std::string::npos; });
         ASSERT_NE(refused, compiled.toolLines.end()) << compiled.err;
         // The place of the sub-module entry in the model.
         EXPECT_NE(refused->find("/SUBMODUL/"), std::string::npos) << *refused;
@@ -95,6 +96,28 @@ TEST(CompileGrowth, AnInstanceArrayBeyondTheLimitIsRefusedWithItsPlace) {
             EXPECT_EQ(line.find("Missing size of instance array"), std::string::npos) << line;
         }
     }
+}
+
+// Every element is written under its full name, so a tree that nests deeper and deeper writes
+// files that grow with the square of its depth: the full names are counted on the definitions and
+// a tree whose names pass the limit is refused before it is built, with the sum and the limit.
+TEST(CompileGrowth, AModuleTreeWhoseFullNamesPassTheLimitIsRefusedBeforeItIsBuilt) {
+    {
+        const TempFolder out;
+        const Outcome compiled = compileGrown("tree-depth", 300, out);
+        EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+        EXPECT_TRUE(errorLines(compiled).empty()) << compiled.out;
+    }
+    const TempFolder out;
+    const Outcome compiled = compileGrown("tree-depth", 10000, out);
+    EXPECT_NE(compiled.exitCode, 0);
+    const std::vector<std::string> errors = errorLines(compiled);
+    ASSERT_EQ(errors.size(), 1u) << compiled.out;
+    EXPECT_NE(errors[0].find("module tree : the full names of its elements add up to "), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find(" bytes, more than the 33554432 a compilation writes"), std::string::npos) << errors[0];
+    EXPECT_FALSE(fs::exists(out / "struct.lst"));
+    EXPECT_FALSE(fs::exists(out / "module.c"));
 }
 
 TEST(CompileGrowth, ASubMachineChainThatWouldHoldTooManyStatesIsRefusedByItsCount) {
@@ -114,6 +137,24 @@ TEST(CompileGrowth, ASubMachineChainThatWouldHoldTooManyStatesIsRefusedByItsCoun
     // Its names pass their limit deeper in the chain, from Chain367 on: the only other refusal.
     EXPECT_EQ(linesWith(compiled, "machine(Chain367) : state name ").size(), 1u) << compiled.out;
     EXPECT_EQ(errorLines(compiled).size(), 2u) << compiled.out;
+}
+
+// The same chain entered through entry points: each machine but the first is a sub-machine with
+// an entry point and an exit point, and leads into the next through "In.E". Only the first machine
+// is translated, and the chain is refused once, with no follow-on error of the transitions into the
+// entry points of the references left unexpanded.
+TEST(CompileGrowth, ASubMachineChainEnteredThroughEntryPointsIsRefusedOnce) {
+    for (const int count : {45, 400}) {
+        SCOPED_TRACE(count);
+        const TempFolder out;
+        const Outcome compiled = compileGrown("submachine-entry-chain", count, out);
+        EXPECT_NE(compiled.exitCode, 0);
+        const std::vector<std::string> errors = errorLines(compiled);
+        ASSERT_EQ(errors.size(), 1u) << compiled.out;
+        EXPECT_NE(errors[0].find(count == 45 ? " : state name " : " : more than 127 states"), std::string::npos)
+            << errors[0];
+        EXPECT_TRUE(linesWith(compiled, "Unknown destination state").empty()) << compiled.out;
+    }
 }
 
 // Every reference of a chain prefixes the names of the states it copies with its own Name and an

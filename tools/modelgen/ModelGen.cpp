@@ -257,15 +257,71 @@ std::string chainBody(long machines) {
     return body + "      </STATEMACHINE>\n";
 }
 
+// Chain0 refers to Chain1 as "In" and enters it through its entry point E (a transition into
+// "In.E"); every further machine is such a sub-machine itself, with the entry point E and the exit
+// point X of its own, and refers to the next the same way.
+std::string entryChainBody(long machines) {
+    std::string body = "      <STATEMACHINE DID=\"64002\">\n";
+    for (long i = 0; i < machines; ++i) {
+        // Each machine's objects have places of their own in the model, so that each message names
+        // its own.
+        const auto did = [i](int object) { return std::to_string(100000 + i * 20 + object); };
+        const bool last = i + 1 == machines;
+        body += "        <MACHINE DID=\"" + did(3) + "\" Name=\"Chain" + std::to_string(i) +
+                "\" TYP=\"PERM\" Desc=\"Kette\">\n";
+        if (i > 0) {
+            body += "          <ENTRYPT DID=\"" + did(10) +
+                    "\" Name=\"E\">\n"
+                    "            <TRANSITION DID=\"" +
+                    did(11) +
+                    "\" Cond=\"1\" NewState=\"A\"/>\n"
+                    "          </ENTRYPT>\n";
+        }
+        // A sub-machine starts where its entry point leads, not in an initial state of its own.
+        body += std::string("          <STATE DID=\"" + did(4) + "\" Name=\"A\"") + (i == 0 ? " Type=\"1\"" : "") +
+                " Desc=\"an\">\n"
+                "            <TRANSITION DID=\"" +
+                did(5) +
+                "\" Cond=\"$Value &gt; 0\" NewState=\"B\"/>\n"
+                "          </STATE>\n"
+                "          <STATE DID=\"" +
+                did(6) + "\" Name=\"B\" Desc=\"aus\">\n";
+        body += std::string("            <TRANSITION DID=\"" + did(7) + "\" Cond=\"$Value == 0\" NewState=\"") +
+                (last ? "A" : "In.E") + "\"/>\n";
+        body += "          </STATE>\n";
+        if (!last) {
+            body += "          <SUBMACHINE DID=\"" + did(8) + "\" Name=\"In\" SubName=\"Chain" + std::to_string(i + 1) +
+                    "\">\n"
+                    "            <ENTRYPT DID=\"" +
+                    did(13) +
+                    "\" Name=\"E\"/>\n"
+                    "            <EXITPT DID=\"" +
+                    did(14) +
+                    "\" Name=\"X\">\n"
+                    "              <TRANSITION DID=\"" +
+                    did(15) +
+                    "\" Cond=\"1\" NewState=\"A\"/>\n"
+                    "            </EXITPT>\n"
+                    "          </SUBMACHINE>\n";
+        }
+        if (i > 0) {
+            body += "          <EXITPT DID=\"" + did(16) + "\" Name=\"X\"/>\n";
+        }
+        body += "        </MACHINE>\n";
+    }
+    return body + "      </STATEMACHINE>\n";
+}
+
 } // namespace
 
 std::optional<GrowthShape> growthShapeNamed(std::string_view name) {
-    constexpr std::array<std::pair<std::string_view, GrowthShape>, 5> shapes{{
+    constexpr std::array<std::pair<std::string_view, GrowthShape>, 6> shapes{{
         {"instances", GrowthShape::instances},
         {"user-code", GrowthShape::userCode},
         {"sequence-steps", GrowthShape::sequenceSteps},
         {"tree-depth", GrowthShape::treeDepth},
         {"submachine-chain", GrowthShape::submachineChain},
+        {"submachine-entry-chain", GrowthShape::submachineEntryChain},
     }};
     for (const auto& [shapeName, shape] : shapes) {
         if (shapeName == name) {
@@ -297,6 +353,9 @@ std::optional<std::string> generateGrownShape(std::string_view sample, GrowthSha
         break;
     case GrowthShape::submachineChain:
         definitions = leafDefinition(chainBody(n));
+        break;
+    case GrowthShape::submachineEntryChain:
+        definitions = leafDefinition(entryChainBody(n));
         break;
     case GrowthShape::treeDepth:
         for (long level = 1; level <= n; ++level) {
@@ -597,14 +656,14 @@ public:
                  "OPS=4, BMA=F, FP=1, LC=GR+UK, " +
                  std::string(hmi ? "EH=1, FVS=1" : "EH=0") +
                  // The split sources without the embedded HMI, the element-index files with it.
-                 std::string(hmi ? "" : ", SSB=1, SMC=40") +
-                 "\" Desk=\"BB=1, MT=Alle, NE=7, TT=1, RI=1, DE=0, TV=1" + std::string(hmi ? ", EI=0" : "") +
-                 "\"/>\n";
+                 std::string(hmi ? "" : ", SSB=1, SMC=40") + "\" Desk=\"BB=1, MT=Alle, NE=7, TT=1, RI=1, DE=0, TV=1" +
+                 std::string(hmi ? ", EI=0" : "") + "\"/>\n";
         text_ += "    <VERSION DID=\"" + did() + "\" VERSION=\"1.0\"/>\n";
         text_ += "    <DOCTITLE DID=\"" + did() + "\" TITLE=\"Alle Zuordnungen\"/>\n";
         if (hmi) {
-            text_ += "    <EMB_HMI DID=\"" + did() +
-                     "\" SX=\"128\" SY=\"64\" NX=\"21\" NY=\"8\" CX=\"6\" CY=\"8\" Zoom=\"1\" FontAssigns=\"A=Mono\"/>\n";
+            text_ +=
+                "    <EMB_HMI DID=\"" + did() +
+                "\" SX=\"128\" SY=\"64\" NX=\"21\" NY=\"8\" CX=\"6\" CY=\"8\" Zoom=\"1\" FontAssigns=\"A=Mono\"/>\n";
         }
         text_ += "  </SYSTEMDEF>\n  <TEXTDEF DID=\"" + did() +
                  "\" Type=\"System\">\n    <![CDATA[ID: GR, UK;\r\nSYS_OK: 20, \"In Ordnung\", \"All right\";\r\n]]>\n"
@@ -725,8 +784,8 @@ private:
             }
             element(std::string(keyword) + "_TDate", "TDate", keyword, text, onController);
             for (const char* type : {"TU8", "TS16", "TF64"}) {
-                element(std::string(keyword) + "_array_" + type, type, keyword, text, onController,
-                        " Array=\"3\"", "{1, 2, 3}");
+                element(std::string(keyword) + "_array_" + type, type, keyword, text, onController, " Array=\"3\"",
+                        "{1, 2, 3}");
             }
             for (std::size_t n = 0; n < arrayStarts.size(); ++n) {
                 element(std::string(keyword) + "_start" + std::to_string(n) + "_" + arrayStarts[n].type,
@@ -811,11 +870,12 @@ private:
         element("rootLevel", "TS16", "PAR", "", false);
         if (variant_ == AllFormsVariant::embeddedHmi) {
             // The embedded display's first surface, with an element field that takes pool slots.
-            text_ += "      <SURFACE_CTR DID=\"" + did() + "\" Nr=\"0\">\n        <TEXT DID=\"" + did() +
-                     "\" PosX=\"0\" PosY=\"0\" Text=\"Alle\" FontSize=\"8\" Color=\"BLACK\" ColorBk=\"NON\"/>\n"
-                     "        <ELEM DID=\"" +
-                     did() +
-                     "\" Name=\"rootLevel\" Darstellungsart=\"VNText8\" xpos=\"0\" ypos=\"-8\"/>\n      </SURFACE_CTR>\n";
+            text_ +=
+                "      <SURFACE_CTR DID=\"" + did() + "\" Nr=\"0\">\n        <TEXT DID=\"" + did() +
+                "\" PosX=\"0\" PosY=\"0\" Text=\"Alle\" FontSize=\"8\" Color=\"BLACK\" ColorBk=\"NON\"/>\n"
+                "        <ELEM DID=\"" +
+                did() +
+                "\" Name=\"rootLevel\" Darstellungsart=\"VNText8\" xpos=\"0\" ypos=\"-8\"/>\n      </SURFACE_CTR>\n";
         }
         text_ += "    </MODUL>\n";
     }

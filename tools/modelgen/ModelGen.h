@@ -67,10 +67,13 @@ bool writeAllFormsProject(const std::filesystem::path& folder, AllFormsVariant v
 // - sequenceSteps: one GrowLeaf whose sequence diagram "Steps" holds n code steps;
 // - treeDepth: a chain of n definitions "GrowLevel1" ... each holding the next as "d";
 // - submachineChain: one GrowLeaf with n state machines "Chain0" ..., each of two states and a
-//   reference to the next, so that the first takes in 2 n states.
-enum class GrowthShape { instances, userCode, sequenceSteps, treeDepth, submachineChain };
+//   reference to the next, so that the first takes in 2 n states;
+// - submachineEntryChain: the same chain entered through entry points: Chain1 ... each have the
+//   entry point "E" and the exit point "X", and each machine refers to the next as "In" and leads
+//   into "In.E".
+enum class GrowthShape { instances, userCode, sequenceSteps, treeDepth, submachineChain, submachineEntryChain };
 // Nothing when the sample has no root definition "System" or no MODULDEF section.
 std::optional<std::string> generateGrownShape(std::string_view sample, GrowthShape shape, long n);
 // The shape's name on modelgen's command line ("instances", "user-code", "sequence-steps",
-// "tree-depth", "submachine-chain"); nothing for another text.
+// "tree-depth", "submachine-chain", "submachine-entry-chain"); nothing for another text.
 std::optional<GrowthShape> growthShapeNamed(std::string_view name);

@@ -122,6 +122,23 @@ TEST_F(LibraryFiles, AnEnvironDefThatCannotBeReadIsReportedOnceAndTheDefaultsSer
     }
 }
 
+TEST_F(LibraryFiles, AnEnvironDefLineLongerThanTheLimitIsReportedWithFileAndLineAndNotCut) {
+    const std::string base = "alt2/" + std::string(environLineLimit, 'w');
+    write("environ.def", base + "\r\n");
+    EXPECT_EQ(library().files.readEnvironBase(), "");
+    // Not a folder cut from the name: the defaults serve.
+    EXPECT_EQ(library().files.folderOf(docfolder::doc), folder.parent_path() / "doc");
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0], std::make_pair(std::string("Fehler"), "environ.def, line 1: longer than " +
+                                                                       std::to_string(environLineLimit) +
+                                                                       " bytes, no base folder taken"));
+    EXPECT_NE(logText().find("environ.def, line 1: longer than"), std::string::npos);
+    // A line that just fits is taken whole.
+    const std::string fits(environLineLimit - 2, 'w');
+    write("environ.def", fits + "\r\n");
+    EXPECT_EQ(library().files.readEnvironBase(), fits);
+}
+
 TEST_F(LibraryFiles, AMissingDocFolderReportsMinus35AndThePageItsOwnMinus30) {
     write("environ.def", "win");
     EXPECT_EQ(library().files.openDocFile("print.htm", "w+b", docfolder::doc, 0), nullptr);
