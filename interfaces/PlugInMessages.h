@@ -38,6 +38,10 @@ LUMENO_API void piSetRuntimeMessageBox(RuntimeMessageBox* box);
 // For a run without windows: every error line that goes to the modelling tool is also shown on
 // standard error, once; a run-time message's box line stands there already.
 LUMENO_API void piShowErrorsOnStandardError(bool on);
+// For a start that ends before it read any model (a second start refused): its messages are the
+// program's own, no findings of a model, so they go to the log and standard error without a place
+// of a model, not to the modelling tool.
+LUMENO_API void piMessagesWithoutModel();
 // For a design compilation on a display: the main program runs the window toolkit, so the
 // compilation shows its progress window (unless it ends without confirmation or shows no status).
 // Off closes a progress window that is still shown, before the toolkit ends.

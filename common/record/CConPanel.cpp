@@ -29,11 +29,11 @@ constexpr std::array<int, 4> chartFields = {startTimeField, startDateField, endT
 constexpr int cursorModeIcon = 179;
 constexpr int normalModeIcon = 178;
 constexpr int singleRecordPauseMs = 30;
-// The question before clearing (yes and no, top-most) and its answer no; the message for a chart
-// window field that is too short.
+// The question before clearing (yes and no, No the default button, top-most) and its answer yes;
+// the message for a chart window field that is too short.
 constexpr int32_t clearQuestion = 30013;
-constexpr int32_t questionStyle = 0x40004;
-constexpr int answerNo = 7;
+constexpr int32_t questionStyle = 0x40104;
+constexpr int answerYes = 6;
 constexpr int32_t shortFieldMessage = 10057;
 
 // The leading number of the text from `at` on, as the C library reads it; 0 for none.
@@ -185,7 +185,6 @@ void CConPanel::notify() {
 
 void CConPanel::initDialog() {
     layoutTexts();
-    setText(chartWindowButton, lineBreaks(host_.menuText("RecordPanel_StartEnd")));
     showRecordingSpan();
     if (host_.burstButtonOption() == 0) {
         at(burstButton).shown = false;
@@ -200,6 +199,7 @@ void CConPanel::layoutTexts() {
     setText(receivingGroup, host_.menuText("Receiving"));
     setText(playbackGroup, host_.menuText("Playback"));
     setText(clearButton, host_.menuText("RecPanel_Clear"));
+    setText(chartWindowButton, lineBreaks(host_.menuText("RecordPanel_StartEnd")));
     for (const PanelControlRow& row : panelControlRows()) {
         if (row.tipKey) {
             at(row.id).tip = host_.menuText(row.tipKey);
@@ -256,7 +256,9 @@ void CConPanel::toggleRecordingAndRefresh() {
 }
 
 void CConPanel::confirmClearRecording() {
-    if (calls_.askRuntimeQuestion(clearQuestion, questionStyle) != answerNo) {
+    // What is deleted cannot come back: only Yes deletes, not a question nobody answered (another
+    // box stood) nor a Return pressed at the wrong moment.
+    if (calls_.askRuntimeQuestion(clearQuestion, questionStyle) == answerYes) {
         clearRecording();
         calls_.setVMNumUpdateall(true);
     }

@@ -3,7 +3,9 @@
 
 #include "interfaces/PlugInServices.h"
 
+#include "lumeno/api/PlugInRun.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/import/Factory.h"
 #include "lumeno/import/SettingLists.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/DlgTexts.h"
@@ -113,6 +115,9 @@ void piSetVisLanguage(const char* code) {
     }
     const std::string_view text(code);
     settings->setVisLanguageByCode(text.size() > 2 ? codesOfNamesHolding(text) : std::string(text));
+    if (PlugInRun::exists() && PlugInRun::current().factory) {
+        PlugInRun::current().factory->strukturPanel.retitle();
+    }
     Modul* root = runModel().root.get();
     if (!root) {
         return;

@@ -69,6 +69,10 @@ void piShowErrorsOnStandardError(bool on) {
     errHandler().setShowErrorsOnStandardError(on);
 }
 
+void piMessagesWithoutModel() {
+    errHandler().setOperated(true);
+}
+
 void piShowProgressWindow(bool on) {
     hostInterfaces().progressWindow = on;
     // The toolkit goes away after this: a window still shown must go first.

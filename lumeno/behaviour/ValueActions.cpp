@@ -122,7 +122,7 @@ template <class Self> void ValueChangeAction<Self>::execute(Modul* modul) {
     Element* element = runtimeElement(modul, this->elemRef_);
     // While a recording plays back the element shows a recorded value: counting on from it would
     // write what the operator never saw, so nothing is written and the operator hears why.
-    if (element && element->getAssignType() > 0 && refuseWriteWhilePlayingBack()) {
+    if (element && element->getAssignType() > 0 && refuseWriteWhilePlayingBack(this)) {
         element = nullptr;
     }
     if (element) {

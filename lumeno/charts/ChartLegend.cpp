@@ -269,13 +269,15 @@ void ChartLegend::draw(platform::Dc& dc, ChannelButtonHost* host) {
 // --- Channel dialog ------------------------------------------------------------------------------------
 
 const std::array<GraphDlg::Control, 12>& GraphDlg::controlTable() {
+    // The two colour buttons are narrower than any word: they open the colour chooser, which their
+    // ellipsis says in every language, where a cut "TextColor" read "extColo".
     static const std::array<Control, 12> table{{
         {1092, 15, 14, 68, 8, u"BkColor", "GRP_BUT_BKCOLOR"},
         {idFillEdit, 96, 15, 40, 14, u"", nullptr},
-        {idFillButton, 143, 15, 22, 14, u"Color", nullptr},
+        {idFillButton, 143, 15, 22, 14, u"...", nullptr},
         {1093, 15, 33, 68, 8, u"Color", "GRP_COLOR"},
         {idTextEdit, 96, 33, 40, 14, u"", nullptr},
-        {idTextButton, 143, 33, 22, 14, u"TextColor", nullptr},
+        {idTextButton, 143, 33, 22, 14, u"...", nullptr},
         {1095, 15, 50, 68, 8, u"Linienart", "GRP_LINIENART"},
         {idLineStyle, 96, 51, 75, 39, u"", nullptr},
         {idShow, 15, 70, 142, 10, u"Show-Kanal (Elem)", "GRP_SHOW_KANAL"},

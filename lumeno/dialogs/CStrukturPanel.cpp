@@ -61,8 +61,14 @@ void CStrukturPanel::open(bool show, Modul* root) {
         }
         openViews().modulActivated = [this](const Modul* modul) { selectModul(modul); };
     }
-    window_->setTitle(valuedialog::caption("StructPanel"));
+    retitle();
     window_->showNormal();
+}
+
+void CStrukturPanel::retitle() {
+    if (window_) {
+        window_->setTitle(valuedialog::caption("StructPanel"));
+    }
 }
 
 std::optional<WindowStateRect> CStrukturPanel::place() const {

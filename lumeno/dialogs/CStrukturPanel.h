@@ -61,6 +61,8 @@ public:
     // "StructPanel" and shown; false: the window goes.
     void open(bool show, Modul* root);
     bool isVisible() const { return window_ != nullptr; }
+    // Titles the window anew in the dialog texts' language, after a switch of it.
+    void retitle();
     // Where the window stands; none without a window.
     std::optional<WindowStateRect> place() const;
     // Puts the window where an earlier run's place() had it; a rectangle without size is no place.

@@ -625,7 +625,7 @@ int VisElem::onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event
         if (event != 1) {
             return acted;
         }
-        refuseWriteWhilePlayingBack();
+        refuseWriteWhilePlayingBack(this);
         return 1;
     }
     VisElemDef* def = elemDef();
@@ -665,7 +665,7 @@ int VisElem::onInput(const DrawContext& ctx, int32_t x, int32_t y, int32_t event
 
 int VisElem::onSpinChange(double value) {
     if (!element_ || !isOperable() || !testPwdLevel(0) ||
-        (element_->getAssignType() > 0 && refuseWriteWhilePlayingBack())) {
+        (element_->getAssignType() > 0 && refuseWriteWhilePlayingBack(this))) {
         return 0;
     }
     element_->setValue(value);

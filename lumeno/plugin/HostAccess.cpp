@@ -83,10 +83,10 @@ bool playingBack() {
     return getHostPanelMode() == playbackPanelMode;
 }
 
-bool refuseWriteWhilePlayingBack() {
+bool refuseWriteWhilePlayingBack(const void* cause) {
     if (!playingBack()) {
         return false;
     }
-    showRuntimeMessageNr(notWrittenInPlayback);
+    showRuntimeMessageFrom(cause, notWrittenInPlayback);
     return true;
 }

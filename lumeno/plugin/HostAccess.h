@@ -43,8 +43,9 @@ const uint8_t* valueBlockBytes(int64_t offset, std::size_t size);
 bool playingBack();
 // An operator's write to the controller while a recording plays back is refused before anything is
 // offered or sent (run-time message 30084): the recorded value is no current one, and the
-// controller would change without the operator seeing it. True when refused.
-bool refuseWriteWhilePlayingBack();
+// controller would change without the operator seeing it. True when refused. `cause` is the object
+// that wanted to write: a permanent action that writes on every update cycle is told of once.
+bool refuseWriteWhilePlayingBack(const void* cause);
 
 // Writes one element's value to the controller: an id list with the element's id is made by the
 // host, the channel is named and given the value bytes, and the list is given back. Nothing without

@@ -21,6 +21,9 @@ public:
     // 3 abort, 4 retry, 5 ignore, 6 yes, 7 no). `style` holds the box's buttons (bits 0-3), its
     // default button (bits 8-11) and flags such as top-most (0x40000).
     virtual int show(std::u16string_view text, std::u16string_view title, int32_t style) = 0;
+    // Whether a box of this text and title still stands: a notice waits for nobody, so the call
+    // that raised it has long returned while the operator still reads it.
+    virtual bool stands(std::u16string_view /*text*/, std::u16string_view /*title*/) { return false; }
 };
 
 class HeadlessMessageBox : public RuntimeMessageBox {

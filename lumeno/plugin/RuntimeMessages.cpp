@@ -4,7 +4,10 @@
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/Placeholders.h"
 #include "lumeno/plugin/RunBinding.h"
+#include "platform/Clock.h"
 #include "platform/Codec.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -73,7 +76,32 @@ int16_t getRuntimeMessageNS() {
     return runtimeMessageState().ns;
 }
 
-int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16string_view extra2, int32_t style) {
+namespace {
+
+// Whether the once-rule keeps the message from the screen; notes the raise either way.
+bool heardAlready(RuntimeMessageState& s, const void* cause, int32_t number, const std::u16string& text,
+                  const std::u16string& title) {
+    const uint32_t now = platform::clock().tickCount();
+    bool quiet = s.box && s.box->stands(text, title);
+    if (!cause) {
+        return quiet;
+    }
+    const auto same = std::find_if(s.raised.begin(), s.raised.end(), [&](const RuntimeMessageState::Raised& r) {
+        return r.cause == cause && r.number == number && r.text == text;
+    });
+    if (same != s.raised.end()) {
+        quiet = quiet || now - same->at < sameCauseQuietMs;
+        same->at = now;
+        return quiet;
+    }
+    // Causes come and go with views and models: those long quiet are forgotten.
+    std::erase_if(s.raised, [now](const RuntimeMessageState::Raised& r) { return now - r.at >= sameCauseQuietMs; });
+    s.raised.push_back({cause, number, text, now});
+    return quiet;
+}
+
+int showMessage(const void* cause, int32_t number, std::u16string_view extra1, std::u16string_view extra2,
+                int32_t style) {
     RuntimeMessageState& s = runtimeMessageState();
     uint16_t noneOpen = 0;
     if (!s.openBoxes.compare_exchange_strong(noneOpen, 1)) {
@@ -84,12 +112,26 @@ int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16strin
     }
     const RuntimeMessageClass message = classifyRuntimeMessage(number);
     const std::u16string text = composeText(message.key, extra1, extra2);
+    if (heardAlready(s, cause, number, text, message.title)) {
+        s.openBoxes.store(0);
+        return 0;
+    }
     // The line sent below is the message's entry in the log, so the headless box does not log it too.
     const int answer =
         s.box ? s.box->show(text, message.title, style) : s.headless.showWithoutLog(text, message.title, style);
     s.openBoxes.store(0);
     errHandler().sendShownMessage(platform::utf16ToWindows1252(text), message.kind == RuntimeMessageKind::Error);
     return answer;
+}
+
+} // namespace
+
+int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16string_view extra2, int32_t style) {
+    return showMessage(nullptr, number, extra1, extra2, style);
+}
+
+int showRuntimeMessageFrom(const void* cause, int32_t number, int32_t style) {
+    return showMessage(cause, number, {}, {}, style);
 }
 
 int showRuntimeMessageNr(int32_t number) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class RuntimeMessageKind { Error, Warning, Information };
 
@@ -34,6 +35,15 @@ struct RuntimeMessageState {
     // Not 0 while a box of ours is open (its modal loop may run timers that raise more). Worker
     // threads raise messages too; claiming the box atomically keeps it to one at a time.
     std::atomic<uint16_t> openBoxes{0};
+    // The once-rule: what each cause raised last and when (the clock's ticks), so that a cause that
+    // raises the same message on every update cycle is heard once, not in a box after every box.
+    struct Raised {
+        const void* cause = nullptr;
+        int32_t number = 0;
+        std::u16string text;
+        uint32_t at = 0;
+    };
+    std::vector<Raised> raised;
 
     // Where boxes go now: the one set, else the headless one.
     RuntimeMessageBox& currentBox() { return box ? *box : static_cast<RuntimeMessageBox&>(headless); }
@@ -56,6 +66,13 @@ int16_t getRuntimeMessageNS();
 // Style 0 is a top-most box with an OK button. Answers the pressed button, or 0 when another
 // message is open: the message is then dropped, and a question counts as unanswered.
 int showRuntimeMessage(int32_t number, std::u16string_view extra1, std::u16string_view extra2, int32_t style);
+// How long after a cause last raised a message the same message of the same cause stays unshown.
+inline constexpr uint32_t sameCauseQuietMs = 3000;
+// The same, raised by `cause` (the object whose work it reports), under the once-rule: a message
+// whose box still stands is not shown again, and one that `cause` raises again within
+// sameCauseQuietMs of its last raise of it is not shown either (each such raise renews the quiet).
+// A message not shown answers 0 and is not logged again.
+int showRuntimeMessageFrom(const void* cause, int32_t number, int32_t style = 0);
 int showRuntimeMessageNr(int32_t number);
 int showRuntimeMessageStyle(int32_t number, int32_t style);
 // The 8-bit extra text is read in the code page.

@@ -248,14 +248,18 @@ TEST_F(RecordPanel, TheRecordButtonIsRefusedAtTheLimit) {
     EXPECT_GT(calls.updateAll, 0);
 }
 
+// Only Yes deletes the recording: No is the question's default button, and a question that was
+// not answered (0: another box stood) keeps the records.
 TEST_F(RecordPanel, ClearingAsksFirstAndKeepsRecordingOn) {
     panel.onReceive();
     recording.recording = true;
-    calls.answer = 7;
-    panel.confirmClearRecording();
-    EXPECT_EQ(calls.questions, (std::vector<std::pair<int32_t, int32_t>>{{30013, 0x40004}}));
-    EXPECT_EQ(imp.getCount(), 10);
-    EXPECT_EQ(calls.clearedCharts, 0);
+    for (const int answer : {7, 0, 2}) {
+        calls.answer = answer;
+        panel.confirmClearRecording();
+        EXPECT_EQ(calls.questions.back(), (std::pair<int32_t, int32_t>{30013, 0x40104}));
+        EXPECT_EQ(imp.getCount(), 10) << answer;
+        EXPECT_EQ(calls.clearedCharts, 0) << answer;
+    }
 
     calls.answer = 6;
     panel.confirmClearRecording();
@@ -429,6 +433,26 @@ TEST_F(RecordPanel, SetUpFillsTextsTipsAndCountsAStartUpStep) {
     CConPanel other(imp, calls, breaking);
     other.initDialog();
     EXPECT_EQ(other.control(chartWindowButton).text, u"Start\nEnd\\");
+}
+
+// A language switch at run time relabels every text of the panel, the chart window's caption too.
+TEST_F(RecordPanel, ALanguageSwitchRelabelsTheChartWindowsCaption) {
+    class SwitchingHost : public FakePanelHost {
+    public:
+        std::u16string menuText(std::string_view key) override {
+            if (key == "RecordPanel_StartEnd") {
+                return german ? u"Start\\nEnde" : u"Start\\nEnd";
+            }
+            return FakePanelHost::menuText(key);
+        }
+        bool german = false;
+    } host;
+    CConPanel switching(imp, calls, host);
+    switching.initDialog();
+    EXPECT_EQ(switching.control(chartWindowButton).text, u"Start\nEnd");
+    host.german = true;
+    switching.layoutTexts();
+    EXPECT_EQ(switching.control(chartWindowButton).text, u"Start\nEnde");
 }
 
 TEST_F(RecordPanel, TheEndStoresWhereAShownPanelStandsWhenItIsNotTheStoredPlace) {

@@ -27,6 +27,8 @@ struct Shown {
     std::string name;
     std::string text;
     ScreenArea place;
+    // The button that Return presses.
+    bool isDefault = false;
 };
 
 std::string owned(gchar* text) {
@@ -49,6 +51,10 @@ void collect(AtspiAccessible* node, int depth, std::vector<Shown>& shown) {
             g_free(rect);
         }
         g_object_unref(component);
+    }
+    if (AtspiStateSet* states = atspi_accessible_get_state_set(node)) {
+        item.isDefault = atspi_state_set_contains(states, ATSPI_STATE_IS_DEFAULT);
+        g_object_unref(states);
     }
     shown.push_back(item);
     const gint children = atspi_accessible_get_child_count(node, nullptr);
@@ -249,6 +255,36 @@ protected:
         return found;
     }
     void clickOn(const ScreenArea& place) { click(place.centreX(), place.centreY()); }
+    // The texts shown now that hold `part`.
+    std::vector<std::string> shownHolding(const std::string& part) {
+        std::vector<std::string> found;
+        for (const Shown& item : shownNow()) {
+            for (const std::string* text : {&item.name, &item.text}) {
+                if (text->find(part) != std::string::npos) {
+                    found.push_back(*text);
+                }
+            }
+        }
+        return found;
+    }
+    // Whether the push button named `name` shows as the one that Return presses.
+    bool isDefaultButton(const std::string& name) {
+        for (const Shown& item : shownNow()) {
+            if (item.role == "push button" && item.name == name && !item.place.empty()) {
+                return item.isDefault;
+            }
+        }
+        return false;
+    }
+    // Starts the operator's desk in English, as the project settings keep it.
+    void keepEnglish() {
+        const std::filesystem::path settings = project / "config.ini";
+        std::string text = fileText(settings);
+        const std::size_t at = text.find("VisLanguage=1");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, 13, "VisLanguage=2");
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    }
 
 private:
     TempFolder busFolder_;
@@ -322,4 +358,81 @@ TEST_F(GermanDesk, BoxesTitlesTheRecordPanelAndDialogsHoldNoEnglishWordAndTheLan
     programEnds();
     EXPECT_NE(fileText(project / "config.ini").find("VisLanguage=2"), std::string::npos)
         << "the chosen language is not kept";
+}
+
+// A desk started in English and switched to German at run time: the main window's title, the
+// structure panel and the record panel's chart window follow the switch at once, the file dialog's
+// filters are German, View › Statusleiste hides and shows the status bar, and the question to delete
+// the recorded data has No as its default and goes with Escape.
+TEST_F(GermanDesk, ASwitchToGermanLeavesNoEnglishWordAndItsDialogsAndQuestionsAnswerAsTheirOwn) {
+    const auto noEnglish = [this](const std::string& where) {
+        const std::vector<std::string> found = englishShown(where);
+        EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    };
+    keepEnglish();
+    ASSERT_FALSE(HasFatalFailure());
+    startController({"counter=42"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    ASSERT_FALSE(waitForShown("menu", textsOf("menues.txt", "Datei").back()).empty()) << "the desk is not English";
+    ASSERT_TRUE(openStructurePanel());
+    showRecordPanel();
+    ASSERT_FALSE(HasFatalFailure());
+
+    step("Settings › Language: German");
+    openMenu("Einstellungen", "Sprache...");
+    const std::string languages = anyLanguage("Sprachauswahl");
+    ASSERT_FALSE(waitForWindow(languages).empty()) << "no language dialog";
+    // Deutsch stands before English (UK); Tab leads to OK.
+    key("Up");
+    key("Tab");
+    key("Return");
+    ASSERT_TRUE(waitForWindowGone(languages));
+    ASSERT_FALSE(waitForShown("menu", germanText("menues.txt", "Datei")).empty()) << "the menus stay English";
+    EXPECT_FALSE(waitForShown("push button", germanText("menues.txt", "RecPanel_Clear")).empty())
+        << "the record panel stays English";
+    noEnglish("the desk after the switch");
+
+    step("View › Statusleiste");
+    openMenu("Ansicht", "Statusleiste");
+    EXPECT_TRUE(statusShowsNoMark()) << "the status bar stays";
+    openMenu("Ansicht", "Statusleiste");
+    EXPECT_TRUE(statusShows(true)) << "the status bar does not come back";
+
+    step("the question to delete the recorded data");
+    const ScreenArea clear = waitForShown("push button", germanText("menues.txt", "RecPanel_Clear"));
+    ASSERT_FALSE(clear.empty());
+    clickOn(clear);
+    const std::string no = germanText("menues.txt", "Nein");
+    ASSERT_FALSE(waitForShown("push button", no).empty()) << "no question";
+    EXPECT_TRUE(within(10, [&] { return isDefaultButton(no); })) << "No is not the question's default";
+    key("Escape");
+    EXPECT_TRUE(within(30, [&] { return waitForShown("push button", no, 0).empty(); })) << "Escape leaves the question";
+
+    step("File › Open");
+    // Recordings open in the play-back mode.
+    ASSERT_TRUE(clickIn(anyLanguage("RecPanel"), 23, 40)) << "no record panel";
+    ASSERT_TRUE(statusShowsNoMark()) << "the program did not go into play-back";
+    std::vector<std::string> windows = programWindows();
+    openMenu("Datei", "Öffnen...");
+    const std::string files = waitForOtherWindow(windows, 30);
+    ASSERT_FALSE(files.empty()) << "no file dialog";
+    const std::string german = germanText("menues.txt", "Filter_Aufzeichnung");
+    std::vector<std::string> filters;
+    EXPECT_TRUE(within(30, [&] {
+        filters = shownHolding("(*.qlf)");
+        return !filters.empty();
+    })) << "the file dialog shows no filter of recordings";
+    for (const std::string& filter : filters) {
+        EXPECT_EQ(filter, german);
+    }
+    EXPECT_TRUE(shownHolding("All (*.*)").empty()) << "the file dialog offers All (*.*)";
+    key("Escape");
+    EXPECT_TRUE(within(30, [&] {
+        const std::vector<std::string> shown = programWindows();
+        return std::find(shown.begin(), shown.end(), files) == shown.end();
+    })) << "the file dialog stays";
+
+    sendSignal(SIGTERM);
+    programEnds();
 }

@@ -58,7 +58,7 @@ protected:
     // to end; its exit code (-1 when it did not end).
     int secondStart(const std::vector<std::string>& switches, const std::filesystem::path& folder, int seconds = 60) {
         step("a second start");
-        Background second(commonProgram, switches, elsewhere / "second.err", std::filesystem::path(), folder);
+        Background second(commonProgram, switches, elsewhere / "second.err", elsewhere / "second.out", folder);
         return second.wait(seconds);
     }
     // Whether the box goes at the operator's click and Return.
@@ -271,6 +271,13 @@ TEST_F(StartEnd, ASecondStartLeavesTheFirstsLogWholeAndEndsWith1) {
 
     EXPECT_EQ(secondStart({"/P=" + project.path().string()}, workingFolder.path()), 1);
     EXPECT_FALSE(fileText(elsewhere / "second.err").empty()) << "the second start does not say why it ends";
+    // It says so as a sentence, with no place of a model it never read.
+    const std::string said = fileText(elsewhere / "second.err") + fileText(elsewhere / "second.out");
+    EXPECT_TRUE(said.find(textsOf("DlgTexte.txt", "INFO3").back()) != std::string::npos ||
+                said.find("bereits.") != std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("???"), std::string::npos) << said;
+    EXPECT_EQ(said.find("SDL/"), std::string::npos) << said;
     const std::string after = programLog();
     EXPECT_EQ(after.substr(0, before.size()), before) << "the second start changed the running program's log";
     EXPECT_EQ(programWindows(), windows);

@@ -1,5 +1,6 @@
 #include "common/app/dialogs/ParameterCommands.h"
 
+#include "common/app/state/SmallDialogTexts.h"
 #include "common/link/CSerialConnection.h"
 #include "common/values/CCommInterface.h"
 #include "platform/Codec.h"
@@ -159,7 +160,8 @@ void ParameterCommands::remember(std::string_view key, const std::filesystem::pa
 void ParameterCommands::load(CCommInterface* comm) {
     ParameterFileRequest request;
     request.title = platform::windows1252ToUtf16(calls_.visText(32));
-    request.filter = u"Parameter (*.xml;*.par)|*.xml;*.par|All (*.*)|*.*";
+    request.filter = fileFilter([this](std::string_view key) { return calls_.menuText(key); },
+                                {{"", u"Parameter (*.xml;*.par)", u"*.xml;*.par"}, allFilesFilter});
     request.folder = localPath(settings_.read("General", "PATH", "C:\\"));
     std::string file = localPath(settings_.read("General", "PARFILE", "C:\\parameter.xml")).string();
     if (file.size() > maxFileName) {
@@ -180,7 +182,8 @@ void ParameterCommands::load(CCommInterface* comm) {
 void ParameterCommands::exportCsv() {
     ParameterFileRequest request;
     request.title = calls_.menuText("ParASCIIsave");
-    request.filter = u"Parameter (*.csv)|*.csv|All (*.*)|*.*";
+    request.filter = fileFilter([this](std::string_view key) { return calls_.menuText(key); },
+                                {{"", u"Parameter (*.csv)", u"*.csv"}, allFilesFilter});
     request.folder = localPath(settings_.read("General", "PATH", "C:\\"));
     request.fileName = localPath(settings_.read("General", "TXTFILE", "C:\\par.csv")).string();
     const std::optional<std::filesystem::path> chosen = dialogs_.chooseFileToSave(request);

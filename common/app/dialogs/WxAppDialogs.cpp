@@ -87,16 +87,21 @@ WxAppDialogs::~WxAppDialogs() = default;
 
 std::optional<std::string> WxAppDialogs::chooseRecordingFile(bool save, const std::u16string& title,
                                                              const std::string& folder) {
-    wxFileDialog dialog(owner_.dialogParent(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
-                        wxT("Vorlane Data File (*.qlf)|*.qlf|All (*.*)|*.*"),
-                        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(
+        owner_.dialogParent(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
+        platform::toWxString(
+            fileFilter(textOf_, {{"Filter_Aufzeichnung", u"Vorlane Data File (*.qlf)", u"*.qlf"}, allFilesFilter})),
+        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return chosenFile(dialog);
 }
 
 std::optional<std::string> WxAppDialogs::chooseSequenceFile(const std::u16string& title, const std::string& folder) {
     wxFileDialog dialog(owner_.dialogParent(), platform::toWxString(title), wxString::FromUTF8(folder), wxEmptyString,
-                        wxT("All supported files (*.txt;*.csv)|*.txt;*.csv|Text file (*.txt)|*.txt|"
-                            "Character separated values (*.csv)|*.csv|All (*.*)|*.*"),
+                        platform::toWxString(fileFilter(
+                            textOf_, {{"Filter_Sequenz", u"All supported files (*.txt;*.csv)", u"*.txt;*.csv"},
+                                      {"Filter_Text", u"Text file (*.txt)", u"*.txt"},
+                                      {"Filter_CSV", u"Character separated values (*.csv)", u"*.csv"},
+                                      allFilesFilter})),
                         wxFD_OPEN);
     return chosenFile(dialog);
 }

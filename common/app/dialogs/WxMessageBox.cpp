@@ -7,6 +7,7 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/msgdlg.h>
@@ -14,6 +15,7 @@
 #include <wx/thread.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -47,24 +49,72 @@ void showOkBox(wxWindow& owner, const std::u16string& text) {
 namespace {
 
 // A box that waits for nobody: it stands above the main window, which goes on taking input, and
-// goes when OK or its close button is pressed. The main window takes it along when it closes.
-void showNotice(wxWindow* parent, const wxString& text, const wxString& caption, const wxArtID& icon) {
-    auto* box = new wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+// goes when OK, Return, Escape or its close button is pressed. The main window takes it along when
+// it closes. While it stands its title and text are in `standing`.
+void showNotice(wxWindow* parent, const std::u16string& text, const std::u16string& title, const wxArtID& icon,
+                const std::shared_ptr<WxRuntimeMessageBox::Standing>& standing) {
+    auto* box = new wxDialog(parent, wxID_ANY, platform::toWxString(title), wxDefaultPosition, wxDefaultSize,
                              wxCAPTION | wxCLOSE_BOX | wxSTAY_ON_TOP);
+    {
+        std::lock_guard hold(standing->lock);
+        standing->notices.emplace_back(title, text);
+    }
+    std::weak_ptr<WxRuntimeMessageBox::Standing> list = standing;
+    box->Bind(wxEVT_DESTROY, [box, list, title, text](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != box) {
+            return;
+        }
+        if (const std::shared_ptr<WxRuntimeMessageBox::Standing> shown = list.lock()) {
+            std::lock_guard hold(shown->lock);
+            const auto it = std::find(shown->notices.begin(), shown->notices.end(), std::make_pair(title, text));
+            if (it != shown->notices.end()) {
+                shown->notices.erase(it);
+            }
+        }
+    });
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     if (!icon.empty()) {
-        row->Add(new wxStaticBitmap(box, wxID_ANY, wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX)), 0,
-                 wxRIGHT, 10);
+        row->Add(new wxStaticBitmap(box, wxID_ANY, wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX)), 0, wxRIGHT, 10);
     }
-    row->Add(box->CreateTextSizer(text), 1, wxEXPAND);
+    row->Add(box->CreateTextSizer(platform::toWxString(text)), 1, wxEXPAND);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(row, 1, wxEXPAND | wxALL, 10);
     column->Add(box->CreateSeparatedButtonSizer(wxOK), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     box->SetSizerAndFit(column);
-    box->Bind(wxEVT_BUTTON, [box](wxCommandEvent&) { box->Destroy(); }, wxID_OK);
+    box->Bind(
+        wxEVT_BUTTON, [box](wxCommandEvent&) { box->Destroy(); }, wxID_OK);
     box->Bind(wxEVT_CLOSE_WINDOW, [box](wxCloseEvent&) { box->Destroy(); });
+    box->Bind(wxEVT_CHAR_HOOK, [box](wxKeyEvent& event) {
+        const int code = event.GetKeyCode();
+        if (code == WXK_ESCAPE || code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
+            box->Destroy();
+            return;
+        }
+        event.Skip();
+    });
     box->CentreOnParent();
     box->Show();
+    if (wxWindow* ok = box->FindWindow(wxID_OK)) {
+        ok->SetFocus();
+    }
+}
+
+// Whether the desk runs its own loop now: not inside another dialog's loop, which keeps the
+// operator from every other window until it ends, nor before or after the desk's loop.
+bool onTheDesk() {
+    return wxTheApp && wxTheApp->GetMainLoop() && wxEventLoopBase::GetActive() == wxTheApp->GetMainLoop();
+}
+
+// A question's Escape gives the answer of its safe button, as Cancel would.
+void escapeAnswers(wxDialog& dialog, int answer) {
+    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog, answer](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE) {
+            dialog.EndModal(answer);
+            return;
+        }
+        event.Skip();
+    });
 }
 
 } // namespace
@@ -75,7 +125,9 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
     if (!wxThread::IsMain()) {
         if (wxTheApp) {
             wxTheApp->CallAfter([this, text = std::u16string(text), title = std::u16string(title), style] {
-                show(text, title, style);
+                if (!stands(text, title)) {
+                    show(text, title, style);
+                }
             });
         }
         return HeadlessMessageBox::defaultAnswer(style);
@@ -89,10 +141,10 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         return HeadlessMessageBox::defaultAnswer(style);
     }
     const int32_t icon = style & 0xF0;
-    if (buttons == 0 && (style & styleNotice) != 0) {
+    if (buttons == 0 && ((style & styleNotice) != 0 || onTheDesk())) {
         static const wxArtID icons[] = {wxART_ERROR, wxART_QUESTION, wxART_WARNING, wxART_INFORMATION};
-        showNotice(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, platform::toWxString(text),
-                   platform::toWxString(title), icon >= 0x10 && icon <= 0x40 ? icons[icon / 0x10 - 1] : wxArtID());
+        showNotice(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, std::u16string(text), std::u16string(title),
+                   icon >= 0x10 && icon <= 0x40 ? icons[icon / 0x10 - 1] : wxArtID(), standing_);
         return HeadlessMessageBox::defaultAnswer(style);
     }
     const int32_t defaultButton = (style >> 8) & 0xF;
@@ -138,8 +190,8 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
         break;
     case 4:
-        dialog =
-            new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | (defaultButton == 1 ? wxNO_DEFAULT : 0));
+        dialog = new wxGenericMessageDialog(parent, message, caption,
+                                            flags | wxYES_NO | (defaultButton == 1 ? wxNO_DEFAULT : 0));
         break;
     case 5:
         dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxOK | wxCANCEL);
@@ -160,6 +212,12 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         dialog->SetOKCancelLabels(answerWord(textOf_, "Wiederholen", wxT("Retry")),
                                   answerWord(textOf_, "Abbrechen", wxT("Cancel")));
     }
+    // Abort, Retry and Ignore offer no safe answer: Escape leaves that box alone.
+    if (buttons == 4) {
+        escapeAnswers(*dialog, wxID_NO);
+    } else if (buttons == 1 || buttons == 3 || buttons == 5) {
+        escapeAnswers(*dialog, wxID_CANCEL);
+    }
     const int pressed = dialog->ShowModal();
     dialog->Destroy();
     switch (pressed) {
@@ -172,4 +230,10 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
     default:
         return answers.ok;
     }
+}
+
+bool WxRuntimeMessageBox::stands(std::u16string_view text, std::u16string_view title) {
+    std::lock_guard hold(standing_->lock);
+    return std::any_of(standing_->notices.begin(), standing_->notices.end(),
+                       [&](const auto& notice) { return notice.first == title && notice.second == text; });
 }

@@ -47,6 +47,7 @@ int wxKeyOf(int key) {
 bool isCheckable(int32_t command) {
     switch (command) {
     case 59392:
+    case 59393:
     case 32804:
     case 32805:
     case 32806:
@@ -540,6 +541,16 @@ void CMainFrame::toggleBars() {
     reBar_->Show(dialogBar_->IsShown() || toolBar_->IsShown());
     reBar_->Layout();
     Layout();
+}
+
+bool CMainFrame::statusBarShown() {
+    return statusBar_->IsShown();
+}
+
+void CMainFrame::toggleStatusBar() {
+    statusBar_->Show(!statusBar_->IsShown());
+    // The client area takes the bar's room, or gives it back.
+    SendSizeEvent();
 }
 
 void CMainFrame::sendToActiveView(int32_t message) {

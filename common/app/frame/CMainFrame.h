@@ -88,6 +88,8 @@ public:
     void destroyWithViews() override;
     bool dialogBarShown() override;
     void toggleBars() override;
+    bool statusBarShown() override;
+    void toggleStatusBar() override;
     void sendToActiveView(int32_t message) override;
     std::optional<std::pair<int, int>> desktopClientSize() override;
 

@@ -453,6 +453,9 @@ bool MainFrameController::runCommand(int32_t command) {
     case 59392:
         window_.toggleBars();
         return true;
+    case 59393:
+        window_.toggleStatusBar();
+        return true;
     case 194:
         if (fullScreen_) {
             leaveFullScreen();
@@ -560,6 +563,8 @@ std::optional<CommandState> MainFrameController::commandState(int32_t command) {
         // Only the check mark: a message here would come again on every idle pass; the command
         // itself checks the item's level.
         return CommandState{true, window_.dialogBarShown()};
+    case 59393:
+        return CommandState{true, window_.statusBarShown()};
     case 194:
         return CommandState{true, fullScreen_};
     case 32831:

@@ -43,6 +43,9 @@ public:
     virtual void destroyWithViews() = 0;
     virtual bool dialogBarShown() = 0;
     virtual void toggleBars() = 0;
+    // The status bar: whether it shows, and shows or hides it.
+    virtual bool statusBarShown() = 0;
+    virtual void toggleStatusBar() = 0;
     // A message to the view of the active child window.
     virtual void sendToActiveView(int32_t message) = 0;
     // The desktop's client width and height; none without a display.

@@ -324,6 +324,9 @@ void CCommonApp::relabelMenu() {
     mainFrame_->showMenus();
     mainFrame_->setToolTips();
     mainFrame_->setBarTexts();
+    if (modeKey(state_.startMode)) {
+        setMainTitle(mainWindowTitle(calls_.softName(2), state_.startMode, *state_.menuTexts));
+    }
 }
 
 void CCommonApp::showMainWindow(bool maximized, const std::optional<WindowPlacement>& placement) {

@@ -71,6 +71,7 @@ void LibraryStartCalls::runtimeMessage(int32_t number, std::string_view extra) {
 void LibraryStartCalls::showMessagesOnStandardError() {
     piSetRuntimeMessageBox(nullptr);
     piShowErrorsOnStandardError(true);
+    piMessagesWithoutModel();
 }
 int LibraryStartCalls::runtimeQuestion(int32_t number, int32_t style) {
     return piRuntimeMessage(number, style);

@@ -11,9 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// The text keys of a mode's title and of its start and end messages; none in the export modes.
 const char* modeKey(StartMode mode) {
     switch (mode) {
     case StartMode::Visualize:
@@ -26,6 +23,16 @@ const char* modeKey(StartMode mode) {
         return nullptr;
     }
 }
+
+std::u16string mainWindowTitle(const std::string& softName, StartMode mode, const CLang& texts) {
+    std::u16string title = platform::windows1252ToUtf16(softName) + u" - ";
+    if (const char* key = modeKey(mode)) {
+        title += texts.getText(key);
+    }
+    return title;
+}
+
+namespace {
 
 std::u16string messageText(const CLang& texts, StartMode mode, const char* suffix) {
     const char* key = modeKey(mode);
@@ -48,11 +55,7 @@ CommonStart::CommonStart(const CommandLine& commandLine, CommonAppState& state, 
     : commandLine_(commandLine), state_(state), calls_(calls), windows_(windows), instances_(instances) {}
 
 std::u16string CommonStart::modeTitle(bool withVersion) {
-    std::u16string title = platform::windows1252ToUtf16(calls_.softName(withVersion ? 2 : 1)) + u" - ";
-    if (const char* key = modeKey(state_.startMode)) {
-        title += state_.menuTexts->getText(key);
-    }
-    return title;
+    return mainWindowTitle(calls_.softName(withVersion ? 2 : 1), state_.startMode, *state_.menuTexts);
 }
 
 void CommonStart::logSwitch(std::string_view name) {

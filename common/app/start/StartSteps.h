@@ -20,6 +20,13 @@
 #include <vector>
 
 class CCreateView;
+class CLang;
+
+// The text key of a mode's title and of its start and end messages; none in the export modes.
+const char* modeKey(StartMode mode);
+// The main window's title: the software's name (with or without its version), " - " and the mode's
+// title in the table's current language, so that a language switch retitles the window too.
+std::u16string mainWindowTitle(const std::string& softName, StartMode mode, const CLang& texts);
 
 // The plug-in library's and the basic functions' side of the start and the end.
 class StartCalls {
@@ -36,7 +43,8 @@ public:
     virtual void setLanguage(int32_t language) = 0;
     virtual int32_t getLanguage() = 0;
     virtual void runtimeMessage(int32_t number, std::string_view text) = 0;
-    // From now on run-time messages go to standard error and the log, with no box.
+    // From now on run-time messages go to standard error and the log, with no box and with no place
+    // of a model: the start ends before it reads one.
     virtual void showMessagesOnStandardError() = 0;
     // A question; answers the pressed button.
     virtual int runtimeQuestion(int32_t number, int32_t style) = 0;

@@ -31,3 +31,18 @@ std::vector<std::u16string> splitNames(std::u16string_view list) {
     }
     return names;
 }
+
+std::u16string fileFilter(const TextOfKey& textOf, const std::vector<FileFilterLine>& lines) {
+    std::u16string filter;
+    for (const FileFilterLine& line : lines) {
+        std::u16string description = textOf && !line.key.empty() ? textOf(line.key) : std::u16string();
+        if (description.empty()) {
+            description = line.absent;
+        }
+        if (!filter.empty()) {
+            filter += u'|';
+        }
+        filter += description + u'|' + std::u16string(line.pattern);
+    }
+    return filter;
+}

@@ -94,6 +94,18 @@ TEST(FrameCommands, TheToolBarItemsUpdateRaisesNoMessage) {
     EXPECT_EQ(menuCommandInfo(59392)->accessId, "V1");
 }
 
+// View › Status bar hides the bar and shows it again, its item checked while the bar shows.
+TEST(FrameCommands, TheStatusBarItemSwitchesTheBarAndIsCheckedWhileItShows) {
+    CommandRig rig;
+    for (const bool shown : {true, false, true}) {
+        ASSERT_TRUE(rig.frame.commandState(59393));
+        EXPECT_TRUE(rig.frame.commandState(59393)->enabled);
+        EXPECT_EQ(rig.frame.commandState(59393)->checked, shown);
+        EXPECT_EQ(rig.window.statusBarVisible, shown);
+        EXPECT_TRUE(rig.frame.runCommand(59393));
+    }
+}
+
 TEST(FrameCommands, ProtocolDownloadIsGreyInBurstModeAndOffline) {
     CommandRig rig;
     EXPECT_FALSE(rig.frame.commandState(32816)->enabled);

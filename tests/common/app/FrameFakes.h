@@ -199,12 +199,15 @@ public:
         barsShown = !barsShown;
         notes_.push_back("bars toggled");
     }
+    bool statusBarShown() override { return statusBarVisible; }
+    void toggleStatusBar() override { statusBarVisible = !statusBarVisible; }
     void sendToActiveView(int32_t message) override { notes_.push_back("view " + std::to_string(message)); }
     std::optional<std::pair<int, int>> desktopClientSize() override { return desktop; }
 
     std::array<std::string, 8> panes;
     std::map<int32_t, bool> toolButtons;
     bool barsShown = true;
+    bool statusBarVisible = true;
     std::optional<std::pair<int, int>> desktop = std::pair<int, int>{1280, 1024};
 
 private:

@@ -163,7 +163,8 @@ TEST_F(ParameterCommandsTest, ALoadRemembersTheFileAndItsFolderForTheNextOne) {
     EXPECT_EQ(dialogs.asked[0].folder, rig.project.path() / "");
     EXPECT_EQ(dialogs.asked[0].fileName, (rig.project.path() / "parameter.xml").string());
     EXPECT_EQ(dialogs.asked[0].title, u"TEXT33");
-    EXPECT_EQ(dialogs.asked[0].filter, u"Parameter (*.xml;*.par)|*.xml;*.par|All (*.*)|*.*");
+    // The descriptions come from the menu table, which this one answers with the keys.
+    EXPECT_EQ(dialogs.asked[0].filter, u"Parameter (*.xml;*.par)|*.xml;*.par|Filter_Alle|*.*");
     EXPECT_EQ(settings.writes, 0);
 
     const std::filesystem::path chosen = rig.project.path() / "sets" / "a.par";

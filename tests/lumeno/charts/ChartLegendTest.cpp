@@ -287,8 +287,13 @@ TEST_F(ChartLegend, DialogCaptionsComeFromTheTextTable) {
         std::u16string caption;
     };
     const Case cases[] = {
-        {1092, u"Hintergrund"},       {1095, u"Linie"}, {idCancel, u"Cancel"}, {1097, u"AutoZoom"},
+        {1092, u"Hintergrund"},
+        {1095, u"Linie"},
+        {idCancel, u"Cancel"},
+        {1097, u"AutoZoom"},
         {1090, u"Show-Kanal (Elem)"},
+        {GraphDlg::idFillButton, u"..."},
+        {GraphDlg::idTextButton, u"..."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GraphDlg::caption(c.id), c.caption);

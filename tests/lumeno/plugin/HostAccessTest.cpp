@@ -2,6 +2,8 @@
 
 #include "interfaces/CLang.h"
 #include "lumeno/plugin/DlgTexts.h"
+#include "lumeno/plugin/RuntimeMessages.h"
+#include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/PlugInRunTest.h"
@@ -88,10 +90,45 @@ TEST_F(HostAccessWords, AWriteThatDidNotHappenIsToldAndPlaybackRefusesWrites) {
     box.shown.clear();
     host.onlineState = 1;
     EXPECT_FALSE(playingBack());
-    EXPECT_FALSE(refuseWriteWhilePlayingBack());
+    const int field = 0;
+    EXPECT_FALSE(refuseWriteWhilePlayingBack(&field));
     EXPECT_TRUE(box.shown.empty());
     host.panelMode = 2;
     EXPECT_TRUE(playingBack());
-    EXPECT_TRUE(refuseWriteWhilePlayingBack());
+    EXPECT_TRUE(refuseWriteWhilePlayingBack(&field));
     EXPECT_EQ(box.shown, std::vector<std::u16string>{u"playback"});
+}
+
+// A permanent action writes on every update cycle: while a recording plays back, each write is
+// refused, but the operator hears of it once, not in a box that comes back the moment it went. A
+// write of another object is its own cause and is told of; the same cause is told of again once it
+// was quiet for a while.
+TEST_F(HostAccessWords, ARefusalThatTheSameCauseRepeatsIsToldOnce) {
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO84\r\nplayback\r\n", true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    platform::FakeClock clock;
+    platform::setClock(&clock);
+    FakeHost host;
+    host.panelMode = 2;
+    const int permanentAction = 0;
+    const int key = 0;
+    struct Case {
+        const char* what;
+        const void* cause;
+        uint32_t after;
+        std::size_t shown;
+    };
+    const Case cases[] = {
+        {"the first refusal", &permanentAction, 0, 1},
+        {"the next update cycle", &permanentAction, 200, 1},
+        {"cycle after cycle", &permanentAction, sameCauseQuietMs - 1, 1},
+        {"another object's write", &key, 10, 2},
+        {"the action again after a quiet while", &permanentAction, sameCauseQuietMs + 500, 3},
+    };
+    for (const Case& c : cases) {
+        clock.advance(c.after);
+        EXPECT_TRUE(refuseWriteWhilePlayingBack(c.cause)) << c.what;
+        EXPECT_EQ(box.shown.size(), c.shown) << c.what;
+    }
+    platform::setClock(nullptr);
 }
