@@ -1,7 +1,8 @@
 // Fields of values the program holds itself, in a headless view of the local alarm fixture: a
 // LOCAL element is judged by its own value from the first drawing on, so one whose standard value
 // lies beyond its alarm limits draws in the alarm colours before any refresh, as its documentation
-// picture does.
+// picture does; and a value wider than its field shows the field's overflow form, never the digits
+// the field has room for.
 
 #include "lumeno/elements/Element.h"
 #include "lumeno/fields/VisElem.h"
@@ -64,6 +65,23 @@ protected:
         return nullptr;
     }
 
+    // The right half of the view, where the fine level's field stands, after it showed `value`.
+    platform::Bitmap fineLevelShowing(double value) {
+        VisElem* fine = field("32");
+        EXPECT_NE(fine, nullptr);
+        fine->getElement()->setValue(value);
+        fine->getElement()->updateShownValue();
+        root->updateViews();
+        const platform::Bitmap& picture = view->backBufferImage();
+        platform::Bitmap half = platform::Bitmap::create(width / 2, height).bitmap;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width / 2; ++x) {
+                half.setPixel(x, y, picture.pixel(x + width / 2, y));
+            }
+        }
+        return half;
+    }
+
     static constexpr int width = 300;
     static constexpr int height = 100;
     const TempFolder project;
@@ -84,6 +102,23 @@ TEST_F(LocalValues, ALocalValueBeyondItsAlarmLimitsDrawsInTheAlarmColoursFromThe
     // The low level's field left, the fine level's right of x 140.
     EXPECT_GT(redIn(picture, 0, 140), 20) << "the low level is not drawn in the alarm colours";
     EXPECT_EQ(redIn(picture, 140, 300), 0) << "the fine level is drawn in the alarm colours";
+}
+
+// The fine level's field is made for 0.0 ... 100.0, five characters: 1234.5 shows as its overflow
+// form, in the alarm colours, not as the 234.5 that five characters of it would read.
+TEST_F(LocalValues, AValueWiderThanItsFieldShowsTheOverflowFormNeverFewerDigits) {
+    const platform::Bitmap cut = fineLevelShowing(234.5);
+    const platform::Bitmap wide = fineLevelShowing(1234.5);
+    EXPECT_GT(redIn(wide, 0, width / 2), 20) << "not in the alarm colours";
+    bool same = true;
+    for (int y = 0; y < height && same; ++y) {
+        for (int x = 0; x < width / 2 && same; ++x) {
+            same = wide.pixel(x, y) == cut.pixel(x, y);
+        }
+    }
+    EXPECT_FALSE(same) << "1234.5 is drawn as 234.5";
+    EXPECT_EQ(field("32")->shownValueText(0), std::u16string(1, u'\u2191') + u"1234.5")
+        << "the element's own text keeps every digit";
 }
 
 } // namespace
