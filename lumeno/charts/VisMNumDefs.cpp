@@ -246,14 +246,19 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
         noPoints();
         return;
     }
-    std::vector<std::size_t> offsets(count, 0);
-    std::size_t offset = 8;
     for (std::size_t i = 0; i < count; ++i) {
-        Element* element = chart->getElement(i);
-        offsets[i] = offset;
-        if (element) {
+        if (Element* element = chart->getElement(i)) {
             ids.add(element->getElementId());
-            offset += static_cast<std::size_t>(std::max<int16_t>(element->getByteSize(), 0));
+        }
+    }
+    // Each channel reads where the list placed its element. An element the list leaves out takes
+    // no bytes of a record, so it reads none and shows no value; the channels after it keep theirs.
+    constexpr std::size_t unlisted = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> offsets(count, unlisted);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Element* element = chart->getElement(i)) {
+            const int listed = ids.get()->getOffset(element->getElementId());
+            offsets[i] = listed >= 0 ? 8 + static_cast<std::size_t>(listed) : unlisted;
         }
     }
     const std::size_t recordSize = 8 + static_cast<std::size_t>(std::max(ids.get()->getTotalLength(), 0));
