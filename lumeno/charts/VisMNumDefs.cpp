@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -245,14 +246,19 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
         noPoints();
         return;
     }
-    std::vector<std::size_t> offsets(count, 0);
-    std::size_t offset = 8;
     for (std::size_t i = 0; i < count; ++i) {
-        Element* element = chart->getElement(i);
-        offsets[i] = offset;
-        if (element) {
+        if (Element* element = chart->getElement(i)) {
             ids.add(element->getElementId());
-            offset += static_cast<std::size_t>(std::max<int16_t>(element->getByteSize(), 0));
+        }
+    }
+    // Each channel reads where the list placed its element. An element the list leaves out takes
+    // no bytes of a record, so it reads none and shows no value; the channels after it keep theirs.
+    constexpr std::size_t unlisted = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> offsets(count, unlisted);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Element* element = chart->getElement(i)) {
+            const int listed = ids.get()->getOffset(element->getElementId());
+            offsets[i] = listed >= 0 ? 8 + static_cast<std::size_t>(listed) : unlisted;
         }
     }
     const std::size_t recordSize = 8 + static_cast<std::size_t>(std::max(ids.get()->getTotalLength(), 0));
@@ -341,7 +347,10 @@ void VisMNumDefHisto::appendNewPoint(VisMNum* chart) {
     if (!system || !chart->hasBuffers() || viewWidth <= 0) {
         return;
     }
-    const int32_t p = std::clamp(system->getPointCount() - 1, 0, maxPoints - 1);
+    // The run counts the points since its window last moved; a chart rebuilt since then holds the
+    // recorded points up to now, and the new point follows them. Slots past the chart's own points
+    // hold points of an earlier window, at places that no longer stand for their times.
+    const int32_t p = std::clamp(std::min(system->getPointCount() - 1, chart->pointCount), 0, maxPoints - 1);
     const int64_t cursor = system->getCursorTime();
     double x = static_cast<double>(cursor - system->getViewStart(false)) / static_cast<double>(viewWidth);
     if (chart->lastPointTime >= 0 && cursor - chart->lastPointTime > graphLimit()) {
@@ -401,6 +410,47 @@ void drawFrame(platform::Dc& dc, VisMNum& chart, const Plot& p, int32_t axisColo
     dc.selectBrush(platform::Brush::solid(static_cast<platform::Color>(chart.bkColor)));
     dc.rectangle(-47, p.h + 20 * p.s + 25, p.w + 45, -35);
     chart.legend().draw(dc, buttons);
+}
+
+// The frame's left and right edges, its line on them.
+int32_t frameLeft(const Plot&) {
+    return -47;
+}
+
+int32_t frameRight(const Plot& p) {
+    return p.w + 44;
+}
+
+// The room a label keeps clear to the next one.
+constexpr int32_t labelGap = 4;
+
+// The line of modes above the plot: the time span, then the Y zoom. Each stands at its place unless
+// it would cross the frame or the other; then the zoom moves left to the frame's edge and the span
+// before it, and a text that finds no room inside the frame is left out.
+void drawModeLine(platform::Dc& dc, const Plot& p, const std::string& span, const std::string& zoom) {
+    const int32_t y = p.h + 20 * p.s + 10;
+    const auto inkWidth = [&dc](const std::string& text) {
+        const std::size_t end = text.find_last_not_of(' ');
+        return end == std::string::npos ? 0 : dc.textExtent(platform::windows1252ToUtf16(text.substr(0, end + 1))).cx;
+    };
+    const int32_t innerLeft = frameLeft(p) + 2;
+    const int32_t innerRight = frameRight(p) - 2;
+    int32_t spanEnd = innerRight;
+    if (!zoom.empty()) {
+        const int32_t width = inkWidth(zoom);
+        const int32_t x = std::min(p.w - 50 * p.s, innerRight - width);
+        if (x >= innerLeft) {
+            dc.textOut(x, y, zoom);
+            spanEnd = x - 2 * labelGap;
+        }
+    }
+    if (!span.empty()) {
+        const int32_t width = inkWidth(span);
+        const int32_t x = std::min(p.w - 100 * p.s, spanEnd - width);
+        if (x >= innerLeft) {
+            dc.textOut(x, y, span);
+        }
+    }
 }
 
 // Seconds as the relative time labels show them, with their unit.
@@ -529,12 +579,9 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
     const int64_t viewStart = system->getViewStart(false);
     Element* selected = chart->selectedElement();
     const int32_t factor = VisMNum::yZoomFactor(selected);
-    if ((bits & (noTimeLabels | chartBigModeBit)) == 0) {
-        dc.textOut(p.w - 100 * p.s, p.h + 20 * p.s + 10, spanLabel(viewWidth));
-    }
-    if ((bits & (noZoomLabel | chartBigModeBit)) == 0) {
-        dc.textOut(p.w - 50 * p.s, p.h + 20 * p.s + 10, platform::formatC("Y-Zoom = x%d  ", factor));
-    }
+    drawModeLine(dc, p, (bits & (noTimeLabels | chartBigModeBit)) == 0 ? spanLabel(viewWidth) : std::string(),
+                 (bits & (noZoomLabel | chartBigModeBit)) == 0 ? platform::formatC("Y-Zoom = x%d  ", factor)
+                                                               : std::string());
     const int32_t divisions = chart->scaleDivisions2;
     for (int32_t i = 0; divisions > 0 && i <= divisions; ++i) {
         const int32_t y = p.h * i / divisions;
@@ -548,20 +595,47 @@ void VisMNumDefHisto::drawScales(platform::Dc& dc, VisMNum* chart) {
         const int64_t graphLength = system->getGraphSpan();
         const int64_t base = graphLength > 0 ? system->getGraphStart(false) : viewStart;
         const char* unit = "[s]";
+        // A label that would touch the one before it or cross the frame is left out: the ticks
+        // still mark every division, and the labels drawn stay readable.
+        int32_t freeFrom = frameLeft(p) + 1;
         for (int j = 0; j <= nt; ++j) {
             const int32_t x = (p.w - p.x0) * j / nt;
             const int64_t time = viewStart + j * viewWidth / nt;
             dc.moveTo(p.x0 + x, 0);
             dc.lineTo(p.x0 + x, -8 * p.s);
+            std::vector<std::string> lines;
+            int32_t left = p.x0 + x - 25 * p.s;
             if (relative) {
-                const auto [text, labelUnit] = relativeLabel(static_cast<double>(time - base) / 1000.0, viewWidth);
+                auto [text, labelUnit] = relativeLabel(static_cast<double>(time - base) / 1000.0, viewWidth);
                 unit = labelUnit;
-                dc.textOut(p.x0 + x - 22 * p.s, -3 * p.s - p.textHeight / 2, text);
+                left = p.x0 + x - 22 * p.s;
+                lines.push_back(std::move(text));
             } else {
-                dc.textOut(p.x0 + x - 25 * p.s, -3 * p.s - p.textHeight / 2,
-                           formatStampTime(time, viewWidth > 2000 ? 1 : 2));
-                dc.textOut(p.x0 + x - 25 * p.s, -13 * p.s - p.textHeight / 2, formatStampDate(time, true));
+                lines.push_back(formatStampTime(time, viewWidth > 2000 ? 1 : 2));
+                lines.push_back(formatStampDate(time, true));
             }
+            // Leading blanks only align the numbers; what counts is where the ink begins and ends.
+            int32_t inkLeft = std::numeric_limits<int32_t>::max();
+            int32_t inkRight = std::numeric_limits<int32_t>::min();
+            for (const std::string& line : lines) {
+                const std::size_t first = line.find_first_not_of(' ');
+                if (first == std::string::npos) {
+                    continue;
+                }
+                const std::size_t end = line.find_last_not_of(' ') + 1;
+                const int32_t before = dc.textExtent(platform::windows1252ToUtf16(line.substr(0, first))).cx;
+                const int32_t through = dc.textExtent(platform::windows1252ToUtf16(line.substr(0, end))).cx;
+                inkLeft = std::min(inkLeft, left + before);
+                inkRight = std::max(inkRight, left + through);
+            }
+            if (inkLeft > inkRight || inkLeft < freeFrom || inkRight > frameRight(p) - 1) {
+                continue;
+            }
+            dc.textOut(left, -3 * p.s - p.textHeight / 2, lines[0]);
+            if (lines.size() > 1) {
+                dc.textOut(left, -13 * p.s - p.textHeight / 2, lines[1]);
+            }
+            freeFrom = inkRight + labelGap;
         }
         if ((bits & relativeTimes) != 0) {
             dc.textOut(p.w + 15 * p.s, -3 * p.s - textHeight / 2, unit);

@@ -7,7 +7,8 @@ namespace {
 // The frame before the model's task table. The program's own images (runtime_calls.c) hold the
 // values; the main program's three images show them after every step in the layout its connection
 // reads, and each change the connection makes there is taken back into the program's images.
-constexpr std::string_view frameHead = R"FRAME(/* The simulation frame of the controller program: the entry points through which the main
+constexpr std::string_view frameHead =
+    R"FRAME(/* The simulation frame of the controller program: the entry points through which the main
    program's simulation mode runs this program on the PC. The program keeps its values in its own
    images; after every step of its tasks they are shown in the three images the main program hands
    over, in the layout its simulation connection reads, and every change the connection makes there
@@ -17,7 +18,9 @@ constexpr std::string_view frameHead = R"FRAME(/* The simulation frame of the co
 
 /* The system's headers before the program's, whose packing would reach them. */
 #include <pthread.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -829,23 +832,107 @@ SIM_API void SimGetBurstConfig(void** config) {
 SIM_API void Sim_UninstallApiDll(void) {
 }
 
+/* The documentation tables the model's lines made, in the order of their first lines: one for each
+   surface of a definition, keeping the element list of its first line. A table's handle is its
+   place plus one, so that it is never 0. */
+struct SimDocTable {
+    char* definition;
+    int32_t surface;
+    char* elements;
+};
+
+static struct {
+    pthread_mutex_t mutex;
+    struct SimDocTable* tables;
+    int32_t count;
+    int32_t room;
+} simDoc = {PTHREAD_MUTEX_INITIALIZER, NULL, 0, 0};
+
+static char* copyText(const char* text) {
+    const size_t length = strlen(text) + 1;
+    char* copy = (char*)malloc(length);
+    if (copy) {
+        memcpy(copy, text, length);
+    }
+    return copy;
+}
+
+static void __attribute__((destructor)) forgetDocTables(void) {
+    int32_t i;
+    for (i = 0; i < simDoc.count; ++i) {
+        free(simDoc.tables[i].definition);
+        free(simDoc.tables[i].elements);
+    }
+    free(simDoc.tables);
+    simDoc.tables = NULL;
+    simDoc.count = 0;
+    simDoc.room = 0;
+}
+
+/* The table of the line's surface; a new one keeps the line's element list. 0 only when there is
+   no room for a new table: the surface then has none. */
+static int32_t docTableOf(const char* definition, int32_t surface, const char* elements) {
+    int32_t i;
+    struct SimDocTable* table;
+    for (i = 0; i < simDoc.count; ++i) {
+        if (simDoc.tables[i].surface == surface && strcmp(simDoc.tables[i].definition, definition) == 0) {
+            return i + 1;
+        }
+    }
+    if (simDoc.count == simDoc.room) {
+        const int32_t room = simDoc.room > 0 ? 2 * simDoc.room : 8;
+        struct SimDocTable* grown = (struct SimDocTable*)realloc(simDoc.tables, (size_t)room * sizeof *grown);
+        if (!grown) {
+            return 0;
+        }
+        simDoc.tables = grown;
+        simDoc.room = room;
+    }
+    table = &simDoc.tables[simDoc.count];
+    table->definition = copyText(definition);
+    table->elements = copyText(elements);
+    table->surface = surface;
+    if (!table->definition || !table->elements) {
+        free(table->definition);
+        free(table->elements);
+        return 0;
+    }
+    return ++simDoc.count;
+}
+
 SIM_API int32_t AddDokTabLine(const char* definition, int32_t surface, uint16_t page, uint16_t html,
                               const char16_t* heading, const int16_t* numbers, const char* elements) {
-    (void)definition;
-    (void)surface;
+    int32_t handle;
     (void)page;
     (void)html;
     (void)heading;
     (void)numbers;
-    (void)elements;
-    return 0;
+    pthread_mutex_lock(&simDoc.mutex);
+    handle = docTableOf(definition ? definition : "", surface, elements ? elements : "");
+    pthread_mutex_unlock(&simDoc.mutex);
+    return handle;
 }
 
+/* A table's element list as its first line gave it, cut to the buffer; a handle of no table names
+   none (one blank). */
 SIM_API void SIM_GetDtElements(void* table, char* text, int32_t capacity) {
-    (void)table;
-    if (text && capacity > 0) {
-        text[0] = '\0';
+    const intptr_t handle = (intptr_t)table;
+    const char* list = " ";
+    size_t length;
+    if (!text || capacity <= 0) {
+        return;
     }
+    pthread_mutex_lock(&simDoc.mutex);
+    if (handle >= 1 && handle <= simDoc.count) {
+        list = simDoc.tables[handle - 1].elements;
+    }
+    length = strlen(list);
+    if (length > (size_t)capacity - 1) {
+        length = (size_t)capacity - 1;
+    }
+    memcpy(text, list, length);
+    text[length] = '\0';
+    pthread_mutex_unlock(&simDoc.mutex);
 }
 
 SIM_API void SIM_GetDtLine(void* table, int32_t* line, char* first, char* second, char* third, int32_t capacity) {

@@ -2,13 +2,13 @@
 
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/ValueOwner.h"
-#include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 #include "platform/Trim.h"
@@ -335,7 +335,12 @@ void ENum::pullOntoLimit(double limit) {
 }
 
 int ENum::getLimitState() {
-    if (!shownValue_ || isNoValue(*shownValue_)) {
+    if (!shownValue_) {
+        // Before its first refresh a value the program holds itself is judged as it is shown: by
+        // the value itself, which needs no pulling onto a limit as a controller's rounded one does.
+        return holdsOwnValue(*this) ? limitStateOf(value_) : 1;
+    }
+    if (isNoValue(*shownValue_)) {
         return 1;
     }
     if (!isFloatType()) {
@@ -352,16 +357,23 @@ int ENum::getLimitState() {
             pullOntoLimit(alarm1Min_);
         }
     }
-    if (*shownValue_ > high_) {
+    return limitStateOf(*shownValue_);
+}
+
+int ENum::limitStateOf(double x) const {
+    if (isNoValue(x)) {
+        return 1;
+    }
+    if (x > high_) {
         return 6;
     }
-    if (*shownValue_ < low_) {
+    if (x < low_) {
         return 7;
     }
-    if (*shownValue_ > alarm1Max_) {
+    if (x > alarm1Max_) {
         return 2;
     }
-    if (*shownValue_ < alarm1Min_) {
+    if (x < alarm1Min_) {
         return 3;
     }
     return 1;

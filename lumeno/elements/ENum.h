@@ -222,6 +222,9 @@ private:
     std::string narrowUnit();
     double clampedValue(double x) const;
     void pullOntoLimit(double limit);
+    // The limit state of x: 1 within the alarm limits or no value, 2 and 3 beyond the upper and
+    // lower alarm limit, 6 and 7 beyond High and Low.
+    int limitStateOf(double x) const;
     void applyRangeText(const std::string& text, double templateValue, double& target, bool high);
     void applyAlarmText(const std::string& text, double templateValue, double& target, const char* message);
     void queueSystemEvent(double x);

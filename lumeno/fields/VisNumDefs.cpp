@@ -3,15 +3,15 @@
 #include "interfaces/PagoraHtml.h"
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/elements/ENum.h"
-#include "lumeno/run/RecordTime.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/fields/VisElem.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
+#include "lumeno/run/RecordTime.h"
+#include "lumeno/run/SystemSettings.h"
 #include "lumeno/surface/DrawToolkit.h"
 #include "lumeno/surface/Surface.h"
-#include "lumeno/fields/VisElem.h"
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -288,6 +289,36 @@ std::u16string valueText(VisElem* field) {
     return text;
 }
 
+// How many characters a number field holds: as many as the widest value it is made for, the
+// widest of its mask and of its element's Low and High as it shows them, and no more than its
+// character limit. Drawn right-aligned, such a number may start left of the value rectangle, as
+// a sign or a decimal point beyond the mask's digits does.
+std::size_t numberRoom(VisElem* field, int32_t perLine) {
+    auto* number = dynamic_cast<ENum*>(field->getElement());
+    // Only a numeric element's own format tells how wide its values are; for any other kind the
+    // field's room is its character limit alone.
+    std::size_t room = number ? sampleText(field).size() : std::numeric_limits<std::size_t>::max();
+    if (number && field->hexadecimal == 0) {
+        const int leadingZeros = field->modeBits & modeTextFormat;
+        for (const double limit : {number->getLow(), number->getHigh()}) {
+            room = std::max(room, number->formatValue(limit, 0, leadingZeros, 0).size());
+        }
+    }
+    if (number && (field->specialMode & 1) != 0) {
+        room -= std::min<std::size_t>(2, room);
+    }
+    if (perLine >= 0) {
+        room = std::min(room, static_cast<std::size_t>(perLine));
+    }
+    return room;
+}
+
+// What a number field shows for a value whose text it cannot hold: a run of '#' as wide as the
+// field, which no reader takes for a number, where fewer digits would read as another value.
+std::u16string overflowText(std::size_t room) {
+    return std::u16string(std::max<std::size_t>(room, 1), u'#');
+}
+
 // Draws the characters one by one from (x, y) in the selected font; answers the x after them.
 int32_t drawCharacters(platform::Dc& dc, int32_t x, int32_t y, std::u16string_view text) {
     for (const char16_t c : text) {
@@ -335,7 +366,11 @@ void drawValueLines(platform::Dc& dc, VisElem* field, std::u16string text, int32
             y -= lineHeight;
         }
     } else {
+        const bool number = isNumericElement(element);
+        // A number cut to the field would read as another number.
+        bool overflow = false;
         if (perLine >= 0 && text.size() > static_cast<std::size_t>(perLine)) {
+            overflow = number;
             text.resize(static_cast<std::size_t>(perLine));
         }
         if (field->cutChar != 0) {
@@ -344,14 +379,17 @@ void drawValueLines(platform::Dc& dc, VisElem* field, std::u16string text, int32
                 text.resize(cut);
             }
         }
-        const bool aligned = !element || isNumericElement(element) || field->rightAligned || field->getRotation() != 0;
+        const bool aligned = !element || number || field->rightAligned || field->getRotation() != 0;
         const int32_t alignWidth = aligned ? rect.right - rect.left : 0;
         // A number that fills the field leaves no room for the mark of a value out of range; its
         // alarm colours still mark it, and the number stays whole inside the frame.
-        if (isNumericElement(element) && !text.empty() &&
-            (text.front() == ENum::aboveRangeMark || text.front() == ENum::belowRangeMark) &&
+        if (number && !text.empty() && (text.front() == ENum::aboveRangeMark || text.front() == ENum::belowRangeMark) &&
             dc.textExtent(text).cx > rect.right - rect.left) {
             text.erase(0, 1);
+        }
+        const std::size_t room = number ? numberRoom(field, perLine) : 0;
+        if (number && (overflow || text.size() > room)) {
+            text = overflowText(room);
         }
         int32_t x = rect.left;
         if (alignWidth > 0) {

@@ -7,6 +7,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/SimLibrary.h"
 #include "lumeno/surface/Surface.h"
+#include "platform/Trim.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,8 @@ constexpr int messageElementNotFound = 3;
 
 // The names of a table's element list, split at commas; a list of one blank names none. A table
 // without the attribute gives an empty list, and a doubled comma an empty piece: neither names an
-// element that could be missing.
+// element that could be missing. Blanks around a name only set the list out ("level, mode"), as
+// in a chart's element list; no element name holds one.
 void checkNames(Modul& module, std::string_view list, const std::string& context) {
     if (list == " ") {
         return;
@@ -28,8 +30,8 @@ void checkNames(Modul& module, std::string_view list, const std::string& context
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = list.find(',', start);
-        const std::string_view name =
-            list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        const std::string_view name = platform::trimmed(
+            list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), " \t");
         if (!name.empty() && !module.findElementRef(name)) {
             errHandler().sendMessage(name, context, messageElementNotFound);
         }

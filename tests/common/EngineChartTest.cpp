@@ -120,3 +120,42 @@ TEST_F(EngineChart, ATrendChartRebuildsFromTheRecordingTheEngineOpened) {
     EXPECT_EQ(system->getReadChannel(), nullptr);
     EXPECT_EQ(system->getEngineHandle(), nullptr);
 }
+
+// An element that struct.lst does not list takes no bytes of the engine's records: its channel
+// shows no value, and the channels after it read their own elements, not bytes shifted by its size.
+TEST_F(EngineChart, AnUnlistedElementShowsNoValueAndLeavesTheOtherChannelsTheirOwn) {
+    const TempFolder saved;
+    writeFixtureRecording((saved / "run.qlf").string());
+    ctr_engine& engine = setup.engine;
+    ASSERT_TRUE(engine.open((saved / "run.qlf").string()));
+    runModel().system = std::make_unique<PlugInSystem>(u"System");
+    PlugInSystem* system = runModel().system.get();
+    host.channel = engine.createRwChannel(setup.ids);
+    piLateInit();
+    system->setRunMode(PlugInSystem::playbackMode);
+    system->setGraphStart(stampAt(0));
+    system->setGraphEnd(stampAt(10'000));
+    system->setViewStart(stampAt(0), true);
+    system->setViewWidth(10'000);
+    system->setCursorTime(stampAt(9'500));
+
+    ChartElement unlisted{"door", 1, 4, 9};
+    unlisted.floatType = true;
+    chart.setDefinition(findVisDef("VMNHisto1"));
+    chart.setElements({"level", "door", "valve", "note"}, {&number, &unlisted, &binary, &text});
+    chart.sizeWidth = 300;
+    chart.sizeHeight = 100;
+    chart.allocateBuffers();
+    static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
+
+    ASSERT_EQ(chart.pointCount, 9);
+    const float levels[] = {0.2F, 0.3F, 5.0F, 0.5F, 0.5F, 0.5F, 0.4F, 0.3F, 0.2F};
+    for (std::size_t k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(chart.values[0][k], levels[k]);
+        // The chart's mark of no value.
+        EXPECT_FLOAT_EQ(chart.values[1][k], 5.0F);
+        EXPECT_FLOAT_EQ(chart.values[2][k], static_cast<float>(10 + k % 2));
+        EXPECT_FLOAT_EQ(chart.values[3][k], k == 7 ? 200.0F : 100.0F);
+    }
+}

@@ -6,6 +6,7 @@
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 
@@ -47,10 +48,13 @@ std::string reason(Element& element, ValueEntry::Refusal refusal) {
 
 } // namespace
 
-bool SetValues::add(std::string_view assignment) {
+bool SetValues::add(std::string_view assignment, bool held) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string_view::npos) {
         return false;
+    }
+    if (held) {
+        held_.insert(std::string(assignment.substr(0, equals)));
     }
     entries_.emplace_back(std::string(assignment.substr(0, equals)), std::string(assignment.substr(equals + 1)));
     return true;
@@ -64,6 +68,16 @@ bool SetValues::apply(Element& element, const std::string& name, const std::stri
         return true;
     }
     const ValueEntry entry = readValueEntry(element, platform::utf8ToUtf16(text));
+    // A value the controller holds beyond the range is drawn as the controller sent it.
+    if (entry.refusal == ValueEntry::Refusal::OutOfRange && held_.contains(name)) {
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size()) {
+            element.setValue(value);
+            element.updateShownValue();
+            return true;
+        }
+    }
     if (!entry.taken()) {
         std::cerr << "lumeno-dump: the element \"" << name << "\" does not take \"" << text
                   << "\": " << reason(element, entry.refusal) << '\n';

@@ -3,6 +3,7 @@
 // The values that --set gives elements of the drawn surface, each checked as an operator's entry
 // into that element is checked before it is taken.
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,8 +13,9 @@ class Element;
 
 class SetValues {
 public:
-    // "NAME=VALUE"; false when there is no "=".
-    bool add(std::string_view assignment);
+    // "NAME=VALUE"; false when there is no "=". A value `held` is one the controller holds: it is
+    // taken outside the element's range too, as the controller may send it.
+    bool add(std::string_view assignment, bool held = false);
     bool empty() const { return entries_.empty(); }
     // NAME and VALUE, in the order given.
     const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
@@ -26,5 +28,6 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> entries_;
+    std::set<std::string> held_;
     bool refused_ = false;
 };

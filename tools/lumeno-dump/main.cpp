@@ -105,7 +105,8 @@ void usage(std::ostream& out) {
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
-                 "                   [--size WxH] [--standard-values] [--set NAME=VALUE ...]] [--emit ID] [--visdefs] [--fields]\n"
+                 "                   [--size WxH] [--standard-values] [--set NAME=VALUE ...] [--held NAME=VALUE ...]]\n"
+                 "                   [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
                  "                   [--debug-surfaces MODULE]\n"
@@ -173,7 +174,8 @@ void usage(std::ostream& out) {
                  "              VALUE is checked as an entry into the element: a number of its kind (no finer than\n"
                  "              its decimals) within its range, a selection text or number of a binary element;\n"
                  "              with --standard-values the elements first show their standard values, as the\n"
-                 "              documentation's pictures show them\n"
+                 "              documentation's pictures show them; --held NAME=VALUE sets a value the controller\n"
+                 "              holds, taken outside the element's range too\n"
                  "  --charts    each chart of the module tree's visualisation surfaces, in pre-order, drawn in\n"
                  "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
                  "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
@@ -311,7 +313,7 @@ void usage(std::ostream& out) {
 // The options that take the next argument as their value.
 bool takesValue(std::string_view option) {
     static constexpr std::string_view withValue[] = {"--project", "--text-tables", "--find",   "--formula",
-                                                     "--render",  "--png",         "--size",   "--set",
+                                                     "--render",  "--png",         "--size",   "--set", "--held",
                                                      "--charts",  "--emit",        "--debug-view", "--signals",
                                                      "--st",      "--st-function", "--method-doc",
                                                      "--compile", "--object-viewer", "--depth", "--hit",
@@ -1095,6 +1097,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             size = *given;
+        } else if (arg == "--held" && i + 1 < argc && setValues.add(argv[i + 1], true)) {
+            ++i;
         } else if (arg == "--set" && i + 1 < argc && setValues.add(argv[i + 1])) {
             ++i;
         } else if (arg == "--charts" && i + 1 < argc) {

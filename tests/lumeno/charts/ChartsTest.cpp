@@ -1,28 +1,28 @@
+#include "lumeno/charts/ChartControls.h"
+#include "lumeno/charts/ChartControlsWx.h"
+#include "lumeno/charts/ChartLegend.h"
+#include "lumeno/charts/ChartLegendWx.h"
+#include "lumeno/charts/VisMNum.h"
+#include "lumeno/charts/VisMNumDefs.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/Element.h"
-#include "lumeno/run/FatalError.h"
-#include "lumeno/run/RunModel.h"
-#include "lumeno/run/SystemSettings.h"
+#include "lumeno/fields/VisDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/model/PlugInSystem.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
-#include "lumeno/charts/ChartControls.h"
-#include "lumeno/charts/ChartControlsWx.h"
-#include "lumeno/charts/ChartLegend.h"
-#include "lumeno/charts/ChartLegendWx.h"
-#include "lumeno/surface/CloneVisObj.h"
+#include "lumeno/run/FatalError.h"
 #include "lumeno/run/PackedDateTime.h"
-#include "lumeno/fields/VisDef.h"
-#include "lumeno/charts/VisMNum.h"
-#include "lumeno/charts/VisMNumDefs.h"
+#include "lumeno/run/RunModel.h"
+#include "lumeno/run/SystemSettings.h"
+#include "lumeno/surface/CloneVisObj.h"
 #include "lumeno/surface/VisState.h"
 #include "support/ChartElement.h"
 #include "support/ChartRecording.h"
-#include "support/TrendFixture.h"
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
+#include "support/TrendFixture.h"
 #include "support/VisObjSupport.h"
 #include "support/WxSession.h"
 
@@ -477,6 +477,33 @@ TEST_F(TrendChart, RebuildReadsValuesGapsAndNoValuePoints) {
     EXPECT_EQ(chart.firstPointTime, stampAt(0));
     EXPECT_EQ(chart.lastPointTime, stampAt(9'500));
     EXPECT_EQ(chart.lastViewWidth, 10'000);
+}
+
+// While recording, the run counts its points since its window last moved, which a zoom does not
+// reset; the chart rebuilt for the wider window holds the points recorded so far, and the new point
+// follows them. The slots beyond them hold points of the narrower window, whose places now stand
+// for times not yet recorded: none of them is drawn.
+TEST_F(TrendChart, ANewPointAfterAZoomFollowsTheRebuiltPointsAndNoneLiesAheadOfTheCursor) {
+    addFixtureRecords();
+    chart.allocateBuffers();
+    auto* histo = static_cast<VisMNumDefHisto*>(chart.chartDef());
+    // Points of the window before the zoom, in the slots the rebuilt chart does not use.
+    for (std::size_t k = 0; k < 60; ++k) {
+        chart.times[k] = 0.99F;
+        chart.values[0][k] = 0.9F;
+    }
+    histo->rebuildPoints(&chart);
+    ASSERT_EQ(chart.pointCount, 9);
+    system->setPointCount(40);
+    system->setCursorTime(stampAt(9'800));
+    histo->appendNewPoint(&chart);
+
+    ASSERT_EQ(chart.pointCount, 10);
+    EXPECT_FLOAT_EQ(chart.times[9], 0.98F);
+    for (int32_t k = 0; k < chart.pointCount; ++k) {
+        const float x = chart.times[static_cast<std::size_t>(k)];
+        EXPECT_LE(x >= 10.0F ? x - 10.0F : x, 0.98F) << "point " << k << " lies ahead of the cursor";
+    }
 }
 
 TEST_F(TrendChart, ABlockShorterThanItsCountIsReadOnlyAsFarAsItGoes) {
@@ -1176,6 +1203,60 @@ TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
     EXPECT_EQ(canvas.at(afterGap.x + 1, afterGap.y + 1), curve);
     const ChartPixel triangle = plotPixel(chart, 0.85, 111);
     EXPECT_TRUE(canvas.near(triangle.x, triangle.y, textColour, 1));
+}
+
+// The chart of the sample's surface 113 (280 x 200) at two minutes a window and zoomed out a step:
+// the time labels that would run into each other are left out, those shown keep apart, and nothing
+// is drawn outside the frame.
+TEST_F(TrendChart, TimeLabelsKeepApartAndNothingIsDrawnOutsideTheFrame) {
+    addFixtureRecords();
+    chart.sizeWidth = 280;
+    chart.sizeHeight = 200;
+    chart.posY = -260;
+    const Color background{0x400000};
+    for (const int32_t level : {6, 7}) {
+        SCOPED_TRACE(level);
+        system->setZoomLevel(level);
+        system->setViewWidth(system->getZoomSpan());
+        Canvas canvas(460, 320);
+        chart.drawStatic(testView.on(canvas.dc));
+        // The frame's outer pixels, as the chart's points map to the canvas.
+        const ChartPixel topLeft = pixelOf(chart, -47, chart.sizeHeight + 45);
+        const ChartPixel bottomRight = pixelOf(chart, chart.sizeWidth + 44, -35);
+        int outside = 0;
+        for (int y = 0; y < 320; ++y) {
+            for (int x = 0; x < 460; ++x) {
+                const bool inFrame = x >= topLeft.x && x <= bottomRight.x && y >= topLeft.y && y <= bottomRight.y;
+                outside += !inFrame && canvas.at(x, y) != platform::rgb(255, 255, 255);
+            }
+        }
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the frame";
+        // The label rows below the ticks: runs of inked columns, two blank columns apart at least.
+        const ChartPixel rowsTop = pixelOf(chart, 0, -9);
+        const ChartPixel rowsBottom = pixelOf(chart, 0, -33);
+        std::vector<int> widths;
+        int blank = 2;
+        for (int x = topLeft.x + 1; x < bottomRight.x; ++x) {
+            bool inked = false;
+            for (int y = rowsTop.y; y <= rowsBottom.y; ++y) {
+                inked = inked || canvas.at(x, y) != background;
+            }
+            if (inked) {
+                if (blank >= 2) {
+                    widths.push_back(0);
+                }
+                ++widths.back();
+                blank = 0;
+            } else {
+                ++blank;
+            }
+        }
+        ASSERT_GE(widths.size(), 2U) << "fewer than two time labels";
+        for (const int width : widths) {
+            // One label of a time over its date is some 50 pixels wide.
+            EXPECT_LE(width, 60) << "labels run together";
+        }
+    }
 }
 
 class SpiderChart : public Charts {

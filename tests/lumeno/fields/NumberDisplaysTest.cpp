@@ -2,12 +2,12 @@
 #include "lumeno/codegen/JavaExport.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/ENum.h"
-#include "lumeno/run/Colours.h"
-#include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/surface/DrawToolkit.h"
 #include "lumeno/fields/VisDef.h"
 #include "lumeno/fields/VisElem.h"
 #include "lumeno/fields/VisNumDefs.h"
+#include "lumeno/plugin/ErrHandler.h"
+#include "lumeno/run/Colours.h"
+#include "lumeno/surface/DrawToolkit.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Dc.h"
@@ -449,6 +449,53 @@ TEST_F(NumberDisplays, AValueOutOfRangeKeepsItsNumberWholeAndItsMarkWhereThereIs
         View plain;
         drawnOnGrey(c.number, plain);
         EXPECT_EQ(!marked.samePixels(plain), c.markShown) << platform::utf16ToUtf8(c.marked);
+    }
+}
+
+// A number cut to its field's character limit would read as another number: it shows a run of '#'
+// as wide as the field instead, in the colours of its limit state, never its last or first digits.
+// A number within the limit shows as it is.
+TEST_F(NumberDisplays, ANumberBeyondItsCharacterLimitShowsTheOverflowFormNeverFewerDigits) {
+    struct Case {
+        const char* mask;
+        const char* option;
+        std::u16string value;
+        // What the field shows instead: the value itself when it fits.
+        std::u16string shown;
+    } cases[] = {
+        {"000000", "MD=1 SV=0,14 NC=4", u"123456", u"####"},
+        {"000000", "MD=1 SV=0,14 NC=4", u"1234.5", u"####"},
+        {"000000", "MD=1 SV=0,14 NC=4", u"12.5", u"12.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::utf16ToUtf8(c.value) + " in " + c.mask + " " + c.option);
+        const auto drawn = [&](const std::u16string& text, View& view) {
+            FakeNumber element;
+            element.mask = c.mask;
+            element.limitState = 6;
+            element.text = text;
+            auto f = field("VNText1", &element, c.option);
+            drawField(view, this->text(), *f);
+            return f->valueRect;
+        };
+        View value;
+        const Rect v = drawn(c.value, value);
+        View expected;
+        drawn(c.shown, expected);
+        EXPECT_TRUE(value.samePixels(expected));
+        // In the alarm colours: white on red.
+        const Rect inner{v.left + 1, v.top - 1, v.right - 1, v.bottom + 1};
+        EXPECT_TRUE(value.has(platform::rgb(255, 0, 0), inner));
+        EXPECT_TRUE(value.has(platform::rgb(255, 255, 255), inner));
+        if (c.shown != c.value) {
+            // Not the digits the field could hold, from either end.
+            for (const std::u16string& part :
+                 {c.value.substr(c.value.size() - c.shown.size()), c.value.substr(0, c.shown.size())}) {
+                View cut;
+                drawn(part, cut);
+                EXPECT_FALSE(value.samePixels(cut)) << platform::utf16ToUtf8(part);
+            }
+        }
     }
 }
 

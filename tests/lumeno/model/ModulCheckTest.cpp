@@ -2,13 +2,13 @@
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
 #include "lumeno/import/ImportXml.h"
-#include "lumeno/run/RunModel.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/SimLibrary.h"
+#include "lumeno/run/RunModel.h"
 #include "lumeno/surface/Surface.h"
 #include "lumeno/surface/VisObj.h"
 #include "support/PlugInRunTest.h"
@@ -311,6 +311,9 @@ TEST_F(ModulDisplayCheck, TheTreeReportsTheNamesItsModulesLack) {
         // One blank names none; so do a table without a list and an empty piece.
         {" ", "", {}},
         {"Par,,Sub.Level", "Level", {}},
+        // Blanks and tabs round a name set the list out; they are no part of it.
+        {"Par, Sub.Level", " Level ,\tLevel", {}},
+        {"Par, Nope", "Level", {rootTable + "Element Nope not found"}},
         {"Par,Level",
          "Nope,Level,Par",
          {rootTable + "Element Level not found", subTable + "Element Nope not found",
@@ -319,10 +322,15 @@ TEST_F(ModulDisplayCheck, TheTreeReportsTheNamesItsModulesLack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rootList) + " / " + c.subList);
         tables.clear();
+        // Only what this build reports.
+        const std::size_t before = sentMessages().size();
         ASSERT_EQ(build(c.rootList, c.subList), 0);
         EXPECT_EQ(listsAsked, 2);
         std::vector<std::string> messages;
-        for (const std::string& line : sentMessages()) {
+        const std::vector<std::string> sent = sentMessages();
+        const std::size_t first = before <= sent.size() ? before : 0;
+        for (std::size_t i = first; i < sent.size(); ++i) {
+            const std::string& line = sent[i];
             const std::size_t table = line.find("SURFACE_CTR/");
             if (line.find("not found") != std::string::npos && table != std::string::npos) {
                 messages.push_back(line.substr(table));
