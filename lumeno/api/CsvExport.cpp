@@ -1,6 +1,7 @@
 #include "lumeno/api/CsvExport.h"
 
 #include "interfaces/RecordTime.h"
+#include "interfaces/StructValueForm.h"
 #include "interfaces/gid_vec.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/Element.h"
@@ -21,7 +22,6 @@ constexpr int binaryElement = 2;
 constexpr int stringElement = 3;
 constexpr int timeElement = 4;
 constexpr int dateElement = 5;
-constexpr int16_t forcedFloat = 6;
 constexpr std::size_t stampLength = 8;
 constexpr const char* lineEnd = "\r\n";
 
@@ -54,6 +54,10 @@ uint32_t unsignedValue(std::span<const uint8_t> bytes) {
     return value;
 }
 
+bool holdsFloat(const Element& element) {
+    return valueFormOf(structFloat, 4, element.getForcedType()) == valueFormFloat;
+}
+
 // The number of a numeric element's bytes, in display units; none for a size no number has.
 std::optional<double> numericValue(Element& element, std::span<const uint8_t> bytes) {
     double x = 0.0;
@@ -65,8 +69,9 @@ std::optional<double> numericValue(Element& element, std::span<const uint8_t> by
         x = platform::loadLittleEndian<int16_t>(bytes.data());
         break;
     case 4:
-        x = element.getForcedType() == forcedFloat ? platform::floatFromBits(platform::loadLittleEndian<uint32_t>(bytes.data()))
-                                                   : platform::loadLittleEndian<int32_t>(bytes.data());
+        // Four bytes are listed as a FLOAT whether they hold a float or the controller's integer.
+        x = holdsFloat(element) ? platform::floatFromBits(platform::loadLittleEndian<uint32_t>(bytes.data()))
+                                : platform::loadLittleEndian<int32_t>(bytes.data());
         break;
     case 8:
         x = platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(bytes.data()));
@@ -144,7 +149,7 @@ bool holdsNoValueMarker(Element& element, std::span<const uint8_t> bytes) {
     case 2:
         return bits == (isSignedType ? 0x8000U : 0xFFFFU);
     case 4:
-        if (element.getForcedType() == forcedFloat) {
+        if (holdsFloat(element)) {
             return platform::floatFromBits(bits) == static_cast<float>(noFloatValue);
         }
         return bits == 0x80000000U || (!isSignedType && bits == 0xFFFFFFFFU);
@@ -197,7 +202,8 @@ bool isCsvSelected(const Element& element, uint16_t groupMask) {
 
 std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask, const CsvOptions& options) {
     const char separator = separatorOf(options);
-    std::string names = narrow(dlgTexts().getText("Datum")) + separator + narrow(dlgTexts().getText("Zeit")) + separator;
+    std::string names =
+        narrow(dlgTexts().getText("Datum")) + separator + narrow(dlgTexts().getText("Zeit")) + separator;
     std::string units = std::string("[-]") + separator + "[-]" + separator;
     std::map<std::string, int> bearers;
     for (const CsvColumn& column : columns) {
