@@ -38,8 +38,15 @@ bool isValidRecordStamp(RecordStamp stamp) {
     return true;
 }
 
-RecorderScope::RecorderScope(MessageSink sink, std::filesystem::path privateFolder)
-    : sink_(std::move(sink)), privateFolder_(privateFolder.empty() ? privateFolder : normalFolder(privateFolder)) {}
+RecorderScope::RecorderScope(MessageSink sink, std::filesystem::path privateFolder,
+                             std::map<int32_t, int16_t> forcedTypes)
+    : sink_(std::move(sink)), privateFolder_(privateFolder.empty() ? privateFolder : normalFolder(privateFolder)),
+      forcedTypes_(std::move(forcedTypes)) {}
+
+int16_t RecorderScope::forcedType(int32_t id) const {
+    const auto found = forcedTypes_.find(id);
+    return found != forcedTypes_.end() ? found->second : int16_t{0};
+}
 
 bool RecorderScope::checkStamp(RecordStamp& stamp) {
     std::lock_guard lock(mutex_);

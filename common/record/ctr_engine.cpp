@@ -1,5 +1,7 @@
 #include "common/record/ctr_engine.h"
 
+#include "interfaces/StructValueForm.h"
+
 #include "common/values/CCommInterface.h"
 #include "common/values/engine_rw_channel.h"
 #include "common/values/loopback_io_channel.h"
@@ -186,6 +188,8 @@ ctr_engine::ctr_engine(const gid_vec& allIds, int eventTolerance, const std::str
     if (!scope_) {
         scope_ = std::make_shared<RecorderScope>();
     }
+    // Before the places are copied and the parameter file's last record is read into its block.
+    applyForcedTypes(scope_->forcedTypes());
     const std::string indexPath = (std::filesystem::path(tempFolder) / environment.temporaryName).string();
     database_ =
         std::make_unique<ctr_database>(indexPath, allIds_, eventTolerance, scope_, std::move(environment.versions));
@@ -328,6 +332,10 @@ void ctr_engine::setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float 
 
 void ctr_engine::setForcedTypes(const std::map<int32_t, int16_t>& forcedTypes) {
     platform::CriticalSectionLock hold(lock_);
+    applyForcedTypes(forcedTypes);
+}
+
+void ctr_engine::applyForcedTypes(const std::map<int32_t, int16_t>& forcedTypes) {
     forcedTypes_ = forcedTypes;
     auto forced = [this](Place& place) {
         const auto found = forcedTypes_.find(place.id);
@@ -370,7 +378,8 @@ void ctr_engine::writeMarker(char* at, const Place& place) const {
         // a scaled 16-bit integer: the long marker cut to its low half would be 0, a value like any
         // other. The short marker is none the controller sends as a value (its own no-value is
         // -32767).
-        if (place.forcedType == 6 || isPlaybackOfOldFormat()) {
+        if (isPlaybackOfOldFormat() ||
+            valueFormOf(place.type, static_cast<int>(place.size), place.forcedType) == valueFormFloat) {
             putMarker(markers_.floatMarker);
         } else if (place.size == 2) {
             putMarker(markers_.shortMarker);
@@ -606,20 +615,22 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
         break;
     case FLOAT:
     case LONG:
-    case ULONG:
-        if (place.type == FLOAT && place.size == 2 && place.forcedType != 6 && !isPlaybackOfOldFormat()) {
+    case ULONG: {
+        const bool isFloat = valueFormOf(place.type, static_cast<int>(place.size), place.forcedType) == valueFormFloat;
+        if (place.type == FLOAT && place.size == 2 && !isFloat && !isPlaybackOfOldFormat()) {
             // Read as the short it is, so that a value the controller did not send becomes the
             // short marker rather than the long marker's low half, 0.
             read(int16_t{0}, &io_channel::readShort);
-        } else if (place.forcedType == 6 || isPlaybackOfOldFormat()) {
+        } else if (isFloat || isPlaybackOfOldFormat()) {
             // The preset is the read mode: 1.0 a float, 2.0 a scaled value.
-            const double v = read(place.forcedType == 6 ? 1.0 : 2.0, &io_channel::readDouble);
+            const double v = read(isFloat ? 1.0 : 2.0, &io_channel::readDouble);
             const float stored = toStoredFloat(v, markers_.floatMarker);
             std::memcpy(value, &stored, width = sizeof stored);
         } else {
             read(int32_t{0}, &io_channel::readLong);
         }
         break;
+    }
     default:
         return false;
     }
@@ -1186,6 +1197,40 @@ void ctr_engine::mergeEvents(const gid_vec& ids, uint8_t* record) {
     }
 }
 
+namespace {
+
+// The values of the parameter elements of a record of `ids` taken from the parameter record in
+// force at the record's stamp: the last one stored at or before it, since every parameter change
+// is a record of its own. The measurement record holds none of them.
+void mergeParameters(netcdf_db* parameterFile, const gid_vec& ids, uint8_t* record) {
+    const gid_vec parameterIds = ids.parameterIds();
+    if (parameterIds.ids().empty() || !parameterFile || parameterFile->isEmpty()) {
+        return;
+    }
+    const int index = parameterFile->findRecord(get32(reinterpret_cast<const char*>(record)),
+                                                get32(reinterpret_cast<const char*>(record) + 4));
+    if (index < 0) {
+        return;
+    }
+    std::vector<uint8_t> parameterRecord(static_cast<std::size_t>(std::max(parameterIds.getTotalLength(), 0)) + 8, 0);
+    parameterFile->readRecordOf(parameterIds, index, parameterRecord.data());
+    std::size_t running = 8;
+    for (int id : ids.ids()) {
+        const struct_entry* entry = ids.findEntry(id);
+        if (!entry) {
+            continue;
+        }
+        const auto size = static_cast<std::size_t>(std::max<int16_t>(entry->size, 0));
+        const int offset = parameterIds.getOffset(id);
+        if (entry->area == 2 && offset >= 0 && 8 + static_cast<std::size_t>(offset) + size <= parameterRecord.size()) {
+            std::memcpy(record + running, parameterRecord.data() + 8 + offset, size);
+        }
+        running += size;
+    }
+}
+
+} // namespace
+
 RecordBlock ctr_engine::readRecords(const gid_vec& ids, int32_t first, int32_t maxCount, int32_t step) {
     accessEnabled_.wait();
     netcdf_db* file = openFile(database_->getMeasurementFile());
@@ -1204,7 +1249,9 @@ RecordBlock ctr_engine::readRecords(const gid_vec& ids, int32_t first, int32_t m
     result.count = n;
     file->readRecordsOf(ids, first, n, step, result.bytes.data(), recordSize);
     for (int32_t k = 0; k < n; ++k) {
-        mergeEvents(ids, result.bytes.data() + static_cast<std::size_t>(k) * recordSize);
+        uint8_t* record = result.bytes.data() + static_cast<std::size_t>(k) * recordSize;
+        mergeEvents(ids, record);
+        mergeParameters(openFile(database_->getParameterFile()), ids, record);
     }
     return result;
 }
@@ -1226,6 +1273,8 @@ RecordBlock ctr_engine::readRecordsByTime(const gid_vec& ids, int32_t startDate,
     result.count = n;
     for (int k = 0; k < n; ++k) {
         mergeEvents(ids, result.bytes.data() + static_cast<std::size_t>(k) * recordSize);
+        mergeParameters(openFile(database_->getParameterFile()), ids,
+                        result.bytes.data() + static_cast<std::size_t>(k) * recordSize);
     }
     return result;
 }

@@ -88,7 +88,9 @@ public:
     // Kept for the fillings and handed to the recording's files.
     void setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float floatMarker, int32_t longMarker,
                          uint32_t ulongMarker, uint16_t ushortMarker, int8_t charMarker);
-    // The forced type (6 float, 7 double) of each element that has one, by element id.
+    // The forced type (6 float, 7 double) of each element that has one, by element id. The engine
+    // starts with those of its environment's scope, by which the recording's files are laid out;
+    // this replaces them for the value blocks only.
     void setForcedTypes(const std::map<int32_t, int16_t>& forcedTypes);
     // The project's analysis mode: each cycle then waits for requestCycle.
     void setAnalysisMode(bool on) { analysisMode_.store(on); }
@@ -231,6 +233,7 @@ private:
     // Reads the element by its type into the block; true when its bytes changed.
     bool readElement(const Place& place, std::vector<char>& bytes);
     void fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter, std::vector<char>* event);
+    void applyForcedTypes(const std::map<int32_t, int16_t>& forcedTypes);
     void writeMarker(char* at, const Place& place) const;
     void fillBurstMarkers();
     // The last exchange cycle's block as the next measurement record; with `stampWhenStale` it is

@@ -1,5 +1,6 @@
 #include "common/record/netcdf_db.h"
 
+#include "interfaces/StructValueForm.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -17,6 +18,9 @@
 #include <optional>
 #include <vector>
 
+// How an element's value is kept in the file.
+enum class RecordStorage : uint8_t { none, byteValue, shortValue, intValue, floatValue, doubleValue, text };
+
 namespace {
 
 // The netCDF library keeps process-wide tables of its open files and may not be entered from two
@@ -32,8 +36,7 @@ constexpr const char* recordAxisName = "endless";
 constexpr const char* timeName = "timeline";
 constexpr const char* dateName = "dateline";
 
-// How an element's value is kept in the file.
-enum class Storage : uint8_t { none, byteValue, shortValue, intValue, floatValue, doubleValue, text };
+using Storage = RecordStorage;
 
 // By type index: BYTE, FLOAT, STRING, DATE, TIME, SHORT, LONG, DOUBLE, CHAR, USHORT, ULONG.
 Storage storageOf(int type) {
@@ -42,6 +45,28 @@ Storage storageOf(int type) {
                                          Storage::intValue,   Storage::doubleValue, Storage::byteValue,
                                          Storage::shortValue, Storage::intValue};
     return type >= 0 && type < static_cast<int>(std::size(byType)) ? byType[type] : Storage::none;
+}
+
+// How a file keeps the value of an element of the list: by its type, except where the type word
+// does not tell. A FLOAT or DOUBLE line is a number of the controller of the line's size unless the
+// model forces a float or a double: one of four bytes is kept as the int it is (a float would
+// lose digits past 2^24 and showed its bits to every reader as a float's), a narrower one as the
+// type's number, which holds it exactly, as files have always kept it.
+Storage storageOf(int type, int size, int16_t forcedType) {
+    const Storage byType = storageOf(type);
+    if (type != structFloat && type != structDouble) {
+        return byType;
+    }
+    switch (valueFormOf(type, size, forcedType)) {
+    case valueFormFloat:
+        return Storage::floatValue;
+    case valueFormDouble:
+        return Storage::doubleValue;
+    case valueFormSigned:
+        return size == 4 ? Storage::intValue : byType;
+    default:
+        return byType;
+    }
 }
 
 nc_type netcdfTypeOf(Storage storage) {
@@ -620,6 +645,10 @@ std::string netcdf_db::fileText() const {
     return platform::utf8ToWindows1252(platform::toOsPath(path_).string());
 }
 
+Storage netcdf_db::storageFor(const struct_entry& entry) const {
+    return storageOf(entry.type, entry.size, scope_->forcedType(entry.id));
+}
+
 std::vector<netcdf_db::Slot> netcdf_db::slotsOf(const gid_vec& list) const {
     std::vector<Slot> slots;
     slots.reserve(list.ids().size());
@@ -630,7 +659,8 @@ std::vector<netcdf_db::Slot> netcdf_db::slotsOf(const gid_vec& list) const {
         }
         Slot slot;
         slot.id = id;
-        slot.storage = storageOf(entry->type);
+        const auto kept = fileStorage_.find(id);
+        slot.storage = kept != fileStorage_.end() ? kept->second : storageFor(*entry);
         slot.width = static_cast<std::size_t>(std::max<int16_t>(entry->size, 0));
         if (slot.storage != Storage::none) {
             const auto found = variables_.find(id);
@@ -656,6 +686,7 @@ void netcdf_db::forgetFile() {
     timeVariable_ = -1;
     dateVariable_ = -1;
     variables_.clear();
+    fileStorage_.clear();
     ownSlots_.clear();
     lastIndex_ = -1;
     first_ = {};
@@ -693,6 +724,7 @@ void netcdf_db::openLocked(const std::string& path) {
             }
         }
         variables_.clear();
+        fileStorage_.clear();
         if (mismatch.empty() && fileId_ < 0) {
             mismatch = netcdfText(status);
         } else if (mismatch.empty()) {
@@ -732,6 +764,7 @@ void netcdf_db::openLocked(const std::string& path) {
         }
         fileId_ = -1;
         variables_.clear();
+        fileStorage_.clear();
         if (!replaceable) {
             scope_->reportError("DB-Problem : " + fileText() + " passt nicht zum Projekt (" + mismatch +
                                 "), die Datei bleibt unver\xE4ndert");
@@ -803,6 +836,7 @@ void netcdf_db::swapFile(netcdf_db& other) {
     std::swap(timeVariable_, other.timeVariable_);
     std::swap(dateVariable_, other.dateVariable_);
     std::swap(variables_, other.variables_);
+    std::swap(fileStorage_, other.fileStorage_);
     std::swap(ownSlots_, other.ownSlots_);
     std::swap(first_, other.first_);
     std::swap(last_, other.last_);
@@ -876,7 +910,7 @@ bool netcdf_db::defineVariables(const gid_vec& list) {
         std::map<std::size_t, int> textDimensions;
         for (int id : list.ids()) {
             const struct_entry* entry = list.findEntry(id);
-            const Storage storage = entry ? storageOf(entry->type) : Storage::none;
+            const Storage storage = entry ? storageFor(*entry) : Storage::none;
             if (storage == Storage::none) {
                 continue;
             }
@@ -902,6 +936,7 @@ bool netcdf_db::defineVariables(const gid_vec& list) {
                 variable = -1;
             }
             variables_.emplace(id, variable);
+            fileStorage_.emplace(id, storage);
         }
     }
     // The error handler is called outside the library's lock: it may take locks of its own.
@@ -945,7 +980,7 @@ std::string netcdf_db::mismatchOf(const gid_vec& list) {
     }
     for (int id : list.ids()) {
         const struct_entry* entry = list.findEntry(id);
-        const Storage storage = entry ? storageOf(entry->type) : Storage::none;
+        const Storage storage = entry ? storageFor(*entry) : Storage::none;
         if (storage == Storage::none) {
             continue;
         }
@@ -954,10 +989,19 @@ std::string netcdf_db::mismatchOf(const gid_vec& list) {
         if (nc_inq_varid(fileId_, name.c_str(), &variable) != NC_NOERR) {
             return name + " fehlt";
         }
-        if (!shapeFits(variable, netcdfTypeOf(storage), static_cast<std::size_t>(std::max<int16_t>(entry->size, 0)))) {
-            return name + " hat einen anderen Typ";
+        const auto textLength = static_cast<std::size_t>(std::max<int16_t>(entry->size, 0));
+        // Files written before kept every FLOAT and DOUBLE in the type's own number; such a file
+        // is read, and written on, as it was written.
+        const Storage earlier = storageOf(entry->type);
+        Storage kept = storage;
+        if (!shapeFits(variable, netcdfTypeOf(storage), textLength)) {
+            if (earlier == storage || !shapeFits(variable, netcdfTypeOf(earlier), textLength)) {
+                return name + " hat einen anderen Typ";
+            }
+            kept = earlier;
         }
         variables_.emplace(id, variable);
+        fileStorage_.emplace(id, kept);
     }
     return {};
 }
@@ -1314,7 +1358,8 @@ bool netcdf_db::readRecordsOf(const gid_vec& list, int first, int count, int ste
 
 // Every element advances the position, whatever its area, so that the markers land on their own
 // elements in a list that mixes areas. A DOUBLE gets the float marker as a double in all eight
-// bytes; a FLOAT of two bytes the short marker; every other four-byte type the long marker.
+// bytes; a forced float the float marker; a FLOAT of two bytes the short marker; every other
+// four-byte type the long marker.
 void netcdf_db::fillNoValues(const gid_vec& list, uint8_t* image) const {
     uint8_t* position = image + 8;
     for (int id : list.ids()) {
@@ -1346,7 +1391,9 @@ void netcdf_db::fillNoValues(const gid_vec& list, uint8_t* image) const {
                 break;
             case 1: // FLOAT
                 // Two bytes hold the controller's scaled integer: the long marker's low half is 0.
-                if (width == 2) {
+                if (valueFormOf(entry->type, static_cast<int>(width), scope_->forcedType(id)) == valueFormFloat) {
+                    put(floatMarker_);
+                } else if (width == 2) {
                     put(shortMarker_);
                 } else {
                     put(longMarker_);

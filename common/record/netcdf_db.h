@@ -18,6 +18,9 @@
 #include <memory>
 #include <optional>
 
+// How a recorder file keeps an element's value (netcdf_db.cpp).
+enum class RecordStorage : uint8_t;
+
 class netcdf_db : public db {
 public:
     // Opens the file at `path`, creating it when it is not there. `scope` is shared by all the
@@ -80,6 +83,7 @@ public:
 
 private:
     struct Slot;
+    using Storage = RecordStorage;
 
     void openLocked(const std::string& path);
     void createLocked(int mode);
@@ -87,6 +91,8 @@ private:
     void repairTimeAxis();
     std::string mismatchOf(const gid_vec& list);
     std::vector<Slot> slotsOf(const gid_vec& list) const;
+    // How a file made now keeps the entry's value: by its type and its element's forced type.
+    Storage storageFor(const struct_entry& entry) const;
     int32_t stampPartAt(int index, int32_t RecordStamp::*part, int netcdf_db::*variable);
     int32_t readStampPart(int variable, int index, bool* ok = nullptr);
     void readValues(const std::vector<Slot>& slots, int index, uint8_t* image);
@@ -98,8 +104,9 @@ private:
     int fileId_ = -1;
     int timeVariable_ = -1;
     int dateVariable_ = -1;
-    std::map<int, int> variables_; // element id to netCDF variable id
-    std::vector<Slot> ownSlots_;   // the own list's elements, in list order
+    std::map<int, int> variables_;       // element id to netCDF variable id
+    std::map<int, Storage> fileStorage_; // element id to how the open file keeps its value
+    std::vector<Slot> ownSlots_;         // the own list's elements, in list order
     afr_sync::critical_section lock_;
 
     uint8_t byteMarker_ = 18;

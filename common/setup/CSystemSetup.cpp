@@ -151,7 +151,7 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
                 FDaddToLogFile(text + "\r\n");
             }
         },
-        tempFolder_);
+        tempFolder_, forcedTypes);
     const std::shared_ptr<SetupPlugIn> answers = options_.plugIn;
     environment.versions = [answers] {
         std::array<int16_t, 7> project{};
@@ -169,7 +169,6 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
     engine_->setRecordOptions(first, second, ctr_engine::runRecordFlags);
     engine_->setAcquisitionPeriod(plugIn.getAcqRate());
     engine_->setStorePeriod(plugIn.getStoreRate());
-    engine_->setForcedTypes(forcedTypes);
     engine_->setAnalysisMode(plugIn.getFVSStatus());
     engine_->setProgramVersion(plugIn.programVersion());
 
@@ -288,7 +287,8 @@ void SystemSetup::bindSimulation() {
     }
     // False when the library refuses the image.
     auto offer = [&simulation](SimSetBufFn set, int area) {
-        return !set || set(reinterpret_cast<char*>(simulation->memoryImage(area)), static_cast<int32_t>(simImageSize)) != 0;
+        return !set ||
+               set(reinterpret_cast<char*>(simulation->memoryImage(area)), static_cast<int32_t>(simImageSize)) != 0;
     };
     if (!offer(sim_->setStatusBuf, CConnection::statusArea)) {
         plugIn.runtimeMessage(messageSimStatusRefused, {});
@@ -466,7 +466,8 @@ void SystemSetup::openRecording(const char* indexPath) {
             plugIn.runtimeMessage(messageOtherVersion,
                                   platform::formatC("%i / %i", fileVersions.deviceId, fileVersions.softwareVersion));
             CCommInterface::switchToVersionFiles(
-                options_.comm, platform::formatC("struct_%d_%d.lst", fileVersions.softwareVersion, fileVersions.deviceId),
+                options_.comm,
+                platform::formatC("struct_%d_%d.lst", fileVersions.softwareVersion, fileVersions.deviceId),
                 platform::formatC("modul_%d_%d.xml", fileVersions.softwareVersion, fileVersions.deviceId));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "common/values/ElementCodes.h"
 #include "fundel/Fundel.h"
+#include "interfaces/StructValueForm.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -71,11 +72,14 @@ template <typename T> T loadNumber(const uint8_t* at, bool reversed) {
 }
 
 bool takesPart(const struct_entry& entry, bool systemParameters, bool processValues) {
-    return (entry.kind == kindSystem && systemParameters) || entry.kind == kindPar || (entry.kind == kindProcess && processValues);
+    return (entry.kind == kindSystem && systemParameters) || entry.kind == kindPar ||
+           (entry.kind == kindProcess && processValues);
 }
 
 int16_t listKindOf(int kind) {
-    return kind == kindSystem ? parValue::systemKind : kind == kindProcess ? parValue::processKind : parValue::parameterKind;
+    return kind == kindSystem    ? parValue::systemKind
+           : kind == kindProcess ? parValue::processKind
+                                 : parValue::parameterKind;
 }
 
 // The plug-in's UTF-8: the size of the sequence follows the character before its replacement.
@@ -180,7 +184,7 @@ void storeNoValue(uint8_t* at, const struct_entry& entry, int16_t forcedType, co
     default:
         if (forcedType == forcedDouble && size >= 8) {
             storeNumber(at, platform::doubleBits(static_cast<double>(markers.floatMarker)), reversed);
-        } else if (forcedType == forcedFloat && size >= 4) {
+        } else if (valueFormOf(entry.type, static_cast<int>(size), forcedType) == valueFormFloat) {
             storeNumber(at, platform::floatBits(markers.floatMarker), reversed);
         } else if (entry.type == typeFloat && size >= 4) {
             // The links read a scaled parameter as no value only by this pattern: the long marker
@@ -372,7 +376,11 @@ void CCommInterface::importParametersXml(const char* path, int length) {
             text = found->value;
         }
 
-        uint8_t* at = (entry.kind == kindSystem ? system : entry.kind == kindProcess ? process : parameters).data() + offset;
+        uint8_t* at = (entry.kind == kindSystem    ? system
+                       : entry.kind == kindProcess ? process
+                                                   : parameters)
+                          .data() +
+                      offset;
         // Taken as 64 bits and cut: an unsigned long above 2^31 keeps its bits instead of stopping
         // at the largest signed value.
         const auto integer = static_cast<int32_t>(platform::atoi64C(narrow(text)));
@@ -421,7 +429,7 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         default:
             if (forcedType == forcedDouble && size >= 8) {
                 storeNumber(at, platform::doubleBits(platform::atofC(std::u16string_view(text))), reversed);
-            } else if (forcedType == forcedFloat && size >= 4) {
+            } else if (valueFormOf(entry.type, static_cast<int>(size), forcedType) == valueFormFloat) {
                 storeNumber(at, platform::floatBits(static_cast<float>(platform::atofC(std::u16string_view(text)))),
                             reversed);
             } else if (size >= 4) {
@@ -447,8 +455,8 @@ void CCommInterface::importParametersXml(const char* path, int length) {
     connection_->readProcessData();
     std::memcpy(process.data(), connection_->memoryImage(CConnection::processArea), 8);
     connection_->beginTransfer();
-    const std::size_t systemLength =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max<int16_t>(shortAt(system.data(), 0, reversed), 0)), blockSize);
+    const std::size_t systemLength = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max<int16_t>(shortAt(system.data(), 0, reversed), 0)), blockSize);
     const std::size_t imageLength = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), blockSize);
     if (options_.application && options_.application->startMode() == 1) {
         std::memcpy(connection_->memoryImage(CConnection::parameterArea), parameters.data(), imageLength);
@@ -618,7 +626,7 @@ void CCommInterface::saveParameters(int /*length*/) {
             }
             break;
         default:
-            if (forcedType == forcedFloat && fits(4)) {
+            if (valueFormOf(entry.type, static_cast<int>(size), forcedType) == valueFormFloat && fits(4)) {
                 number = exactFloatText(platform::floatFromBits(loadNumber<uint32_t>(at, reversed)));
             } else if (forcedType == forcedDouble && fits(8)) {
                 number = exactDoubleText(platform::doubleFromBits(loadNumber<uint64_t>(at, reversed)));

@@ -1,10 +1,12 @@
 #include "lumeno/api/CsvExport.h"
 
 #include "interfaces/RecordTime.h"
+#include "interfaces/StructValueForm.h"
 #include "interfaces/gid_vec.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/Element.h"
 #include "lumeno/elements/TimeDateElement.h"
+#include "lumeno/elements/Utf8Decode.h"
 #include "lumeno/plugin/DlgTexts.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
@@ -21,7 +23,6 @@ constexpr int binaryElement = 2;
 constexpr int stringElement = 3;
 constexpr int timeElement = 4;
 constexpr int dateElement = 5;
-constexpr int16_t forcedFloat = 6;
 constexpr std::size_t stampLength = 8;
 constexpr const char* lineEnd = "\r\n";
 
@@ -29,8 +30,25 @@ char separatorOf(const CsvOptions& options) {
     return options.comma ? ',' : ';';
 }
 
-std::string narrow(std::u16string_view text) {
-    return platform::utf16ToWindows1252(text);
+// The file's encoding: UTF-8 where the controller's texts may hold any character, else its code
+// page, in which every other text of the program is kept.
+bool writesUtf8(const CsvOptions& options) {
+    return options.textCoding == 1 || options.textCoding == 2;
+}
+
+std::string encoded(std::u16string_view text, const CsvOptions& options) {
+    return writesUtf8(options) ? platform::utf16ToUtf8(text) : platform::utf16ToWindows1252(text);
+}
+
+// A text of the program's code page (a name, a path, a time's text) in the file's encoding.
+std::string encodedNarrow(std::string_view text, const CsvOptions& options) {
+    return writesUtf8(options) ? platform::windows1252ToUtf8(text) : std::string(text);
+}
+
+// A text field: trailing blanks are padding, not part of the text.
+std::u16string withoutTrailingBlanks(std::u16string text) {
+    text.erase(std::min(text.size(), text.find_last_not_of(u' ') + 1));
+    return text;
 }
 
 // The column's bytes of the record; empty when they do not lie wholly inside it.
@@ -54,6 +72,10 @@ uint32_t unsignedValue(std::span<const uint8_t> bytes) {
     return value;
 }
 
+bool holdsFloat(const Element& element) {
+    return valueFormOf(structFloat, 4, element.getForcedType()) == valueFormFloat;
+}
+
 // The number of a numeric element's bytes, in display units; none for a size no number has.
 std::optional<double> numericValue(Element& element, std::span<const uint8_t> bytes) {
     double x = 0.0;
@@ -65,8 +87,9 @@ std::optional<double> numericValue(Element& element, std::span<const uint8_t> by
         x = platform::loadLittleEndian<int16_t>(bytes.data());
         break;
     case 4:
-        x = element.getForcedType() == forcedFloat ? platform::floatFromBits(platform::loadLittleEndian<uint32_t>(bytes.data()))
-                                                   : platform::loadLittleEndian<int32_t>(bytes.data());
+        // Four bytes are listed as a FLOAT whether they hold a float or the controller's integer.
+        x = holdsFloat(element) ? platform::floatFromBits(platform::loadLittleEndian<uint32_t>(bytes.data()))
+                                : platform::loadLittleEndian<int32_t>(bytes.data());
         break;
     case 8:
         x = platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(bytes.data()));
@@ -112,16 +135,43 @@ std::string binaryField(Element& element, std::span<const uint8_t> bytes, const 
     }
     if (element.getNumSel() > 0) {
         const int value = bytes[0];
-        return options.selectionTexts ? narrow(element.getSelTextW(value)) : std::to_string(value);
+        return options.selectionTexts ? encoded(withoutTrailingBlanks(element.getSelTextW(value)), options)
+                                      : std::to_string(value);
     }
     const auto* binary = dynamic_cast<const EBin*>(&element);
     return binary ? binary->formatBitString(unsignedValue(bytes)) : std::string();
 }
 
-std::string stringField(std::span<const uint8_t> bytes) {
+// The controller's text as its characters, by the encoding of its texts (UC): 16-bit characters,
+// UTF-8 or the code page; up to its first zero.
+std::u16string controllerText(std::span<const uint8_t> bytes, int16_t textCoding) {
+    std::u16string text;
+    if (textCoding == 1) {
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const auto unit = platform::loadLittleEndian<uint16_t>(bytes.data() + i);
+            if (unit == 0) {
+                break;
+            }
+            text += static_cast<char16_t>(unit);
+        }
+        return text;
+    }
+    if (textCoding == 2) {
+        text.resize(bytes.size());
+        text.resize(decodeUtf8(bytes, {text.data(), text.size()}));
+        return text;
+    }
     const auto* first = reinterpret_cast<const char*>(bytes.data());
-    const std::string text(first, ::strnlen(first, bytes.size()));
-    return text.empty() ? " " : text;
+    return platform::windows1252ToUtf16(std::string_view(first, ::strnlen(first, bytes.size())));
+}
+
+std::string stringField(std::span<const uint8_t> bytes, const CsvOptions& options) {
+    // Dashes to the end are the recorder's mark of a text the controller did not send, in any
+    // encoding of its texts: a field without value.
+    if (bytes.size() > 1 && std::all_of(bytes.begin(), bytes.end() - 1, [](uint8_t b) { return b == '-'; })) {
+        return {};
+    }
+    return encoded(withoutTrailingBlanks(controllerText(bytes, options.textCoding)), options);
 }
 
 // Whether the bytes are the no-value marker that the recorder writes where the controller sent no
@@ -144,7 +194,7 @@ bool holdsNoValueMarker(Element& element, std::span<const uint8_t> bytes) {
     case 2:
         return bits == (isSignedType ? 0x8000U : 0xFFFFU);
     case 4:
-        if (element.getForcedType() == forcedFloat) {
+        if (holdsFloat(element)) {
             return platform::floatFromBits(bits) == static_cast<float>(noFloatValue);
         }
         return bits == 0x80000000U || (!isSignedType && bits == 0xFFFFFFFFU);
@@ -167,11 +217,11 @@ std::string valueField(const CsvColumn& column, std::span<const uint8_t> record,
         return numericField(*column.element, bytes, options);
     case timeElement:
     case dateElement:
-        return timeDateField(*column.element, bytes);
+        return encodedNarrow(timeDateField(*column.element, bytes), options);
     case binaryElement:
         return binaryField(*column.element, bytes, options);
     case stringElement:
-        return stringField(bytes);
+        return stringField(bytes, options);
     default:
         return {};
     }
@@ -197,8 +247,9 @@ bool isCsvSelected(const Element& element, uint16_t groupMask) {
 
 std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask, const CsvOptions& options) {
     const char separator = separatorOf(options);
-    std::string names = narrow(dlgTexts().getText("Datum")) + separator + narrow(dlgTexts().getText("Zeit")) + separator;
-    std::string units = std::string("[-]") + separator + "[-]" + separator;
+    std::string names =
+        encoded(dlgTexts().getText("Datum"), options) + separator + encoded(dlgTexts().getText("Zeit"), options);
+    std::string units = std::string("[-]") + separator + "[-]";
     std::map<std::string, int> bearers;
     for (const CsvColumn& column : columns) {
         if (isCsvSelected(*column.element, groupMask)) {
@@ -210,12 +261,12 @@ std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask,
             continue;
         }
         const std::string& name = column.element->getName();
-        names += (bearers[name] > 1 && !column.path.empty() ? column.path : name) + separator;
-        std::string unit = narrow(column.element->getUnit(0));
-        if (unit == " ") {
-            unit = "-";
+        names += separator + encodedNarrow(bearers[name] > 1 && !column.path.empty() ? column.path : name, options);
+        std::u16string unit = column.element->getUnit(0);
+        if (unit == u" ") {
+            unit = u"-";
         }
-        units += "[" + unit + "]" + separator;
+        units += separator + ("[" + encoded(unit, options) + "]");
     }
     return names + lineEnd + units + lineEnd;
 }
@@ -233,11 +284,10 @@ std::string csvLine(const std::vector<CsvColumn>& columns, uint16_t groupMask, s
     } else {
         line += separator;
     }
-    line += separator;
     for (const CsvColumn& column : columns) {
         if (isCsvSelected(*column.element, groupMask)) {
-            line += valueField(column, record, options);
             line += separator;
+            line += valueField(column, record, options);
         }
     }
     return line + lineEnd;

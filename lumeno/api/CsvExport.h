@@ -1,8 +1,10 @@
 #pragma once
 
 // The CSV text of a recording: two header lines, then one line per record with its date, its time
-// of day and the value of every element of the export list that the group mask selects. Every
-// field ends with the separator; lines end with CR LF.
+// of day and the value of every element of the export list that the group mask selects. The
+// separator stands between the fields, not after the last; lines end with CR LF. The whole file is
+// in one encoding: UTF-8 when the controller keeps its texts as 16-bit characters or UTF-8, else
+// Windows-1252, the code page of the controller's texts and of every other text of the program.
 
 #include <cstdint>
 #include <span>
@@ -17,6 +19,9 @@ struct CsvOptions {
     bool comma = true;
     // A binary element's selection text instead of its number.
     bool selectionTexts = false;
+    // How the controller keeps its texts (the setting UC): 1 16-bit characters, 2 UTF-8, any other
+    // value the code page's bytes. It decides the file's encoding too.
+    int16_t textCoding = 0;
 };
 
 // One element of the export list and where its value lies in a record (after the 8 bytes of time
@@ -42,6 +47,7 @@ std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask,
 
 // The line of one record (8 bytes of time stamp, then the values). A value that the record does
 // not hold wholly, or of a size that no number has, leaves its field empty, so that the columns
-// stay under their heads.
+// stay under their heads. A text (a string's value, a selection text) is written without the blanks
+// that pad it at its end; an empty text leaves its field empty.
 std::string csvLine(const std::vector<CsvColumn>& columns, uint16_t groupMask, std::span<const uint8_t> record,
                     const CsvOptions& options);

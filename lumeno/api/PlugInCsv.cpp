@@ -49,7 +49,7 @@ constexpr const char* mainSurface = "0";
 
 CsvOptions csvOptions() {
     const SystemSettings& settings = systemSettings();
-    return {settings.commaSeparator != 0, settings.selectionTextInCsv != 0};
+    return {settings.commaSeparator != 0, settings.selectionTextInCsv != 0, settings.unicode};
 }
 
 // Where the export writes: the caller's path, or the operator's choice; none when cancelled.
@@ -75,7 +75,8 @@ public:
     CsvPieces(rw_channel& channel, const std::vector<CsvColumn>& columns, const gid_vec& ids, uint16_t groupMask,
               const CsvOptions& options)
         : channel_(channel), columns_(columns), ids_(ids), groupMask_(groupMask), options_(options),
-          recordSize_(8 + static_cast<std::size_t>(ids.getTotalLength())), text_(csvHeader(columns, groupMask, options)) {
+          recordSize_(8 + static_cast<std::size_t>(ids.getTotalLength())),
+          text_(csvHeader(columns, groupMask, options)) {
         readBlock();
     }
 
@@ -185,8 +186,8 @@ void piWriteCSV(short groupMask, const char* path) {
     const CsvOptions options = csvOptions();
     // One list of every element of the export list, whatever its mask: the records' layout.
     const std::vector<Element*>& exportList = elementState().comTypeXElements;
-    const std::unique_ptr<gid_vec, std::function<void(gid_vec*)>> ids(host->createGidVec(),
-                                                                      [host](gid_vec* list) { host->deleteGidVec(list); });
+    const std::unique_ptr<gid_vec, std::function<void(gid_vec*)>> ids(
+        host->createGidVec(), [host](gid_vec* list) { host->deleteGidVec(list); });
     // The records' layout is the host's id list: a host that makes none cannot be exported from.
     if (!ids) {
         showRuntimeMessageNr(messageCannotOpen);

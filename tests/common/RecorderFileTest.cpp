@@ -108,7 +108,8 @@ TEST(RecorderFile, ANewFileIsClassicNetcdfWithTheLayoutAndNoAttributes) {
                                     "\tint dateline(endless) ;\n"
                                     "\tshort g1(endless) ;\n"
                                     "\tint g2(endless) ;\n"
-                                    "\tfloat g3(endless) ;\n"
+                                    // A FLOAT of four bytes that no model forces to a float.
+                                    "\tint g3(endless) ;\n"
                                     "\tchar g4(endless, d20) ;\n"
                                     "\tchar g5(endless, d20) ;\n"
                                     "\tbyte g6(endless) ;\n"
@@ -221,6 +222,82 @@ TEST(RecorderFile, ANarrowFloatElementKeepsItsIntegerAsANumber) {
     ASSERT_TRUE(reopened.readRecord(0, read.data()));
     EXPECT_EQ(read.get<int16_t>(1), 215);
     EXPECT_EQ(read.get<int16_t>(4), -1);
+}
+
+// struct.lst lists a signed 32-bit number as "FLOAT 4", as it lists a float: the file keeps it as
+// the int it is, every digit and the long marker, and a forced float as a float. A file written
+// before, whose variable of the number is a float holding its bits, is read and continued as it
+// was written.
+TEST(RecorderFile, AFourByteFloatLineIsKeptAsItsModelSays) {
+    const TempFolder dir;
+    ScopeWithReports reports({}, {{2, 6}});
+    const auto table = tableOf({{1, FLOAT, 4, M}, {2, FLOAT, 4, M}, {3, FLOAT, 4, M}});
+    const gid_vec list = listOf(table, {1, 2, 3});
+    const std::string path = (dir / "rec_m.nc").string();
+    {
+        netcdf_db file(path, list, 0, reports.scope);
+        int32_t time = 5;
+        for (const int32_t number : {-1234, 123456789}) {
+            Image written(list);
+            written.stamp(day, time++).set<int32_t>(1, number).set<float>(2, 2.5F).set<int32_t>(3, INT32_MIN);
+            ASSERT_TRUE(file.appendRecord(written.values()));
+        }
+        Image read(list, 0xAA);
+        ASSERT_TRUE(file.readRecord(1, read.data()));
+        EXPECT_EQ(read.get<int32_t>(1), 123456789);
+        EXPECT_EQ(read.get<float>(2), 2.5F);
+        EXPECT_EQ(read.get<int32_t>(3), INT32_MIN);
+    }
+    const std::string head = ncdump({"-h", path});
+    EXPECT_NE(head.find("int g1(endless) ;"), std::string::npos) << head;
+    EXPECT_NE(head.find("float g2(endless) ;"), std::string::npos) << head;
+    EXPECT_NE(head.find("int g3(endless) ;"), std::string::npos) << head;
+    const std::string dump = ncdump({"-v", "g1,g2,g3", path});
+    EXPECT_NE(dump.find("g1 = -1234, 123456789 ;"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("g2 = 2.5, 2.5 ;"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("g3 = -2147483648, -2147483648 ;"), std::string::npos) << dump;
+    EXPECT_TRUE(reports.reports.empty());
+
+    // As files were written before: every FLOAT of four bytes a float variable, the number's bits
+    // in it.
+    const std::string before = (dir / "before_m.nc").string();
+    int made = -1;
+    ASSERT_EQ(nc_create(before.c_str(), NC_CLOBBER, &made), NC_NOERR);
+    int axis = -1;
+    int variables[5] = {};
+    ASSERT_EQ(nc_def_dim(made, "endless", NC_UNLIMITED, &axis), NC_NOERR);
+    ASSERT_EQ(nc_def_var(made, "timeline", NC_INT, 1, &axis, &variables[0]), NC_NOERR);
+    ASSERT_EQ(nc_def_var(made, "dateline", NC_INT, 1, &axis, &variables[1]), NC_NOERR);
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = "g" + std::to_string(k + 1);
+        ASSERT_EQ(nc_def_var(made, name.c_str(), NC_FLOAT, 1, &axis, &variables[k + 2]), NC_NOERR);
+    }
+    ASSERT_EQ(nc_enddef(made), NC_NOERR);
+    const std::size_t at = 0;
+    const int time = 5;
+    ASSERT_EQ(nc_put_var1_int(made, variables[0], &at, &time), NC_NOERR);
+    ASSERT_EQ(nc_put_var1_int(made, variables[1], &at, &day), NC_NOERR);
+    float bits = 0;
+    const int32_t number = -1234;
+    std::memcpy(&bits, &number, sizeof bits);
+    ASSERT_EQ(nc_put_var1_float(made, variables[2], &at, &bits), NC_NOERR);
+    const float half = 2.5F;
+    ASSERT_EQ(nc_put_var1_float(made, variables[3], &at, &half), NC_NOERR);
+    ASSERT_EQ(nc_put_var1_float(made, variables[4], &at, &bits), NC_NOERR);
+    ASSERT_EQ(nc_close(made), NC_NOERR);
+    netcdf_db reopened(before, list, 0, reports.scope);
+    ASSERT_TRUE(reopened.isOpen());
+    Image written(list);
+    written.stamp(day, 6).set<int32_t>(1, 77).set<float>(2, 0.5F).set<int32_t>(3, 78);
+    ASSERT_TRUE(reopened.appendRecord(written.values()));
+    Image read(list, 0xAA);
+    ASSERT_TRUE(reopened.readRecord(0, read.data()));
+    EXPECT_EQ(read.get<int32_t>(1), -1234);
+    EXPECT_EQ(read.get<float>(2), 2.5F);
+    ASSERT_TRUE(reopened.readRecord(1, read.data()));
+    EXPECT_EQ(read.get<int32_t>(1), 77);
+    EXPECT_EQ(read.get<int32_t>(3), 78);
+    EXPECT_TRUE(reports.reports.empty());
 }
 
 TEST(RecorderFile, StampsThatAreNoDayOrRunBackwardAreStoredAsThePreviousStamp) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,12 +105,13 @@ struct Report {
 
 // A scope whose reports are kept for the test.
 struct ScopeWithReports {
-    explicit ScopeWithReports(const std::filesystem::path& privateFolder = {})
+    explicit ScopeWithReports(const std::filesystem::path& privateFolder = {},
+                              std::map<int32_t, int16_t> forcedTypes = {})
         : scope(std::make_shared<RecorderScope>(
               [this](const std::string& text, const std::string&, int16_t, int16_t category) {
                   reports.push_back({text, category});
               },
-              privateFolder)) {}
+              privateFolder, std::move(forcedTypes))) {}
     ScopeWithReports(const ScopeWithReports&) = delete;
     ScopeWithReports& operator=(const ScopeWithReports&) = delete;
 

@@ -10,10 +10,12 @@
 
 namespace {
 
-// Two measured values and an event text, as the recordings of the corpus were written.
+// Two measured values and an event text, as the recordings of the corpus were written: a FLOAT of
+// four bytes that no model forces to a float, kept as an int (or, written before, as a float holding
+// its bits), a DOUBLE and a text.
 std::shared_ptr<element_table> elements() {
     auto table = std::make_shared<element_table>();
-    const struct_entry entries[] = {{1, 6, 4, 8, "M.level", 0.0F, "0", 1},
+    const struct_entry entries[] = {{1, 1, 4, 8, "M.level", 0.0F, "0", 1},
                                     {2, 7, 8, 8, "M.flow", 0.0F, "4", 1},
                                     {3, 2, 8, 13, "M.event", 0.0F, "12", 3}};
     for (const struct_entry& entry : entries) {

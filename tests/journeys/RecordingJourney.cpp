@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <fstream>
 #include <map>
 #include <optional>
-#include <fstream>
-#include <cmath>
 #include <regex>
-#include <signal.h>
-#include <thread>
 #include <set>
+#include <signal.h>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -301,14 +301,21 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     EXPECT_FALSE(waitForOtherWindow(beforeExport, 15).empty()) << "the export does not say it is complete";
     EXPECT_TRUE(answerTheNotes(beforeExport)) << "a window of the export stays open";
     std::istringstream lines(text);
-    std::string head;
-    std::getline(lines, head);
+    // Lines end in CR LF; the separator stands between the fields only.
+    const auto nextLine = [&lines] {
+        std::string line;
+        std::getline(lines, line);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        return line;
+    };
+    const std::string head = nextLine();
+    EXPECT_FALSE(head.empty() || head.back() == ',' || head.back() == ';') << head;
     const char separator = head.find(';') != std::string::npos ? ';' : ',';
     const std::vector<std::string> columns = cells(head, separator);
-    std::string units;
-    std::getline(lines, units);
-    std::string first;
-    std::getline(lines, first);
+    nextLine(); // the units
+    const std::string first = nextLine();
     const std::vector<std::string> row = cells(first, separator);
     EXPECT_TRUE(std::regex_search(first, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}[.,][0-9]{3}")))
         << "no milliseconds in the first row: " << first;

@@ -3,6 +3,7 @@
 // keeps its own start value; a text the element cannot read is reported at the element and ends
 // the run with exit 1, writing no sources.
 
+#include "support/ForcedFloats.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
@@ -159,12 +160,15 @@ std::string buildProgram(const fs::path& out, const TempFolder& build) {
 
 // What the images hold before any task runs, for each name.
 std::map<std::string, std::string> initialValues(const std::string& program, const fs::path& structList,
-                                                 const std::vector<std::string>& names) {
+                                                 const std::vector<std::string>& names,
+                                                 const std::vector<std::string>& floats) {
     std::string print = "PRINT";
     for (const std::string& name : names) {
         print += " " + name;
     }
-    const ProgramOutcome run = runProgram(program, {structList.string()}, print + "\n", 60);
+    std::vector<std::string> arguments = {structList.string()};
+    arguments.insert(arguments.end(), floats.begin(), floats.end());
+    const ProgramOutcome run = runProgram(program, arguments, print + "\n", 60);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::map<std::string, std::string> values;
     std::istringstream pairs(run.out);
@@ -244,8 +248,8 @@ TEST(CompileTruth, ArrayStartValuesOfEveryKindAndFormFillTheirEntriesAndMoveNoth
     const TempFolder build;
     const std::string program = buildProgram(out.path(), build);
     ASSERT_FALSE(program.empty());
-    const std::map<std::string, std::string> values =
-        initialValues(program, out / "struct.lst", caseNames(readableCases.size()));
+    const std::map<std::string, std::string> values = initialValues(
+        program, out / "struct.lst", caseNames(readableCases.size()), forcedFloatElements(project, out / "struct.lst"));
     for (std::size_t n = 0; n < readableCases.size(); ++n) {
         const Case& c = readableCases[n];
         SCOPED_TRACE(c.type + " " + c.text);

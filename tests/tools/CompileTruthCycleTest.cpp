@@ -6,6 +6,7 @@
 // cycle, on the sample and on the sample grown to a hundred times its bulk.
 
 #include "platform/Codec.h"
+#include "support/ForcedFloats.h"
 #include "support/ProgramRun.h"
 #include "support/StructListCheck.h"
 #include "support/TempFolder.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +65,15 @@ struct Program {
     std::string stateHeader;
     // The module code as written.
     std::string moduleCode;
+    // The elements whose model forces a float, which the program is told after the list.
+    std::vector<std::string> floats;
+
+    // The program's arguments: the list, then the forced floats.
+    std::vector<std::string> arguments() const {
+        std::vector<std::string> all = {structList};
+        all.insert(all.end(), floats.begin(), floats.end());
+        return all;
+    }
 };
 
 // Compiles `project` into `out` and builds the program in `build`: the target sources as the
@@ -90,6 +101,7 @@ void buildProgram(const fs::path& project, const TempFolder& out, const TempFold
     program.structList = (fs::exists(out / "struct.lst") ? out / "struct.lst" : project / "struct.lst").string();
     program.stateHeader = readFile(out / "dev_def.h");
     program.moduleCode = readFile(out / "module.c");
+    program.floats = forcedFloatElements(project, program.structList);
 }
 
 // The number that the generated header defines for `name`.
@@ -128,7 +140,7 @@ void runCycles(const Program& program, std::vector<Cycle>& cycles) {
         }
         input += "PERM\n" + print + "\n";
     }
-    const ProgramOutcome run = runProgram(program.path, {program.structList}, input, 60);
+    const ProgramOutcome run = runProgram(program.path, program.arguments(), input, 60);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::istringstream out(run.out);
     std::string line;
@@ -320,6 +332,8 @@ struct PlacedLine {
     std::string type;
     std::string path;
     bool digital = false;
+    // A FLOAT line of an element whose model forces a float; any other FLOAT line holds an integer.
+    bool forcedFloat = false;
 };
 
 std::vector<PlacedLine> placedLines(const std::string& structList) {
@@ -361,7 +375,7 @@ std::string valueFor(const PlacedLine& line, std::size_t n) {
     if (line.type == "STRING") {
         return "s" + std::to_string(n);
     }
-    if (line.type == "FLOAT" || line.type == "DOUBLE") {
+    if (line.forcedFloat || line.type == "DOUBLE") {
         return std::to_string(n) + ".5";
     }
     if (line.type == "CHAR") {
@@ -370,7 +384,7 @@ std::string valueFor(const PlacedLine& line, std::size_t n) {
     if (line.type == "BYTE") {
         return std::to_string(n % 250 + 1);
     }
-    if (line.type == "SHORT") {
+    if (line.type == "SHORT" || line.type == "FLOAT") {
         return std::to_string(-static_cast<long>(n) - 1000);
     }
     return std::to_string(
@@ -381,8 +395,11 @@ std::string valueFor(const PlacedLine& line, std::size_t n) {
 // all back through the list gives each its value: no line's bytes are another's, and every line
 // lies inside its image. Then the project's tasks run, those it lacks included.
 void expectEveryListedElementHoldsItsValue(const Program& program) {
-    const std::vector<PlacedLine> lines = placedLines(readFile(program.structList));
+    std::vector<PlacedLine> lines = placedLines(readFile(program.structList));
     ASSERT_FALSE(lines.empty());
+    for (PlacedLine& line : lines) {
+        line.forcedFloat = std::find(program.floats.begin(), program.floats.end(), line.path) != program.floats.end();
+    }
     std::string input = "INIT\n";
     std::string print = "PRINT";
     std::map<std::string, std::string> expected;
@@ -393,7 +410,7 @@ void expectEveryListedElementHoldsItsValue(const Program& program) {
         expected[lines[n].path] = value;
     }
     input += print + "\nPARAMUPD PERM\n";
-    const ProgramOutcome run = runProgram(program.path, {program.structList}, input, 60);
+    const ProgramOutcome run = runProgram(program.path, program.arguments(), input, 60);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::istringstream out(run.out);
     std::string line;

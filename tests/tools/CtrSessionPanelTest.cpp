@@ -58,8 +58,8 @@ std::vector<std::string> panelLine(const std::string& out) {
 class CtrSessionPanel : public ::testing::Test {
 protected:
     Outcome run(const std::string& actions, const std::vector<std::string>& more = {}) {
-        std::vector<std::string> arguments = {"--project", project.path().string(), "--device",
-                                              controller.devicePath(), "--panel", actions};
+        std::vector<std::string> arguments = {
+            "--project", project.path().string(), "--device", controller.devicePath(), "--panel", actions};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return runTool(sessionProgram, arguments);
     }
@@ -145,8 +145,8 @@ TEST_F(CtrSessionPanel, ACsvExportTickWritesTheRecordsAndTheSessionGoesOn) {
     std::ifstream csv(files.front());
     int records = 0;
     for (std::string line; std::getline(csv, line);) {
-        // The lines end as DOS lines do.
-        records += std::regex_match(line, std::regex(R"(\d\d\.\d\d\.\d{4},\d\d:\d\d:\d\d\.\d{3},[^\n]*)")) ? 1 : 0;
+        // The lines end as DOS lines do; the separator stands between the fields only.
+        records += std::regex_match(line, std::regex(R"(\d\d\.\d\d\.\d{4},\d\d:\d\d:\d\d\.\d{3}(,[^\n]*)?\r)")) ? 1 : 0;
     }
     EXPECT_GE(records, 2);
     EXPECT_EQ(panelLine(outcome.out).size(), 6U) << outcome.out;
@@ -155,8 +155,12 @@ TEST_F(CtrSessionPanel, ACsvExportTickWritesTheRecordsAndTheSessionGoesOn) {
 TEST_F(CtrSessionPanel, RefusesWhatIsNoAction) {
     copyProject(project);
     const std::vector<std::vector<std::string>> cases = {
-        {"--panel", "receive,jump"}, {"--panel", "goto:x"},    {"--panel", "wait:-1"},
-        {"--panel", ""},             {"--panel", "ratio:1.5"}, {"--panel", "receive", "--step-ms", "-1"},
+        {"--panel", "receive,jump"},
+        {"--panel", "goto:x"},
+        {"--panel", "wait:-1"},
+        {"--panel", ""},
+        {"--panel", "ratio:1.5"},
+        {"--panel", "receive", "--step-ms", "-1"},
         {"--panel"},
     };
     for (const std::vector<std::string>& switches : cases) {

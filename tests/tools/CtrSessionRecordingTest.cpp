@@ -62,9 +62,10 @@ TEST(CtrSessionRecording, LeavesTheTemporaryRecordingInTheFolder) {
               "# controller database v1.0 *DO NOT EDIT*\ntemporary_p.nc\ntemporary_m.nc\ntemporary_e.nc\n\n");
     EXPECT_NE(index.find("COMMON_VERS 4.600"), std::string::npos);
 
-    // The measured values only: neither the parameters, the event text nor the constant.
+    // The measured values only: neither the parameters, the event text nor the constant. The
+    // FLOAT of four bytes, whose model forces no float, is kept as the int it is.
     const std::string layout = ncdump({"-h", (folder / "temporary_m.nc").string()});
-    EXPECT_NE(layout.find("\tfloat g3(endless) ;\n\tshort g4(endless) ;\n\tbyte g5(endless) ;\n}"), std::string::npos)
+    EXPECT_NE(layout.find("\tint g3(endless) ;\n\tshort g4(endless) ;\n\tbyte g5(endless) ;\n}"), std::string::npos)
         << layout;
     // No attribute either: those lines are indented twice.
     for (const char* other : {"g1(", "g2(", "g6(", "g7(", "\t\t"}) {

@@ -414,12 +414,12 @@ TEST(LinkTruth, ProcessAndSystemValuesReadAndRecordAsNoValueOverTheSerialLine) {
     ASSERT_TRUE(controller.plugIn());
     const std::filesystem::path online = record("online", onlineSeconds.c_str());
     // The markers by type as ncdump prints them: a FLOAT kept as the controller's integer holds the
-    // long marker's bits, which print as -0.
+    // long marker in an int, a forced float the float marker.
     const std::map<std::string, std::set<std::string>> markersOf = {
         {"BYTE", {"-1"}},     {"CHAR", {"-128"}},          {"SHORT", {"-32768"}},
         {"USHORT", {"-1"}},   {"LONG", {"-2147483648"}},   {"ULONG", {"-1"}},
         {"DATE", {"-2147483648"}}, {"TIME", {"-2147483648"}}, {"DOUBLE", {"9.22337203685478e+18"}},
-        {"FLOAT", {"-0", "9.223372e+18"}}};
+        {"FLOAT", {"-2147483648", "9.223372e+18"}}};
     int found = 0;
     for (const Unread& u : unread) {
         for (const char* file : {"temporary_m.nc", "temporary_p.nc"}) {

@@ -137,7 +137,7 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
                 std::cerr << text << "\n";
             }
         },
-        folder);
+        folder, forcedTypes);
     environment.versions = [plugIn, programVersion] {
         std::array<int16_t, 20> project{};
         if (plugIn) {
@@ -152,8 +152,7 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
     const NoValueMarkers markers;
     engine.setNovalMarkers(markers.byteMarker, markers.shortMarker, markers.floatMarker, markers.longMarker,
                            markers.ulongMarker, markers.ushortMarker, markers.charMarker);
-    // The forced types first: a forced float's marker is the float marker.
-    engine.setForcedTypes(forcedTypes);
+    // The engine has the forced types from its scope: a forced float's marker is the float marker.
     engine.fillNoValues();
     engine.setProgramVersion(programVersion);
     int first = 0;
@@ -181,8 +180,8 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
         while (std::chrono::steady_clock::now() < end && (options.records == 0 || measured() < options.records)) {
             everOnline = comm.updateOnlineStatus() || everOnline;
             comm.onTimer();
-            const bool pastHalf = options.records > 0 ? measured() * 2 >= options.records
-                                                      : std::chrono::steady_clock::now() >= halfWay;
+            const bool pastHalf =
+                options.records > 0 ? measured() * 2 >= options.records : std::chrono::steady_clock::now() >= halfWay;
             if (!eventsWritten && pastHalf) {
                 writeEvents(*channel, table, options.events);
                 eventsWritten = true;

@@ -1,6 +1,7 @@
 #include "interfaces/PlugInServices.h"
 #include "interfaces/gid_vec.h"
 
+#include "ServiceTestModel.h"
 #include "lumeno/api/CsvExport.h"
 #include "lumeno/api/ElementPath.h"
 #include "lumeno/api/ProjectCommand.h"
@@ -19,7 +20,6 @@
 #include "support/FakeHost.h"
 #include "support/SentMessages.h"
 #include "support/TestHost.h"
-#include "ServiceTestModel.h"
 
 #include <gtest/gtest.h>
 
@@ -110,23 +110,23 @@ TEST_F(CsvExport, BothSeparatorsByteForByte) {
     };
     const Case cases[] = {
         {true, false, 7,
-         "Datum,Zeit,setpoint,temp,mode,label,mask,\r\n"
-         "[-],[-],[bar],[-],[-],[],[-],\r\n"
-         "12.03.2026,08:30:05.250,12.50,12.5,2,ab;c,101,\r\n"},
+         "Datum,Zeit,setpoint,temp,mode,label,mask\r\n"
+         "[-],[-],[bar],[-],[-],[],[-]\r\n"
+         "12.03.2026,08:30:05.250,12.50,12.5,2,ab;c,101\r\n"},
         {false, true, 7,
-         "Datum;Zeit;setpoint;temp;mode;label;mask;\r\n"
-         "[-];[-];[bar];[-];[-];[];[-];\r\n"
-         "12.03.2026;08:30:05.250;12,50;12,5;Auto;ab;c;101;\r\n"},
+         "Datum;Zeit;setpoint;temp;mode;label;mask\r\n"
+         "[-];[-];[bar];[-];[-];[];[-]\r\n"
+         "12.03.2026;08:30:05.250;12,50;12,5;Auto;ab;c;101\r\n"},
         // Group 2 is the temperature alone.
         {false, false, 2,
-         "Datum;Zeit;temp;\r\n"
-         "[-];[-];[-];\r\n"
-         "12.03.2026;08:30:05.250;12,5;\r\n"},
+         "Datum;Zeit;temp\r\n"
+         "[-];[-];[-]\r\n"
+         "12.03.2026;08:30:05.250;12,5\r\n"},
         // No group still writes the heads and the date and time.
         {true, false, 0,
-         "Datum,Zeit,\r\n"
-         "[-],[-],\r\n"
-         "12.03.2026,08:30:05.250,\r\n"},
+         "Datum,Zeit\r\n"
+         "[-],[-]\r\n"
+         "12.03.2026,08:30:05.250\r\n"},
     };
     host.count = 1;
     for (const Case& c : cases) {
@@ -151,18 +151,16 @@ TEST_F(CsvExport, EightByteNumbersAreDoublesAndOtherSizesLeaveTheirFieldEmpty) {
     std::vector<uint8_t> four(4);
     platform::storeLittleEndian<int32_t>(four.data(), -70000);
     const Case cases[] = {
-        {8, eight, "12.50"},
-        {4, four, "-700.00"},
-        {1, {200}, "2.00"},
-        {3, {1, 2, 3}, ""},
-        {2, {1}, ""}, // the record ends inside the value
+        {8, eight, "12.50"}, {4, four, "-700.00"}, {1, {200}, "2.00"},
+        {3, {1, 2, 3}, ""},  {2, {1}, ""}, // the record ends inside the value
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = record();
         bytes.resize(8);
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
         const std::vector<CsvColumn> columns{{setpoint, 0, c.size, {}}, {setpoint, 0, 0, {}}};
-        EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",,\r\n") << c.size;
+        EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n")
+            << c.size;
     }
 }
 
@@ -190,7 +188,7 @@ TEST_F(CsvExport, AValueTheControllerDidNotSendLeavesItsFieldEmpty) {
         bytes.resize(8);
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
         const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, static_cast<int32_t>(c.bytes.size()), {}}};
-        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n");
+        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + "\r\n");
     }
 }
 
@@ -219,9 +217,9 @@ TEST_F(CsvExport, TimesAndDatesStandAsTheirElementsShowThem) {
         bytes.resize(12);
         platform::storeLittleEndian<int32_t>(bytes.data() + 8, c.value);
         const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, 4, {}}};
-        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n");
+        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + "\r\n");
         EXPECT_EQ(csvLine(columns, 0xFF, bytes, {false, false}),
-                  std::string("12.03.2026;08:30:05.250;") + c.field + ";\r\n");
+                  std::string("12.03.2026;08:30:05.250;") + c.field + "\r\n");
     }
 }
 
@@ -236,11 +234,11 @@ TEST_F(CsvExport, ANameThatRepeatsIsWrittenAsEachElementsPath) {
                                          {temp, 4, 2, "Doser.Motor.temp"},
                                          {mode, 6, 1, "Pump.mode"},
                                          {mode, 7, 1, ""}};
-    EXPECT_EQ(csvHeader(columns, 7, {}), "Datum,Zeit,setpoint,Pump.Motor.temp,Doser.Motor.temp,Pump.mode,mode,\r\n"
-                                         "[-],[-],[bar],[-],[-],[-],[-],\r\n");
+    EXPECT_EQ(csvHeader(columns, 7, {}), "Datum,Zeit,setpoint,Pump.Motor.temp,Doser.Motor.temp,Pump.mode,mode\r\n"
+                                         "[-],[-],[bar],[-],[-],[-],[-]\r\n");
     // Group 2 selects the temperatures alone.
     EXPECT_EQ(csvHeader(columns, 2, {false, false}),
-              "Datum;Zeit;Pump.Motor.temp;Doser.Motor.temp;\r\n[-];[-];[-];[-];\r\n");
+              "Datum;Zeit;Pump.Motor.temp;Doser.Motor.temp\r\n[-];[-];[-];[-]\r\n");
     // The export takes each path from the recording's list of elements.
     const auto table = std::make_shared<element_table>();
     struct_entry entry;
@@ -260,6 +258,60 @@ TEST_F(CsvExport, ANameThatRepeatsIsWrittenAsEachElementsPath) {
     EXPECT_EQ(listed[1].offset, 2);
 }
 
+// The file is in one encoding, the units' row too: UTF-8 where the controller keeps its texts as
+// 16-bit characters or UTF-8, else the code page. A text's field holds the text without the blanks
+// that pad it, and an empty text leaves its field empty, as the recorder's dashes of a text without
+// value do; the separator stands between the fields.
+TEST_F(CsvExport, TheFileIsInOneEncodingAndTextsEndWithoutBlanks) {
+    struct Case {
+        int16_t textCoding;
+        std::vector<uint8_t> label;
+        const char* header;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1,
+         {'-', '-', '-', '-', '-', '-', '-', 0},
+         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xC2\xB3],[],[-]\r\n",
+         "12.03.2026,08:30:05.250,7,,Auto\r\n"},
+        {0,
+         {'G', 'r', 0xFC, 0xDF, ' ', ' ', 0, 0},
+         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xB3],[],[-]\r\n",
+         "12.03.2026,08:30:05.250,7,Gr\xFC\xDF,Auto\r\n"},
+        {2,
+         {'G', 'r', 0xC3, 0xBC, 0xC3, 0x9F, ' ', ' '},
+         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xC2\xB3],[],[-]\r\n",
+         "12.03.2026,08:30:05.250,7,Gr\xC3\xBC\xC3\x9F,Auto\r\n"},
+        {1,
+         {'G', 0, 0xFC, 0, ' ', 0, 0, 0},
+         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xC2\xB3],[],[-]\r\n",
+         "12.03.2026,08:30:05.250,7,G\xC3\xBC,Auto\r\n"},
+        {0,
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xB3],[],[-]\r\n",
+         "12.03.2026,08:30:05.250,7,,Auto\r\n"},
+        {2,
+         {' ', ' ', ' ', ' ', 0, 0, 0, 0},
+         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xC2\xB3],[],[-]\r\n",
+         "12.03.2026,08:30:05.250,7,,Auto\r\n"},
+    };
+    const std::vector<CsvColumn> columns{{findElementByPath("work"), 0, 2, {}},
+                                         {findElementByPath("label"), 2, 8, {}},
+                                         {findElementByPath("mode"), 10, 1, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.textCoding) + " " + c.line);
+        std::vector<uint8_t> bytes = record();
+        bytes.resize(8);
+        bytes.push_back(7);
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), c.label.begin(), c.label.end());
+        bytes.push_back(2);
+        const CsvOptions options{true, true, c.textCoding};
+        EXPECT_EQ(csvHeader(columns, 0xFF, options), c.header);
+        EXPECT_EQ(csvLine(columns, 0xFF, bytes, options), c.line);
+    }
+}
+
 // Records a store period apart share their second: the time keeps all three digits of its
 // milliseconds.
 TEST_F(CsvExport, TimesKeepTheirMilliseconds) {
@@ -271,7 +323,7 @@ TEST_F(CsvExport, TimesKeepTheirMilliseconds) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = record();
         platform::storeLittleEndian<int32_t>(bytes.data() + 4, c.milliseconds);
-        EXPECT_EQ(csvLine({}, 1, bytes, {}), std::string("12.03.2026,") + c.time + ",\r\n");
+        EXPECT_EQ(csvLine({}, 1, bytes, {}), std::string("12.03.2026,") + c.time + "\r\n");
     }
 }
 
@@ -385,11 +437,18 @@ TEST_F(CsvExport, GroupListsBecomeMasks) {
         short mask;
     };
     const Case cases[] = {
-        {"1,3 5", 21},         {"1\t2\r\n16", static_cast<short>(0x8003)}, {"", 0},  {"17", 0},
-        {"0", 0},              {"33", 1},                                   {"x,2", 2}, {std::string(200, '1'), 0},
+        {"1,3 5", 21},
+        {"1\t2\r\n16", static_cast<short>(0x8003)},
+        {"", 0},
+        {"17", 0},
+        {"0", 0},
+        {"33", 1},
+        {"x,2", 2},
+        {std::string(200, '1'), 0},
         {std::string(201, ' '), 0},
         // Numbers beyond the range count modulo 32 as the others do, the lowest one included.
-        {"-99999999999,2", 2}, {"-31", 1},
+        {"-99999999999,2", 2},
+        {"-31", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(piGetAsciiExportMask(c.list.c_str()), c.mask) << c.list.substr(0, 20);

@@ -26,7 +26,7 @@ inline const char* const serviceModel = R"(<?xml version="1.0"?>
   <DEVICEDEF>
     <ENUM DID="10" ID="TSet" Digits="5" Dez="2" Unit="bar" Low="0" High="10" Alarm1="0 10" Alarm2="0 10" Default="1.25"/>
     <ENUM DID="11" ID="TTemp" Digits="4" Dez="1" Unit=" " Low="-100" High="100" Alarm1="-100 100" Alarm2="-100 100"/>
-    <ENUM DID="12" ID="TCount" Digits="4" Dez="0" Low="0" High="1000" Alarm1="0 1000" Alarm2="0 1000"/>
+    <ENUM DID="12" ID="TCount" Digits="4" Dez="0" Unit="m%#179" Low="0" High="1000" Alarm1="0 1000" Alarm2="0 1000"/>
     <EBIN DID="13" ID="TMode" NumSel="4" Default="Aus">
       <EB_ENTRY SelTxt="Aus" Define="OFF"/>
       <EB_ENTRY SelTxt="Hand" Define="MANUAL"/>
@@ -51,7 +51,7 @@ inline const char* const serviceModel = R"(<?xml version="1.0"?>
       <ELEMENT DID="25" Name="label" ID="TName" AssignType="PAR" CF="X1" Desc="Name"/>
       <ELEMENT DID="26" Name="run" ID="TMode" AssignType="DO" AssignString="DO_RUN" Desc="Lauf"/>
       <ELEMENT DID="27" Name="fault" ID="TMode" AssignType="DI" AssignString="DI_FAULT" Desc="Fehler"/>
-      <ELEMENT DID="28" Name="work" ID="TCount" AssignType="PROC" Desc="Arbeit"/>
+      <ELEMENT DID="28" Name="work" ID="TCount" AssignType="PROC" CF="X5" Desc="Arbeit"/>
       <ELEMENT DID="34" Name="clock" ID="TTime" AssignType="PAR" CF="X4" Desc="Uhrzeit"/>
       <ELEMENT DID="35" Name="day" ID="TDate" AssignType="PAR" CF="X4" Desc="Datum"/>
       <SUBMODUL DID="29" Name="Pump" ID="Pump" SmType="0"/>
