@@ -18,8 +18,8 @@
 namespace {
 
 // The 4-byte members take the option header's own types: long on the controller, 4 bytes on every
-// other compiler.
-constexpr std::array<std::string_view, 8> typeTexts{"char          ", "unsigned char ", "short         ",
+// other compiler. A signed byte says so: plain char takes its sign from the controller's compiler.
+constexpr std::array<std::string_view, 8> typeTexts{"signed char   ", "unsigned char ", "short         ",
                                                     "unsigned short", "IMG_long      ", "IMG_ulong     ",
                                                     "float         ", "double        "};
 static_assert(typeTexts[4].starts_with(imageLongType) && typeTexts[4][imageLongType.size()] == ' ');

@@ -165,7 +165,8 @@ void ENum::getCType(std::string& out) {
     const bool isSignedType = isSigned() != 0;
     switch (getByteSize()) {
     case 1:
-        out = isSignedType ? "char" : "unsigned char";
+        // Plain char takes its sign from the controller's compiler.
+        out = isSignedType ? "signed char" : "unsigned char";
         break;
     case 2:
         out = isSignedType ? "short" : "unsigned short";

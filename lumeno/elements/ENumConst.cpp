@@ -287,7 +287,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
                 const int16_t size = definition ? definition->getByteSize() : 4;
                 const bool isUnsigned = definition && !definition->isSigned();
                 // A wider value is the image's 4-byte member, which the pointer must match.
-                memberType = size == 1   ? std::string(isUnsigned ? "unsigned char" : "char")
+                memberType = size == 1   ? std::string(isUnsigned ? "unsigned char" : "signed char")
                              : size == 2 ? std::string(isUnsigned ? "unsigned short" : "short")
                                          : std::string(isUnsigned ? imageULongType : imageLongType);
             }

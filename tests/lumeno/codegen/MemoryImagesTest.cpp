@@ -32,7 +32,7 @@ TEST_F(MemoryImages, TypeCodesGiveTheirTextsAndSizesAndAnyOtherALong) {
         const char* text;
         int32_t size;
     };
-    const Case cases[] = {{0, "char          ", 1}, {1, "unsigned char ", 1}, {2, "short         ", 2},
+    const Case cases[] = {{0, "signed char   ", 1}, {1, "unsigned char ", 1}, {2, "short         ", 2},
                           {3, "unsigned short", 2}, {4, "IMG_long      ", 4}, {5, "IMG_ulong     ", 4},
                           {6, "float         ", 4}, {7, "double        ", 8}, {9, "IMG_long      ", 4},
                           {-1, "IMG_long      ", 4}};
@@ -265,7 +265,7 @@ TEST_F(MemoryImages, GlobalStructModeCutsTheStructName) {
     EXPECT_EQ(writer.takeMemberOffset(), 10);
     EXPECT_EQ(writer.sections().globalMain, line(0, "IMG_long      ", "Speed_Max") +
                                                 line(4, "short         ", "Pump_Raw") + line(6, "short         ", "") +
-                                                line(8, "char          ", "Local") + CodeWriter::offsetComment(10) +
+                                                line(8, "signed char   ", "Local") + CodeWriter::offsetComment(10) +
                                                 "unsigned short\tIn[2];\r\n");
     EXPECT_EQ(writer.flagImageSize(), 0);
 
