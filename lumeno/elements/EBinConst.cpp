@@ -127,7 +127,7 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         clearUseFlags();
     }
     buffer.clear();
-    if (!assign || type == 0 || type == 2 || type == 3 || type == 23 || type == 25) {
+    if (!assign || !kindHasRecord(type)) {
         writer->setCurElement(nullptr);
         return;
     }

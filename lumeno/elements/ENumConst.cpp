@@ -129,7 +129,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         }
     }
     buffer.clear();
-    if (!assign || type == 0 || type == 2 || type == 3 || type == 23 || type == 25) {
+    if (!assign || !kindHasRecord(type)) {
         writer->setCurElement(nullptr);
         return;
     }
