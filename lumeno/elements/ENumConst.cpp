@@ -179,9 +179,8 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         } else if (forced == 7) {
             init = platform::formatC("%e", stdValue_);
         } else {
-            const bool keepsUnscaled = versionElement || getSvText().find(u'\u00a7') != std::u16string::npos;
             init = platform::formatC("(%s)%.0f", definition ? definition->getCType().c_str() : "long",
-                                     keepsUnscaled ? stdValue_ : scaledDefault);
+                                     versionElement ? stdValue_ : startValueToWrite(stdValue_));
         }
         if (!addImageInit(*writer, type, init, name, assign->isCommunicated())) {
             switch (type) {
