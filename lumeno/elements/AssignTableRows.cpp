@@ -224,8 +224,8 @@ void Assign::finishIoRow(CodeWriter& writer, const IoRow& row) {
     std::string& memio = row.table == IoTables::di     ? tables.memioDinText
                          : row.table == IoTables::dout ? tables.memioDoutText
                                                        : tables.memioIoText;
-    memio +=
-        std::string("\t") + row.name + (digital ? writer.bitListingLine(byte, bit) : writer.listingLine(offset, 2));
+    memio += std::string("\t") + row.name +
+             (digital ? writer.bitListingLine(byte, bit) : writer.listingLine(offset, row.size));
     if (digital) {
         if (++bit > 7) {
             bit = 0;
