@@ -18,8 +18,8 @@
 namespace {
 
 // The 4-byte members take the option header's own types: long on the controller, 4 bytes on every
-// other compiler.
-constexpr std::array<std::string_view, 8> typeTexts{"char          ", "unsigned char ", "short         ",
+// other compiler. A signed byte says so: plain char takes its sign from the controller's compiler.
+constexpr std::array<std::string_view, 8> typeTexts{"signed char   ", "unsigned char ", "short         ",
                                                     "unsigned short", "IMG_long      ", "IMG_ulong     ",
                                                     "float         ", "double        "};
 static_assert(typeTexts[4].starts_with(imageLongType) && typeTexts[4][imageLongType.size()] == ' ');
@@ -29,8 +29,6 @@ constexpr int16_t longType = 4;
 constexpr int16_t charType = 0;
 constexpr int16_t shortType = 2;
 constexpr std::string_view stringType = "QL_char       ";
-// The listing's length column of a typed member: the size of the target's number type.
-constexpr int32_t numberTypeSize = 4;
 // The target addresses its images with 16-bit offsets.
 constexpr int32_t largestOffset = 0xFFFF;
 constexpr int16_t imageError = -100;
@@ -405,7 +403,9 @@ int32_t CodeWriter::declareChecked(Image image, std::string_view name, std::stri
 }
 
 int32_t CodeWriter::declareMember(Image image, std::string_view name, int16_t typeCode, int32_t count) {
-    return declareChecked(image, name, typeText(typeCode), typeSize(typeCode), count, numberTypeSize);
+    // The listing gives the bytes the member takes, all its entries for an array.
+    const int32_t size = typeSize(typeCode);
+    return declareChecked(image, name, typeText(typeCode), size, count, size * std::max(count, int32_t{1}));
 }
 
 int32_t CodeWriter::declareString(Image image, std::string_view name) {

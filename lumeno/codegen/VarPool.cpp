@@ -32,9 +32,12 @@ struct HelpType {
     int32_t size;
 };
 constexpr HelpType declarationOrder[] = {
-    {1, "long", "Long_", "LNOVAL", 4},           {2, "short", "Short_", "SNOVAL", 2},
-    {6, "unsigned char", "Byte_", "BNOVAL", 1},  {4, "unsigned long", "ULong_", "ULNOVAL", 4},
-    {5, "unsigned short", "UShort_", "USNOVAL", 2}, {3, "char", "Char_", "CNOVAL", 1},
+    {1, "long", "Long_", "LNOVAL", 4},
+    {2, "short", "Short_", "SNOVAL", 2},
+    {6, "unsigned char", "Byte_", "BNOVAL", 1},
+    {4, "unsigned long", "ULong_", "ULNOVAL", 4},
+    {5, "unsigned short", "UShort_", "USNOVAL", 2},
+    {3, "signed char", "Char_", "CNOVAL", 1},
 };
 constexpr HelpType proportionalLong{VarPool::proportionalType, "long", "PropLong_", "LNOVAL", 4};
 

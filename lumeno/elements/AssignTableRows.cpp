@@ -224,8 +224,8 @@ void Assign::finishIoRow(CodeWriter& writer, const IoRow& row) {
     std::string& memio = row.table == IoTables::di     ? tables.memioDinText
                          : row.table == IoTables::dout ? tables.memioDoutText
                                                        : tables.memioIoText;
-    memio +=
-        std::string("\t") + row.name + (digital ? writer.bitListingLine(byte, bit) : writer.listingLine(offset, 2));
+    memio += std::string("\t") + row.name +
+             (digital ? writer.bitListingLine(byte, bit) : writer.listingLine(offset, row.size));
     if (digital) {
         if (++bit > 7) {
             bit = 0;
@@ -437,11 +437,9 @@ int16_t ADoutPort::writeTableRow(CodeWriter* writer, const char* name, int16_t, 
 // --- Data ------------------------------------------------------------------------------------------
 
 void AAin::allocData(CodeWriter* writer, const char* name, int16_t, int16_t) {
-    // The calibration member of an analog input stands also in a virtual module: the calibration
-    // image has the same layout in every controller of the model.
-    if (writer && getCalibration() > 0) {
-        writer->addKaliMember(name);
-    }
+    // A virtual module is no module of the controller: a calibration record of its own would make
+    // the calibration image longer than the inputs that exist.
+    allocCalibration(writer, name);
 }
 
 void Assign::allocCalibration(CodeWriter* writer, const char* name) {

@@ -287,10 +287,10 @@ std::string getCanOpenTypeName(Element* element, bool descriptorMode) {
         {"float", "FLOAT", "FLOAT"},
         {"double", "FLOAT", "FLOAT"},
     };
-    if (cType == "char") {
-        if (element->getElemType() == 3) {
-            return descriptorMode ? "CO_TYPEDESC_VISSTRING" : "VISIBLE_STRING";
-        }
+    if (cType == "char" && element->getElemType() == 3) {
+        return descriptorMode ? "CO_TYPEDESC_VISSTRING" : "VISIBLE_STRING";
+    }
+    if (cType == "char" || cType == "signed char") {
         return descriptorMode ? "CO_TYPEDESC_INTEGER8" : "INTEGER8";
     }
     for (const Name& name : names) {

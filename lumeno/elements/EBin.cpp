@@ -260,7 +260,8 @@ std::string EBin::cTypeName() const {
     const bool isSignedType = isSigned() != 0;
     switch (getByteSize()) {
     case 1:
-        return isSignedType ? "char" : "unsigned char";
+        // Plain char takes its sign from the controller's compiler.
+        return isSignedType ? "signed char" : "unsigned char";
     case 2:
         return isSignedType ? "short" : "unsigned short";
     case 4:

@@ -127,7 +127,7 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         clearUseFlags();
     }
     buffer.clear();
-    if (!assign || type == 0 || type == 2 || type == 3 || type == 23 || type == 25) {
+    if (!assign || !kindHasRecord(type)) {
         writer->setCurElement(nullptr);
         return;
     }
@@ -295,7 +295,7 @@ void EBin::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         if (declares) {
             const bool isSigned = definition && definition->isSigned();
             // A wider value is the image's 4-byte member, which the pointer must match.
-            const std::string sizeType = byteSize == 1   ? std::string(isSigned ? "char" : "unsigned char")
+            const std::string sizeType = byteSize == 1   ? std::string(isSigned ? "signed char" : "unsigned char")
                                          : byteSize == 2 ? std::string(isSigned ? "short" : "unsigned short")
                                                          : std::string(isSigned ? imageLongType : imageULongType);
             const std::string member = "\t\t" + sizeType + " QL_MRAM *" + name;

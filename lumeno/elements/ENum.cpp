@@ -93,7 +93,9 @@ void ENum::setStdVal() {
     const std::u16string sv = getSvText();
     const ElementDef* definition = getDefinition();
     double parsed = 0.0;
-    const bool read = definition && definition->arraySize > 1 ? parseStdList(sv, parsed) : parseValueText(sv, parsed);
+    const bool array = definition && definition->arraySize > 1;
+    const bool read =
+        array ? parseStdList(sv, parsed) : parseValueText(sv, parsed) && typeHolds(startValueToWrite(parsed));
     stdValue_ = read ? parsed : template_.defaultValue;
     if (!read && (sv.empty() || sv.front() != u'$')) {
         errHandler().sendMessage("setStdVal", reportContext(), defaultValueIncorrect);
@@ -165,7 +167,8 @@ void ENum::getCType(std::string& out) {
     const bool isSignedType = isSigned() != 0;
     switch (getByteSize()) {
     case 1:
-        out = isSignedType ? "char" : "unsigned char";
+        // Plain char takes its sign from the controller's compiler.
+        out = isSignedType ? "signed char" : "unsigned char";
         break;
     case 2:
         out = isSignedType ? "short" : "unsigned short";
@@ -980,6 +983,23 @@ std::string narrowAscii(std::u16string_view text) {
     return out;
 }
 
+// The leading digits of `text` in `base` (16 or 2). A number beyond 32 bits keeps its size, for the
+// type check to refuse, where the C library's reading stops at the largest 32-bit value.
+double leadingDigits(std::u16string_view text, int base) {
+    double value = 0.0;
+    for (const char16_t c : text) {
+        const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                   : base;
+        if (digit >= base) {
+            break;
+        }
+        value = value * base + digit;
+    }
+    return value;
+}
+
 bool isNoValueWord(std::u16string_view text) {
     constexpr std::u16string_view word = u"NOVALUE";
     if (text.size() != word.size()) {
@@ -1001,31 +1021,15 @@ struct StartItem {
     bool noValue = false;
 };
 
-// Whether the entry's literal is a C constant: finite, what a float holds for a float element, and
-// for whole numbers within 32 bits, whose low bits the cast then takes as C takes a hexadecimal
-// pattern. A longer row of digits is no constant of any C type.
-bool makesCLiteral(const ENum& element, double value) {
-    if (!std::isfinite(value)) {
-        return false;
-    }
-    switch (element.getForcedType()) {
-    case forcedFloat:
-        return std::abs(value) <= std::numeric_limits<float>::max();
-    case forcedDouble:
-        return true;
-    default:
-        return value >= -2147483648.0 && value <= 4294967295.0;
-    }
-}
-
 StartItem readStartItem(const ENum& element, std::u16string_view text) {
     StartItem item;
-    item.ok = element.parseValueText(text, item.value) && makesCLiteral(element, item.value);
+    item.ok = element.parseValueText(text, item.value);
     text = platform::trimmed(text);
     if (text.starts_with(scaleMark)) {
         text.remove_prefix(1);
     }
     item.noValue = item.ok && isNoValueWord(text);
+    item.ok = item.ok && element.typeHolds(element.entryToWrite(item.value, item.noValue));
     return item;
 }
 
@@ -1064,11 +1068,11 @@ bool ENum::parseValueText(std::u16string_view text, double& out) const {
         return true;
     }
     if (startsWithEither(text, u"0x", u"0X")) {
-        out = platform::strtoulC(narrowAscii(text), 16);
+        out = leadingDigits(text.substr(2), 16);
         return true;
     }
     if (startsWithEither(text, u"0b", u"0B")) {
-        out = platform::strtoulC(narrowAscii(text.substr(2)), 2);
+        out = leadingDigits(text.substr(2), 2);
         return true;
     }
     const bool scaled = text.front() == scaleMark;
@@ -1103,11 +1107,8 @@ bool ENum::buildArrayInitializer(std::u16string& text, double& out) const {
     const StartItems read = readStartItems(*this, text);
     bool ok = true;
     std::string initializer = "{";
-    // The no-value word stands for the type's extreme in the controller's units, not for a number
-    // of display units: the data must hold the very value that marks "no value".
     const auto append = [&](const StartItem& item) {
-        const double value = item.noValue && !isFloatType() ? toControllerUnits(item.value) : item.value;
-        initializer += "(" + cType + ")" + literalFor(value) + ", ";
+        initializer += "(" + cType + ")" + literalFor(entryToWrite(item.value, item.noValue)) + ", ";
     };
     if (read.isList) {
         ok = static_cast<int>(read.items.size()) == arraySize;
@@ -1128,6 +1129,44 @@ bool ENum::buildArrayInitializer(std::u16string& text, double& out) const {
     out = read.items.back().value;
     text.assign(initializer.begin(), initializer.end());
     return ok;
+}
+
+double ENum::entryToWrite(double value, bool noValue) const {
+    // The no-value word stands for the type's extreme in the controller's units, not for a number
+    // of display units: the data must hold the very value that marks "no value".
+    return noValue && !isFloatType() ? toControllerUnits(value) : value;
+}
+
+double ENum::startValueToWrite(double value) const {
+    if (isFloatType()) {
+        return value;
+    }
+    // A "§" text is read in the controller's units already.
+    return getSvText().find(scaleMark) != std::u16string::npos ? value : toControllerUnits(value);
+}
+
+bool ENum::typeHolds(double written) const {
+    if (!std::isfinite(written)) {
+        return false;
+    }
+    switch (getForcedType()) {
+    case forcedFloat:
+        return std::abs(written) <= std::numeric_limits<float>::max();
+    case forcedDouble:
+        return true;
+    default:
+        break;
+    }
+    // The initialiser's cast would keep the low bits of a number beyond the type, another value.
+    const int16_t size = getByteSize();
+    if (size != 1 && size != 2 && size != 4) {
+        return true;
+    }
+    const double span = std::ldexp(1.0, 8 * size);
+    const double low = isSigned() != 0 ? -span / 2 : 0.0;
+    const double high = isSigned() != 0 ? span / 2 - 1 : span - 1;
+    const double rounded = std::nearbyint(written);
+    return rounded >= low && rounded <= high;
 }
 
 bool ENum::parseStdList(std::u16string_view text, double& out) const {

@@ -188,6 +188,13 @@ public:
     bool buildArrayInitializer(std::u16string& text, double& out) const;
     // Reads a brace list (or one value) as the initialiser would; `out` gets the first value.
     bool parseStdList(std::u16string_view text, double& out) const;
+    // The number an array's initialiser writes for an entry read as `value`.
+    double entryToWrite(double value, bool noValue) const;
+    // The number the initialiser of a single start value read from SV as `value` writes.
+    double startValueToWrite(double value) const;
+    // Whether the C type of the value holds `written` as it is: a finite number, what a float
+    // holds, a whole number within the type's range.
+    bool typeHolds(double written) const;
     // The C initialiser of an array element's start values: SV as it stands where it already is one,
     // else converted entry by entry; always one value per entry.
     std::string arrayStartInit() const;

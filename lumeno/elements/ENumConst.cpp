@@ -129,7 +129,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         }
     }
     buffer.clear();
-    if (!assign || type == 0 || type == 2 || type == 3 || type == 23 || type == 25) {
+    if (!assign || !kindHasRecord(type)) {
         writer->setCurElement(nullptr);
         return;
     }
@@ -179,9 +179,8 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         } else if (forced == 7) {
             init = platform::formatC("%e", stdValue_);
         } else {
-            const bool keepsUnscaled = versionElement || getSvText().find(u'\u00a7') != std::u16string::npos;
             init = platform::formatC("(%s)%.0f", definition ? definition->getCType().c_str() : "long",
-                                     keepsUnscaled ? stdValue_ : scaledDefault);
+                                     versionElement ? stdValue_ : startValueToWrite(stdValue_));
         }
         if (!addImageInit(*writer, type, init, name, assign->isCommunicated())) {
             switch (type) {
@@ -287,7 +286,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
                 const int16_t size = definition ? definition->getByteSize() : 4;
                 const bool isUnsigned = definition && !definition->isSigned();
                 // A wider value is the image's 4-byte member, which the pointer must match.
-                memberType = size == 1   ? std::string(isUnsigned ? "unsigned char" : "char")
+                memberType = size == 1   ? std::string(isUnsigned ? "unsigned char" : "signed char")
                              : size == 2 ? std::string(isUnsigned ? "unsigned short" : "short")
                                          : std::string(isUnsigned ? imageULongType : imageLongType);
             }

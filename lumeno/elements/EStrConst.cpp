@@ -120,7 +120,7 @@ void writeTextKindConst(Element& element, const KindValues& values, CodeWriter* 
         }
     }
     buffer.clear();
-    if (!assign || type == 0 || type == 2 || type == 3 || type == 23 || type == 25) {
+    if (!assign || !kindHasRecord(type)) {
         writer->setCurElement(nullptr);
         return;
     }

@@ -192,6 +192,20 @@ std::string arrayInitOf(std::u16string_view text, const std::u16string& converte
                                             : converted);
 }
 
+bool kindHasRecord(int16_t assignType) {
+    switch (assignType) {
+    case -1:
+    case 0:
+    case 2:
+    case 3:
+    case 23:
+    case 25:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool blockTakesRowNumber(int16_t assignType) {
     switch (assignType) {
     case 6:

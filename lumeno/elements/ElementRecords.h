@@ -73,6 +73,11 @@ std::string arrayInitOf(std::u16string_view text, const std::u16string& converte
 // binary data: such a block describes one element alone and is never shared.
 bool blockTakesRowNumber(int16_t assignType);
 
+// Whether an element of the assign kind (-1 without an assign) has a record of its own: the kinds
+// without a value in an image (none, 2, 3, 23) and the constants (25) have none, so that nothing
+// may point at one.
+bool kindHasRecord(int16_t assignType);
+
 // Tells the writer which element is being written: `declared` gets its name, index, address and
 // texts and whether it is in use inside an independent module, and the writer a copy of them.
 void beginElementConstants(CodeWriter& writer, Element& element, CodeWriter::DeclaredElement& declared);

@@ -470,7 +470,8 @@ std::string ElementDef::getCType() const {
         const std::string prefix = isSignedValue ? "" : "unsigned ";
         switch (byteSize) {
         case 1:
-            return prefix + "char";
+            // Plain char takes its sign from the controller's compiler, and many make it unsigned.
+            return isSignedValue ? "signed char" : "unsigned char";
         case 2:
             return prefix + "short";
         case 4:

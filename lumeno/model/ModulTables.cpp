@@ -9,6 +9,7 @@
 #include "lumeno/codegen/Define.h"
 #include "lumeno/codegen/ElemIdxState.h"
 #include "lumeno/codegen/EmbDisplay.h"
+#include "lumeno/elements/ElementRecords.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Function.h"
 #include "lumeno/model/Modul.h"
@@ -74,7 +75,10 @@ bool isDirectIo(int16_t assignType) {
     return (assignType >= 6 && assignType <= 10) || assignType == 21;
 }
 
-void writeElementTableRow(CodeWriter& writer, Element& element, bool write) {
+// The row names the element's record where the module's constants will write one; the tables
+// are written before them. Elsewhere the row stays, NULL, so that the numbers of the rows behind it
+// hold.
+void writeElementTableRow(CodeWriter& writer, Modul& module, Element& element, bool write) {
     if (isDirectIo(element.getAssignType()) || !write) {
         return;
     }
@@ -84,7 +88,9 @@ void writeElementTableRow(CodeWriter& writer, Element& element, bool write) {
     }
     const int32_t number = writer.nextElementIndex();
     element.setPointerTableNumber(static_cast<int16_t>(number));
-    const std::string address = element.needsConstant(false) != 0 ? element.getCAddress(&writer) : "NULL";
+    const bool recorded = element.needsConstant(false) != 0 && kindHasRecord(element.getAssignType()) &&
+                          module.isElemAccessible(element.getDisplayName(), 0);
+    const std::string address = recorded ? element.getCAddress(&writer) : "NULL";
     writer.addElementPointerTable("\t(CElement*)" + address + "," + platform::formatC("//%3d", number) + "\r\n");
 }
 
@@ -190,7 +196,7 @@ void Modul::writeElementTables(ModulTablePass& pass) {
     // The copies behind a module pointer are reached through the pointer, not the databases.
     const bool databases = smType != 3 && !isUnderModulPointer();
     for (Element* e = firstElement_.get(); e; e = e->getNext()) {
-        writeElementTableRow(writer, *e, table);
+        writeElementTableRow(writer, *this, *e, table);
         if (databases) {
             addToGroupTables(*this, *e, writer);
         }

@@ -1,7 +1,8 @@
 // An array element's start values reach the compiled parameter image one value per entry, read as
 // the element reads them, whatever form the model gives them in, and the parameter after the array
-// keeps its own start value; a text the element cannot read is reported at the element and ends
-// the run with exit 1, writing no sources.
+// keeps its own start value; a text the element cannot read, or a value its C type does not hold,
+// is reported at the element and ends the run with exit 1, writing no sources. A single start value
+// is held to its C type the same way.
 
 #include "support/ForcedFloats.h"
 #include "support/ProgramRun.h"
@@ -83,6 +84,12 @@ const std::vector<RefusedCase> refusedCases = {
     {"TS16", "{1, foo, 3}", defaultIncorrect},
     {"TS16", "{1e999, 0, 0}", defaultIncorrect},
     {"TU32", "{99999999999, 0, 0}", defaultIncorrect},
+    // Values beyond the C type, which its cast would wrap into others.
+    {"TS16", "{0xFFFFFFFF, 0, 0}", defaultIncorrect},
+    {"TS16", "{0, 32768, 0}", defaultIncorrect},
+    {"TS8", "{-129, 0, 0}", defaultIncorrect},
+    {"TU16", "{-1, 0, 0}", defaultIncorrect},
+    {"TU32", "{0, 0x100000000, 0}", defaultIncorrect},
     {"TF32", "{" + scaled + "1.5, 0, 0}", defaultIncorrect},
     {"TSel", "{SEL0, SEL9, 0}", defaultIncorrect},
     {"TSel", "{0, 5, 1}", defaultIncorrect},
@@ -104,7 +111,7 @@ std::string guardValue(std::size_t n) {
 
 // modelgen's plain all-forms model with each case's array, and a parameter behind it, in the
 // module of every form.
-template <typename Cases> void writeProject(const fs::path& project, const Cases& cases) {
+template <typename Cases> void writeProject(const fs::path& project, const Cases& cases, bool arrays = true) {
     const Outcome made =
         runTool(std::string(TEST_BIN_DIR) + "/modelgen", {"--all-forms", "plain", "--out", project.string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -112,8 +119,8 @@ template <typename Cases> void writeProject(const fs::path& project, const Cases
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const std::string index = std::to_string(n);
         elements += "      <ELEMENT DID=\"" + std::to_string(arrayDid(n)) + "\" Name=\"Start" + index + "\" ID=\"" +
-                    cases[n].type + "\" AssignType=\"PAR\" Array=\"3\" FormatString=\"SV=" + cases[n].text +
-                    "\" Desc=\"Start" + index + "\"/>\n";
+                    cases[n].type + "\" AssignType=\"PAR\"" + (arrays ? " Array=\"3\"" : "") +
+                    " FormatString=\"SV=" + cases[n].text + "\" Desc=\"Start" + index + "\"/>\n";
         elements += "      <ELEMENT DID=\"" + std::to_string(arrayDid(n) + 1) + "\" Name=\"Behind" + index +
                     "\" ID=\"TU32\" AssignType=\"PAR\" FormatString=\"SV=" + guardValue(n) + "\" Desc=\"Behind" +
                     index + "\"/>\n";
@@ -283,6 +290,71 @@ TEST(CompileTruth, AnArrayStartValueTheElementCannotReadIsReportedAtTheElement) 
     // Nothing is half-written: no initialiser that C would refuse or that would move the values
     // behind the array.
     EXPECT_FALSE(fs::exists(out / "project.tio"));
+}
+
+// A single start value at the ends of its C type, in the model's units (TU16 has 1 decimal), and
+// the value the image holds.
+const std::vector<Case> singleCases = {
+    {"TS16", "32767", {"32767"}},
+    {"TS16", "-32768", {"-32768"}},
+    {"TS8", "-128", {"-128"}},
+    {"TS8", "127", {"127"}},
+    {"TU16", "6553.5", {"65535"}},
+    {"TU16", scaled + "6553.5", {"65535"}},
+    {"TU32", "4294967295", {"4294967295"}},
+    {"TS16", "NOVALUE", {"-32768"}},
+    {"TU16", "NOVALUE", {"65535"}},
+};
+
+// Single start values beyond their C type.
+const std::vector<RefusedCase> singleRefusedCases = {
+    {"TS16", "1e9", defaultIncorrect},        {"TS16", "32768", defaultIncorrect},
+    {"TS16", "0xFFFFFFFF", defaultIncorrect}, {"TS8", "-129", defaultIncorrect},
+    {"TU16", "6553.6", defaultIncorrect},     {"TU16", "-0.1", defaultIncorrect},
+    {"TU32", "4294967296", defaultIncorrect}, {"TS16", "1e999", defaultIncorrect},
+};
+
+TEST(CompileTruth, ASingleStartValueAtTheEndsOfItsTypeReachesTheImage) {
+    const TempFolder folder;
+    const fs::path project = folder / "project";
+    ASSERT_NO_FATAL_FAILURE(writeProject(project, singleCases, false));
+    const TempFolder out;
+    const Outcome compiled = runDump(project, {"--compile", out.path().string()});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+    const TempFolder build;
+    const std::string program = buildProgram(out.path(), build);
+    ASSERT_FALSE(program.empty());
+    std::vector<std::string> names;
+    for (std::size_t n = 0; n < singleCases.size(); ++n) {
+        names.push_back("Root.Forms.Start" + std::to_string(n));
+    }
+    const std::map<std::string, std::string> values = initialValues(program, out / "struct.lst", names);
+    for (std::size_t n = 0; n < singleCases.size(); ++n) {
+        SCOPED_TRACE(singleCases[n].type + " " + singleCases[n].text);
+        const auto value = values.find(names[n]);
+        ASSERT_NE(value, values.end());
+        EXPECT_EQ(value->second, singleCases[n].entries.front());
+    }
+}
+
+TEST(CompileTruth, ASingleStartValueBeyondItsTypeIsReportedAtTheElement) {
+    const TempFolder folder;
+    const fs::path project = folder / "project";
+    ASSERT_NO_FATAL_FAILURE(writeProject(project, singleRefusedCases, false));
+    const TempFolder out;
+    const Outcome compiled = runDump(project, {"--compile", out.path().string()});
+    EXPECT_EQ(compiled.exitCode, 1) << compiled.err;
+    const std::vector<std::vector<std::string>> lines = toolFields(compiled);
+    for (std::size_t n = 0; n < singleRefusedCases.size(); ++n) {
+        SCOPED_TRACE(singleRefusedCases[n].type + " " + singleRefusedCases[n].text);
+        const std::string place = "SDL/MODULDEF/MODUL/ID FormsDef/ELEMENT/DID " + std::to_string(arrayDid(n)) + "/";
+        const auto reported = std::count_if(lines.begin(), lines.end(), [&](const std::vector<std::string>& fields) {
+            return fields[fields.size() - 2] == place && saysOneOf(fields.back(), singleRefusedCases[n].message);
+        });
+        EXPECT_EQ(reported, 1) << ::testing::PrintToString(compiled.toolLines);
+    }
+    EXPECT_FALSE(fs::exists(out / "project.tio"));
+    EXPECT_FALSE(fs::exists(out / "source.c"));
 }
 
 } // namespace

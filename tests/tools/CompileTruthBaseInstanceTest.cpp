@@ -48,12 +48,13 @@ void expectTargetSourcesCompile(const fs::path& out) {
     }
 }
 
-// The names of a base instance ("V_" and a definition's name, cut or not) in `text`.
+// The names of a base instance ("V_" and a definition's name, cut or not) in `text`, also behind
+// the "_" of a record or IO member ("_V_PumpBase_Temp").
 std::vector<std::string> baseInstanceNames(const std::string& text) {
-    static const std::regex name(R"(\bV_[A-Za-z0-9_]*)");
+    static const std::regex name(R"((?:^|[^A-Za-z0-9_])_?(V_[A-Za-z0-9_]*))");
     std::vector<std::string> found;
     for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it) {
-        found.push_back(it->str());
+        found.push_back(it->str(1));
     }
     return found;
 }
@@ -102,6 +103,47 @@ TEST(CompileTruth, ABaseInstanceOwnsNoBytesAndNoIoRows) {
             EXPECT_EQ(tables.at("ai").size(), 2u);
         }
     }
+}
+
+// With calibrated analog inputs in the base definition, the calibration image holds the records of
+// the pumps' inputs alone, in the controller target and in the simulation: no generated file names
+// the base instance, but for the module header's mark.
+TEST(CompileTruth, ABaseInstanceOwnsNoCalibrationRecord) {
+    const TempFolder project;
+    copyPlant(project);
+    insertBefore(project, "/>\n      <ELEMENT DID=\"24\"", " Cali=\"1\"");
+    ASSERT_NE(project.read("modul.xml").find("AssignString=\"CTR3,0,1,2,10,20\" Cali=\"1\"/>"), std::string::npos);
+    const TempFolder out;
+    const Outcome run = runDump(project.path(), {"--compile", out.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string io = out.read("project.io");
+    const std::size_t kaliEnd = io.find("} EEP_Kali;");
+    ASSERT_NE(kaliEnd, std::string::npos) << io;
+    const std::size_t kaliBegin = io.rfind('{', kaliEnd);
+    ASSERT_NE(kaliBegin, std::string::npos);
+    static const std::regex record(R"(\tKali\t(\w+);)");
+    const std::string block = io.substr(kaliBegin, kaliEnd - kaliBegin);
+    std::vector<std::string> records;
+    for (std::sregex_iterator it(block.begin(), block.end(), record), end; it != end; ++it) {
+        records.push_back(it->str(1));
+    }
+    EXPECT_EQ(records, (std::vector<std::string>{"_Feed_Temp", "_Drain_Temp"}));
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out.path())) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".bmp" || entry.path().extension() == ".bin") {
+            continue;
+        }
+        ++files;
+        std::string text = out.read(entry.path().filename().string());
+        if (entry.path().filename() == "module.h") {
+            const std::size_t mark = text.find("MINST_V_PUMPBASE");
+            ASSERT_NE(mark, std::string::npos);
+            text.erase(mark, std::string("MINST_V_PUMPBASE").size());
+        }
+        EXPECT_EQ(baseInstanceNames(text), std::vector<std::string>()) << entry.path().filename();
+    }
+    EXPECT_GT(files, 10);
+    expectTargetSourcesCompile(out.path());
 }
 
 // The process values of the plant end on an odd byte; one more value ends them on an even one.

@@ -190,7 +190,7 @@ TEST_F(GlobalStructs, TheHeadPartComesFirst) {
     const std::string type = "short         \t";
     const std::string expected = "typedef struct {\r\n" + CodeWriter::offsetComment(0) + type + "Head1;\r\n" +
                                  CodeWriter::offsetComment(2) + type + "Head2;\r\n" + CodeWriter::offsetComment(4) +
-                                 "char          \t_baseGap[2];\r\n" + CodeWriter::offsetComment(6) + type +
+                                 "signed char   \t_baseGap[2];\r\n" + CodeWriter::offsetComment(6) + type +
                                  "Main1;\r\n" + CodeWriter::offsetComment(8) + type + "Main2;\r\n" +
                                  CodeWriter::offsetComment(10) + "IMG_long      \tMain3;\r\n} GLOBAL_PumpDef;\r\n\r\n";
     EXPECT_NE(file("source.h").find(expected), std::string::npos) << file("source.h");

@@ -102,7 +102,7 @@ TEST_F(ImageStructEnds, AlignmentFourAddsFillersAndCountsThem) {
         EXPECT_EQ(at(paramStruct, "dummychar") != std::string::npos, c.dummyChar) << c.alignment << c.paramChars;
         EXPECT_EQ(at(paramStruct, "dummyshort") != std::string::npos, c.dummyShort) << c.alignment << c.paramChars;
         if (c.dummyChar) {
-            EXPECT_NE(at(paramStruct, CodeWriter::offsetComment(end) + "char          \tdummychar;\r\n"),
+            EXPECT_NE(at(paramStruct, CodeWriter::offsetComment(end) + "signed char   \tdummychar;\r\n"),
                       std::string::npos);
         }
         EXPECT_EQ(writer->parAlignCorrection(), c.parCorrection);

@@ -32,7 +32,7 @@ TEST_F(MemoryImages, TypeCodesGiveTheirTextsAndSizesAndAnyOtherALong) {
         const char* text;
         int32_t size;
     };
-    const Case cases[] = {{0, "char          ", 1}, {1, "unsigned char ", 1}, {2, "short         ", 2},
+    const Case cases[] = {{0, "signed char   ", 1}, {1, "unsigned char ", 1}, {2, "short         ", 2},
                           {3, "unsigned short", 2}, {4, "IMG_long      ", 4}, {5, "IMG_ulong     ", 4},
                           {6, "float         ", 4}, {7, "double        ", 8}, {9, "IMG_long      ", 4},
                           {-1, "IMG_long      ", 4}};
@@ -152,7 +152,9 @@ TEST_F(MemoryImages, WithoutEmittedDefinitionsNothingIsDeclaredButTheListingLine
     EXPECT_EQ(writer.flagImageSize(), 0);
     EXPECT_EQ(writer.paramImageSize(), 10);
     EXPECT_TRUE(holds(writer.listings().params, "\tp\t0\t8\t4\t\r\n"));
-    EXPECT_TRUE(holds(writer.listings().flags, "\tf\t0\t0\t4\t\r\n\tg\t0\t0\t4\t\r\n"));
+    // Each line gives the member's own bytes, all entries of an array.
+    EXPECT_TRUE(holds(writer.listings().flags, "\tf\t0\t0\t1\t\r\n\tg\t0\t0\t2\t\r\n"));
+    EXPECT_TRUE(holds(writer.listings().system, "\ts\t0\t6\t16\t\r\n"));
 }
 
 TEST_F(MemoryImages, AnEmptyNameDeclaresNothing) {
@@ -182,7 +184,7 @@ TEST_F(MemoryImages, ListingLinesDescribeTheCurrentElement) {
     element.summary = "rpm";
     writer.setElement(&element);
     writer.declareProc("Speed", 3, 1);
-    EXPECT_TRUE(writer.listings().procs.ends_with("\tSpeed\t17\t8\t4\tDrehzahl\trpm\r\n"));
+    EXPECT_TRUE(writer.listings().procs.ends_with("\tSpeed\t17\t8\t2\tDrehzahl\trpm\r\n"));
     EXPECT_EQ(writer.bitListingLine(12, 3), "\t17\t12\tBit 3\tSpeed\trpm\r\n");
     writer.setElement(nullptr);
     EXPECT_EQ(writer.listingLine(4, 2), "\t0\t4\t2\t\r\n");
@@ -245,7 +247,7 @@ TEST_F(MemoryImages, IndependentModulesCutTheirPathAndMayCopyIntoTheFlatImage) {
         }
         EXPECT_TRUE(writer.getGlobalStructMode());
         EXPECT_TRUE(
-            writer.listings().params.ends_with("\tRoot_Tank_Level\t3\t" + std::to_string(c.result) + "\t4\t\t\r\n"));
+            writer.listings().params.ends_with("\tRoot_Tank_Level\t3\t" + std::to_string(c.result) + "\t2\t\t\r\n"));
     }
 }
 
@@ -265,7 +267,7 @@ TEST_F(MemoryImages, GlobalStructModeCutsTheStructName) {
     EXPECT_EQ(writer.takeMemberOffset(), 10);
     EXPECT_EQ(writer.sections().globalMain, line(0, "IMG_long      ", "Speed_Max") +
                                                 line(4, "short         ", "Pump_Raw") + line(6, "short         ", "") +
-                                                line(8, "char          ", "Local") + CodeWriter::offsetComment(10) +
+                                                line(8, "signed char   ", "Local") + CodeWriter::offsetComment(10) +
                                                 "unsigned short\tIn[2];\r\n");
     EXPECT_EQ(writer.flagImageSize(), 0);
 

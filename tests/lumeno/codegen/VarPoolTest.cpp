@@ -70,7 +70,7 @@ TEST_F(VarPools, HelpVariablesAreNamedAndCastByType) {
     EXPECT_EQ(pool.writeExterns(), "#ifndef NO_EMB_HMI\r\nextern short QL_MRAM G_Short_0;\r\n"
                                    "extern unsigned char QL_MRAM G_Byte_0;\r\n"
                                    "extern unsigned long QL_MRAM G_ULong_0;\r\nextern unsigned long QL_MRAM G_ULong_1;\r\n"
-                                   "extern char QL_MRAM G_Char_0;\r\n#ifdef QL_PROPFONT\r\n"
+                                   "extern signed char QL_MRAM G_Char_0;\r\n#ifdef QL_PROPFONT\r\n"
                                    "extern long QL_MRAM G_PropLong_0;\r\n#endif /* QL_PROPFONT */\r\n"
                                    "#endif /* NO_EMB_HMI */\r\n");
 

@@ -226,8 +226,8 @@ TEST_F(AssignTableRows, TheIoImageHoldsEveryRowsValue) {
     EXPECT_EQ(writer.ioImageSize(), 31);
 }
 
-// The calibration member of an analog input stands also in a virtual module, an analog output's
-// does not; digital channels get a binary flag.
+// A calibrated analog input or output has its calibration member, but not in a virtual module,
+// which is no module of the controller; digital channels get a binary flag.
 TEST_F(AssignTableRows, CalibrationAndFlagMembers) {
     writer.setCurrentModul(&root, true);
     AAin& in = element<AAin>("CTR1,0,1,2,3,4");
@@ -236,11 +236,22 @@ TEST_F(AssignTableRows, CalibrationAndFlagMembers) {
     AAout& out = element<AAout>("CTR1,0,1,2,3,4");
     out.setCalibration(1);
     out.allocData(&writer, "Valve", 2, 1);
+    EXPECT_EQ(writer.sections().calibrationStruct.find("Kali"), std::string::npos);
     writer.setCurrentModul(&root, false);
+    AAin& flow = element<AAin>("CTR1,0,1,2,3,4");
+    flow.setCalibration(1);
+    flow.allocData(&writer, "Flow", 2, 1);
+    AAin& plain = element<AAin>("CTR1,0,1,2,3,4");
+    plain.allocData(&writer, "Level", 2, 1);
+    AAout& drive = element<AAout>("CTR1,0,1,2,3,4");
+    drive.setCalibration(1);
+    drive.allocData(&writer, "Drive", 2, 1);
     ADin& door = element<ADin>("CTR1,0,1,2,3");
     door.allocData(&writer, "Door", 1, 0);
-    EXPECT_NE(writer.sections().calibrationStruct.find("\tKali\t_Temp;\r\n"), std::string::npos);
+    EXPECT_EQ(writer.sections().calibrationStruct.find("_Temp"), std::string::npos);
     EXPECT_EQ(writer.sections().calibrationStruct.find("_Valve"), std::string::npos);
+    EXPECT_EQ(writer.sections().calibrationStruct.find("_Level"), std::string::npos);
+    EXPECT_NE(writer.sections().calibrationStruct.find("\tKali\t_Flow;\r\n\tKali\t_Drive;\r\n"), std::string::npos);
     EXPECT_NE(writer.sections().measuredStruct.find("\tunsigned char\t_Door;\r\n"), std::string::npos);
 }
 

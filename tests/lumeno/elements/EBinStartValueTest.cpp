@@ -104,7 +104,8 @@ TEST_F(BinaryStartValues, ArrayInitialisersWriteOneEntryPerItem) {
         {fourSelections(2, 1, 3), u" 2 ", u"{(short)2, (short)2, (short)2, }", true, 2},
         {fourSelections(2, 1, 3), u"{1, 2}", u"{(short)1, (short)2, }", false, 2},
         {fourSelections(2, 1, 3), u"{1, X, 2}", u"{(short)1, (short)2, }", false, 2},
-        {fourSelections(1, 1, 2), u"NOVALUE", u"{(char)-128, (char)-128, }", true, static_cast<uint32_t>(-128)},
+        {fourSelections(1, 1, 2), u"NOVALUE", u"{(signed char)-128, (signed char)-128, }", true,
+         static_cast<uint32_t>(-128)},
         {fourSelections(4, 0, 2), u"{NOVALUE, D}", u"{(unsigned long)4294967295, (unsigned long)3, }", true, 3},
         {fourSelections(4, 1, 1), u"novalue", u"{(long)2147483648, }", true, 0x80000000U},
         {eightBits(1, 2), u"{A|C, 0b11}", u"{(unsigned char)5, (unsigned char)3, }", true, 3},
@@ -130,7 +131,7 @@ TEST_F(BinaryStartValues, InitialisersCompileAsCDeclarations) {
     };
     const Declaration declarations[] = {
         {fourSelections(2, 1, 3), u"{1, C, 0x3}", "short a[3]"},
-        {fourSelections(1, 1, 2), u"NOVALUE", "char c[2]"},
+        {fourSelections(1, 1, 2), u"NOVALUE", "signed char c[2]"},
         {fourSelections(4, 0, 2), u"{NOVALUE, D}", "unsigned long u[2]"},
         {eightBits(1, 2), u"{A|C, 0b11}", "unsigned char b[2]"},
     };

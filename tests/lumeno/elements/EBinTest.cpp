@@ -154,7 +154,7 @@ TEST_F(BinaryElements, CTypesAndNoValueLimitsFollowSizeAndSign) {
         int64_t limit;
     };
     const Case cases[] = {
-        {1, 1, "char", -128},          {2, 1, "short", -32768},         {4, 1, "long", -2147483648LL},
+        {1, 1, "signed char", -128},   {2, 1, "short", -32768},         {4, 1, "long", -2147483648LL},
         {1, 0, "unsigned char", 255},  {2, 0, "unsigned short", 65535}, {4, 0, "unsigned long", 4294967295LL},
         {8, 1, "kept", -2147483648LL}, {3, 0, "kept", 4294967295LL},
     };

@@ -97,7 +97,7 @@ TEST_F(NumericElements, CTypeConversionsAndTypeLimits) {
     };
     const Case cases[] = {
         {1, 0, -1, 0, 300.0, 44.0, 255.0, "unsigned char"},
-        {1, 1, -1, 0, 200.0, -56.0, -128.0, "char"},
+        {1, 1, -1, 0, 200.0, -56.0, -128.0, "signed char"},
         {2, 1, -1, 0, 40000.0, -25536.0, -32768.0, "short"},
         {2, 0, -1, 2, -1.0, 65535.0, 655.35, "unsigned short"},
         {4, 1, -1, 1, 3e9, -2147483648.0, -214748364.8, "long"},

@@ -84,13 +84,13 @@ TEST_F(ElementDefTest, SizeSignAndCTypeFollowTheTemplateAndTheAssignType) {
         return numericWith({{"Dez", u"0"}, {"Low", low}, {"High", high}});
     };
     const Case cases[] = {
-        {dez1(u"-10", u"12.5"), u"PAR", 1, 1, "char"},
+        {dez1(u"-10", u"12.5"), u"PAR", 1, 1, "signed char"},
         {dez1(u"0", u"25.5"), u"PAR", 1, 0, "unsigned char"},
         {dez1(u"-10", u"1000"), u"PAR", 2, 1, "short"},
         {dez1(u"0", u"5000"), u"PAR", 2, 0, "unsigned short"},
         {dez1(u"-10", u"5000"), u"PAR", 4, 1, "long"},
         // Exclusive above, inclusive below.
-        {dez0(u"-128", u"127.99"), u"FLAG", 1, 1, "char"},
+        {dez0(u"-128", u"127.99"), u"FLAG", 1, 1, "signed char"},
         {dez0(u"-128", u"128"), u"FLAG", 2, 1, "short"},
         {dez0(u"-32768", u"32767"), u"SYS", 2, 1, "short"},
         {dez0(u"-32769", u"0"), u"SYS", 4, 1, "long"},
@@ -99,7 +99,7 @@ TEST_F(ElementDefTest, SizeSignAndCTypeFollowTheTemplateAndTheAssignType) {
         {dez0(u"0", u"5"), u"EVA", 4, 1, "long"},
         {dez0(u"-100000", u"100000"), u"AI", 2, 1, "short"},
         {numericWith({{"FTYPE", u"3"}, {"Low", u"-5"}, {"High", u"5"}}), u"IO", 2, 0, "unsigned short"},
-        {numericWith({{"FTYPE", u"0"}}), u"PROC", 1, 1, "char"},
+        {numericWith({{"FTYPE", u"0"}}), u"PROC", 1, 1, "signed char"},
         {numericWith({{"FTYPE", u"5"}}), u"PAR", 4, 0, "unsigned long"},
         {numericWith({{"FTYPE", u"6"}}), u"PAR", 4, 1, "float"},
         {numericWith({{"FTYPE", u"7"}}), u"PAR", 8, 1, "double"},
@@ -110,7 +110,7 @@ TEST_F(ElementDefTest, SizeSignAndCTypeFollowTheTemplateAndTheAssignType) {
         {binaryWith("-17"), u"IN", 4, 0, "unsigned long"},
         {binaryWith("3"), u"PAR", 1, 0, "unsigned char"},
         {binaryWith("3", "2"), u"PAR", 2, 1, "short"},
-        {binaryWith("3"), u"LOCAL", 1, 1, "char"},
+        {binaryWith("3"), u"LOCAL", 1, 1, "signed char"},
         {binaryWith("2"), u"INEVT", 1, 0, "unsigned char"},
         {[] { newDStr()->setId("T"); }, u"PAR", 4, 1, "QL_char"},
         {[] { newDTim()->setId("T"); }, u"RTC", 4, 1, "long"},
