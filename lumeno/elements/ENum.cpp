@@ -25,6 +25,13 @@ namespace {
 constexpr int16_t forcedFloat = 6;
 constexpr int16_t forcedDouble = 7;
 
+// A hexadecimal or binary start value, which stands for the bits of the type rather than a number.
+bool isBitPattern(std::u16string_view text) {
+    text = platform::trimmed(text);
+    const auto lower = [&](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    return text.size() > 1 && text[0] == u'0' && (lower(text[1]) == u'x' || lower(text[1]) == u'b');
+}
+
 } // namespace
 
 // --- Construction ------------------------------------------------------------------------------
@@ -94,8 +101,8 @@ void ENum::setStdVal() {
     const ElementDef* definition = getDefinition();
     double parsed = 0.0;
     const bool array = definition && definition->arraySize > 1;
-    const bool read =
-        array ? parseStdList(sv, parsed) : parseValueText(sv, parsed) && typeHolds(startValueToWrite(parsed));
+    const bool read = array ? parseStdList(sv, parsed)
+                            : parseValueText(sv, parsed) && typeHolds(startValueToWrite(parsed), isBitPattern(sv));
     stdValue_ = read ? parsed : template_.defaultValue;
     if (!read && (sv.empty() || sv.front() != u'$')) {
         errHandler().sendMessage("setStdVal", reportContext(), defaultValueIncorrect);
@@ -1029,7 +1036,7 @@ StartItem readStartItem(const ENum& element, std::u16string_view text) {
         text.remove_prefix(1);
     }
     item.noValue = item.ok && isNoValueWord(text);
-    item.ok = item.ok && element.typeHolds(element.entryToWrite(item.value, item.noValue));
+    item.ok = item.ok && element.typeHolds(element.entryToWrite(item.value, item.noValue), isBitPattern(text));
     return item;
 }
 
@@ -1145,7 +1152,7 @@ double ENum::startValueToWrite(double value) const {
     return getSvText().find(scaleMark) != std::u16string::npos ? value : toControllerUnits(value);
 }
 
-bool ENum::typeHolds(double written) const {
+bool ENum::typeHolds(double written, bool pattern) const {
     if (!std::isfinite(written)) {
         return false;
     }
@@ -1163,8 +1170,11 @@ bool ENum::typeHolds(double written) const {
         return true;
     }
     const double span = std::ldexp(1.0, 8 * size);
-    const double low = isSigned() != 0 ? -span / 2 : 0.0;
-    const double high = isSigned() != 0 ? span / 2 - 1 : span - 1;
+    // A hexadecimal or binary text is the type's bit pattern, as C takes it in the cast: 0xFFFF is
+    // -1 of a signed 2-byte value. Only a pattern wider than the type loses bits.
+    const bool signedRange = isSigned() != 0 && !pattern;
+    const double low = signedRange ? -span / 2 : 0.0;
+    const double high = signedRange ? span / 2 - 1 : span - 1;
     const double rounded = std::nearbyint(written);
     return rounded >= low && rounded <= high;
 }

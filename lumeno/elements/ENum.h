@@ -193,8 +193,9 @@ public:
     // The number the initialiser of a single start value read from SV as `value` writes.
     double startValueToWrite(double value) const;
     // Whether the C type of the value holds `written` as it is: a finite number, what a float
-    // holds, a whole number within the type's range.
-    bool typeHolds(double written) const;
+    // holds, a whole number within the type's range; for a `pattern` (a hexadecimal or binary
+    // text), a whole number within the type's bits.
+    bool typeHolds(double written, bool pattern = false) const;
     // The C initialiser of an array element's start values: SV as it stands where it already is one,
     // else converted entry by entry; always one value per entry.
     std::string arrayStartInit() const;

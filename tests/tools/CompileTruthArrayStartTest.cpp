@@ -57,6 +57,8 @@ const std::vector<Case> readableCases = {
     {"TS16", "{1, NOVALUE, 0b11}", {"1", "-32768", "3"}},
     {"TS16", "{1, 2, 3}", {"1", "2", "3"}},
     {"TS16", "{-7, 0x7fff, 0}", {"-7", "32767", "0"}},
+    // A hexadecimal or binary text is the type's bit pattern, as the cast takes it.
+    {"TS16", "{0xFFFF, 0x8000, 0b1111111111111111}", {"-1", "-32768", "-1"}},
     // C would read 010 as octal 8; the element reads ten.
     {"TU32", "{010, 2, 3}", {"10", "2", "3"}},
     {"TU32", "{1000000, 0b101, 70000}", {"1000000", "5", "70000"}},
@@ -86,6 +88,7 @@ const std::vector<RefusedCase> refusedCases = {
     {"TU32", "{99999999999, 0, 0}", defaultIncorrect},
     // Values beyond the C type, which its cast would wrap into others.
     {"TS16", "{0xFFFFFFFF, 0, 0}", defaultIncorrect},
+    {"TS16", "{0x10000, 0, 0}", defaultIncorrect},
     {"TS16", "{0, 32768, 0}", defaultIncorrect},
     {"TS8", "{-129, 0, 0}", defaultIncorrect},
     {"TU16", "{-1, 0, 0}", defaultIncorrect},
@@ -299,6 +302,7 @@ const std::vector<Case> singleCases = {
     {"TS16", "-32768", {"-32768"}},
     {"TS8", "-128", {"-128"}},
     {"TS8", "127", {"127"}},
+    {"TS8", "0xFF", {"-1"}},
     {"TU16", "6553.5", {"65535"}},
     {"TU16", scaled + "6553.5", {"65535"}},
     {"TU32", "4294967295", {"4294967295"}},
@@ -310,6 +314,7 @@ const std::vector<Case> singleCases = {
 const std::vector<RefusedCase> singleRefusedCases = {
     {"TS16", "1e9", defaultIncorrect},        {"TS16", "32768", defaultIncorrect},
     {"TS16", "0xFFFFFFFF", defaultIncorrect}, {"TS8", "-129", defaultIncorrect},
+    {"TS8", "0x100", defaultIncorrect},
     {"TU16", "6553.6", defaultIncorrect},     {"TU16", "-0.1", defaultIncorrect},
     {"TU32", "4294967296", defaultIncorrect}, {"TS16", "1e999", defaultIncorrect},
 };
