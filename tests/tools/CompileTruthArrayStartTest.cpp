@@ -333,7 +333,8 @@ TEST(CompileTruth, ASingleStartValueAtTheEndsOfItsTypeReachesTheImage) {
     for (std::size_t n = 0; n < singleCases.size(); ++n) {
         names.push_back("Root.Forms.Start" + std::to_string(n));
     }
-    const std::map<std::string, std::string> values = initialValues(program, out / "struct.lst", names);
+    const std::map<std::string, std::string> values =
+        initialValues(program, out / "struct.lst", names, forcedFloatElements(project, out / "struct.lst"));
     for (std::size_t n = 0; n < singleCases.size(); ++n) {
         SCOPED_TRACE(singleCases[n].type + " " + singleCases[n].text);
         const auto value = values.find(names[n]);
