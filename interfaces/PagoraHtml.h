@@ -35,7 +35,8 @@ PAGORA_API void html_ExportHtml(int16_t mode);
 PAGORA_API void html_setDokumentationstyp(int16_t type);
 PAGORA_API void html_writepar();
 // Ends the set; answers how many of its files failed (could not be made, written or put in place),
-// each reported or logged; 0 for none and without an export.
+// and how many of the project's palette files its pictures were drawn without because they were
+// there but could not be read, each reported or logged; 0 for none and without an export.
 PAGORA_API int32_t html_delete();
 
 // --- Texts ---------------------------------------------------------------------------------------

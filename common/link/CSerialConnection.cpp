@@ -61,7 +61,8 @@ SerialTiming readSerialTiming(const std::function<std::string(const char*, const
 // --- Construction ----------------------------------------------------------------------------
 
 CSerialConnection::CSerialConnection(int port, SerialConnectionOptions options)
-    : CSerialInterface(options.devicePath, options.messages), options_(std::move(options)), port_(port) {
+    : CSerialInterface(options.devicePath, options.messages, options.line ? options.line() : nullptr),
+      options_(std::move(options)), port_(port) {
     memoryFormat = options_.memoryFormat;
     const int opened = openPort(port);
     if (opened != 0) {

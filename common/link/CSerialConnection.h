@@ -84,6 +84,8 @@ struct SerialConnectionOptions {
     SerialTiming timing;
     // The device of a port number.
     std::function<std::string(int)> devicePath;
+    // The line under the port; null: the serial device that devicePath names.
+    std::function<std::unique_ptr<SerialLine>()> line;
     // False: no reader thread; the owner drives the polls with pollCycle (the fuzz targets do).
     bool readerThread = true;
     // The numbered run-time messages; may be null.

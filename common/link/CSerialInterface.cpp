@@ -19,8 +19,37 @@ std::string serialDeviceOfPort(int number, const std::filesystem::path& toolFold
                                          toolFolder / platform::comPortMapFileName);
 }
 
-CSerialInterface::CSerialInterface(std::function<std::string(int)> devicePath, RuntimeMessageSink* messages)
-    : devicePath_(std::move(devicePath)), messages_(messages), owner_(std::this_thread::get_id()) {}
+namespace {
+
+class DeviceLine : public SerialLine {
+public:
+    bool open(const std::string& devicePath) override { return device_.open(devicePath); }
+    void close() override { device_.close(); }
+    bool isOpen() const override { return device_.isOpen(); }
+    int handle() const override { return device_.handle(); }
+    const std::string& error() const override { return device_.error(); }
+    bool setFormat(const platform::SerialFormat& format) override { return device_.setFormat(format); }
+    bool setFlowControl(bool hardware, bool software) override { return device_.setFlowControl(hardware, software); }
+    void setTimeouts(const platform::SerialTimeouts& timeouts) override { device_.setTimeouts(timeouts); }
+    platform::SerialPort::Result read(uint8_t* buffer, int count) override { return device_.read(buffer, count); }
+    platform::SerialPort::Result write(const uint8_t* data, int count) override { return device_.write(data, count); }
+    void purge(bool input, bool output) override { device_.purge(input, output); }
+    void stop() override { device_.stop(); }
+
+private:
+    platform::SerialPort device_;
+};
+
+} // namespace
+
+std::unique_ptr<SerialLine> makeDeviceLine() {
+    return std::make_unique<DeviceLine>();
+}
+
+CSerialInterface::CSerialInterface(std::function<std::string(int)> devicePath, RuntimeMessageSink* messages,
+                                   std::unique_ptr<SerialLine> line)
+    : devicePath_(std::move(devicePath)), messages_(messages), owner_(std::this_thread::get_id()),
+      port_(line ? std::move(line) : makeDeviceLine()) {}
 
 CSerialInterface::~CSerialInterface() {
     close();
@@ -62,7 +91,7 @@ int CSerialInterface::openPort(int port) {
 }
 
 int CSerialInterface::open(int port, int overlapped) {
-    if (port_.isOpen()) {
+    if (port_->isOpen()) {
         raiseOrQueue(portAlreadyOpen);
         return -1;
     }
@@ -72,12 +101,12 @@ int CSerialInterface::open(int port, int overlapped) {
     }
     overlapped_ = overlapped;
     const std::string device = devicePath_ ? devicePath_(port) : platform::defaultComPortDevice(port);
-    if (!port_.open(device)) {
+    if (!port_->open(device)) {
         return deviceNotOpened;
     }
     deviceFailed_ = false;
-    port_.setFormat({baudRate_, dataBits_, parity_, stopBits_});
-    port_.setFlowControl(false, false);
+    port_->setFormat({baudRate_, dataBits_, parity_, stopBits_});
+    port_->setFlowControl(false, false);
     setTimeouts({50, 20, 300, 20, 300});
     purge();
     return 0;
@@ -88,13 +117,13 @@ void CSerialInterface::setLineSettings(int baud, uint8_t dataBits, uint8_t parit
     dataBits_ = dataBits;
     parity_ = parity;
     stopBits_ = stopBits;
-    if (port_.isOpen()) {
-        port_.setFormat({baudRate_, dataBits_, parity_, stopBits_});
+    if (port_->isOpen()) {
+        port_->setFormat({baudRate_, dataBits_, parity_, stopBits_});
     }
 }
 
 void CSerialInterface::close() {
-    port_.close();
+    port_->close();
 }
 
 int CSerialInterface::moved(const platform::SerialPort::Result& result, int32_t closedMessage, int32_t failedMessage) {
@@ -122,21 +151,21 @@ int CSerialInterface::moved(const platform::SerialPort::Result& result, int32_t 
 }
 
 int CSerialInterface::read(void* buffer, int n) {
-    return moved(port_.read(static_cast<uint8_t*>(buffer), n), readOnClosedPort, readFailed);
+    return moved(port_->read(static_cast<uint8_t*>(buffer), n), readOnClosedPort, readFailed);
 }
 
 int CSerialInterface::write(const void* buffer, int n) {
-    return moved(port_.write(static_cast<const uint8_t*>(buffer), n), writeOnClosedPort, writeFailed);
+    return moved(port_->write(static_cast<const uint8_t*>(buffer), n), writeOnClosedPort, writeFailed);
 }
 
 void CSerialInterface::purge() {
-    port_.purge(true, true);
+    port_->purge(true, true);
 }
 
 void CSerialInterface::purgeInput() {
-    port_.purge(true, false);
+    port_->purge(true, false);
 }
 
 void CSerialInterface::setTimeouts(const platform::SerialTimeouts& timeouts) {
-    port_.setTimeouts(timeouts);
+    port_->setTimeouts(timeouts);
 }

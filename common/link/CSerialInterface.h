@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,28 @@
 // "COMn" of section "Devices" in the per-user "cclSerial.ini", else in the tool folder's, else
 // the system default.
 std::string serialDeviceOfPort(int number, const std::filesystem::path& toolFolder);
+
+// The line under a COM port, with the device port's calls and answers: the serial device itself,
+// or a line in memory for a driver that must not wait on the clock (the fuzz targets).
+class SerialLine {
+public:
+    virtual ~SerialLine() = default;
+    virtual bool open(const std::string& devicePath) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual int handle() const = 0;
+    virtual const std::string& error() const = 0;
+    virtual bool setFormat(const platform::SerialFormat& format) = 0;
+    virtual bool setFlowControl(bool hardware, bool software) = 0;
+    virtual void setTimeouts(const platform::SerialTimeouts& timeouts) = 0;
+    virtual platform::SerialPort::Result read(uint8_t* buffer, int count) = 0;
+    virtual platform::SerialPort::Result write(const uint8_t* data, int count) = 0;
+    virtual void purge(bool input, bool output) = 0;
+    virtual void stop() = 0;
+};
+
+// The serial device that a path names.
+std::unique_ptr<SerialLine> makeDeviceLine();
 
 class CSerialInterface {
 public:
@@ -32,7 +55,9 @@ public:
     // run-time messages and may be null. Messages go to it only on the thread that made the
     // interface: those of another thread wait for deliverPendingMessages there, because the sink
     // reaches the plug-in, which a worker must not call.
-    CSerialInterface(std::function<std::string(int)> devicePath, RuntimeMessageSink* messages);
+    // `line` is the line under the port; null: the serial device.
+    CSerialInterface(std::function<std::string(int)> devicePath, RuntimeMessageSink* messages,
+                     std::unique_ptr<SerialLine> line = nullptr);
     ~CSerialInterface();
     CSerialInterface(const CSerialInterface&) = delete;
     CSerialInterface& operator=(const CSerialInterface&) = delete;
@@ -62,10 +87,10 @@ public:
     // the last maxPendingMessages, so that a line that fails every cycle cannot pile them up).
     void deliverPendingMessages();
     static constexpr std::size_t maxPendingMessages = 16;
-    bool isPortOpen() const { return port_.isOpen(); }
+    bool isPortOpen() const { return port_->isOpen(); }
     int portNumber() const { return portNumber_; }
     // Why the device could not be opened: its path and the system's reason.
-    const std::string& openError() const { return port_.error(); }
+    const std::string& openError() const { return port_->error(); }
     int baudRate() const { return baudRate_; }
 
 protected:
@@ -73,8 +98,8 @@ protected:
     void raiseConnectionMessage(int32_t number) { raiseOrQueue(number); }
     // Ends the reads and writes that wait, now and later, so that a closing owner is not held up
     // by a silent line.
-    void stopWaits() { port_.stop(); }
-    intptr_t portHandle() const { return port_.handle(); }
+    void stopWaits() { port_->stop(); }
+    intptr_t portHandle() const { return port_->handle(); }
 
 private:
     void raiseOrQueue(int32_t number);
@@ -86,7 +111,7 @@ private:
     const std::thread::id owner_;
     std::mutex pendingLock_;
     std::deque<int32_t> pending_;
-    platform::SerialPort port_;
+    std::unique_ptr<SerialLine> port_;
     int portNumber_ = 0;
     int baudRate_ = 38400;
     uint8_t dataBits_ = 8;

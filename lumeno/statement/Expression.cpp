@@ -181,6 +181,16 @@ void QUERYExpression::writeC(CTextWriter& out) {
     }
 }
 
+void BracketedExpression::writeC(CTextWriter& out) {
+    if (open_) {
+        out.node(*open_);
+    }
+    out.items(inner_.get());
+    if (close_) {
+        out.node(*close_);
+    }
+}
+
 void SETExpression::writeC(CTextWriter& out) {
     if (target_) {
         out.node(*target_);

@@ -132,6 +132,23 @@ private:
     std::unique_ptr<Expression> operand_;
 };
 
+// A bracketed part of a condition or value: the brackets and what stands between them, printed as
+// they came. Held as one node so that each bracket level costs the same whatever it encloses.
+class BracketedExpression : public Expression {
+public:
+    BracketedExpression(std::unique_ptr<Expression> open, OptionalList inner, std::unique_ptr<Expression> close)
+        : open_(std::move(open)), inner_(std::move(inner)), close_(std::move(close)) {}
+    ~BracketedExpression() override { freeChildren(); }
+    void writeC(CTextWriter& out) override;
+
+private:
+    void releaseChildren(ExpressionList& out) override { releaseAll(out, open_, inner_, close_); }
+
+    std::unique_ptr<Expression> open_;
+    OptionalList inner_;
+    std::unique_ptr<Expression> close_;
+};
+
 class SETExpression : public Expression {
 public:
     SETExpression(std::unique_ptr<Expression> target, OptionalList values)

@@ -261,28 +261,17 @@ QUERY
 QUERYS
     : QUERY { $$ = listOf(own($1)).release(); }
     | OPENRBRAK QUERYS CLOSERBRAK {
-        $2->insert($2->begin(), simple($1));
-        $$ = append($2, simple($3));
+        $$ = listOf(std::make_unique<BracketedExpression>(simple($1), own($2), simple($3))).release();
     }
     | QUERYS OPERATORS OPENRBRAK QUERYS CLOSERBRAK {
         append($1, simple($2));
-        append($1, simple($3));
-        const std::unique_ptr<ExpressionList> inner = own($4);
-        for (std::unique_ptr<Expression>& item : *inner) {
-            $1->push_back(std::move(item));
-        }
-        $$ = append($1, simple($5));
+        $$ = append($1, std::make_unique<BracketedExpression>(simple($3), own($4), simple($5)));
     }
     | QUERYS QUERY { $$ = append($1, own($2)); }
     | QUERYS BOPERATORS QUERY { $$ = append($1, std::make_unique<QUERYExpression>(simple($2), own($3))); }
     | QUERYS BOPERATORS OPENRBRAK QUERYS CLOSERBRAK {
         append($1, simple($2));
-        append($1, simple($3));
-        const std::unique_ptr<ExpressionList> inner = own($4);
-        for (std::unique_ptr<Expression>& item : *inner) {
-            $1->push_back(std::move(item));
-        }
-        $$ = append($1, simple($5));
+        $$ = append($1, std::make_unique<BracketedExpression>(simple($3), own($4), simple($5)));
     }
     ;
 

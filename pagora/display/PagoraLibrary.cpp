@@ -21,9 +21,9 @@ constexpr std::size_t paletteHeaders = 54;
 // The file's colour table after the 54 bytes of its headers: blue, green, red and a spare byte. The
 // project folder's file comes first, else the tool folder's copy. Only the table is read: a
 // picture's pixels after it are no concern, and a FIFO or a device in the file's place is refused
-// by name without waiting for it.
+// by name without waiting for it. False when the file is there and cannot be read.
 template <std::size_t N>
-void loadPalette(LibraryFiles& files, std::string_view name, std::array<platform::Color, N>& to) {
+bool loadPalette(LibraryFiles& files, std::string_view name, std::array<platform::Color, N>& to) {
     for (const std::filesystem::path& folder :
          {FDgetProjectFolder(), std::filesystem::path(platform::windows1252ToUtf8(FDgetenv("KSML_SYS")))}) {
         const platform::ResolvedPath resolved = platform::resolveIn(folder, name, false);
@@ -36,16 +36,17 @@ void loadPalette(LibraryFiles& files, std::string_view name, std::array<platform
             FDaddToLogFile(pathText(resolved.path) + " cannot be read (" + table.error +
                            "), the palette's colours stay black\r\n");
             files.reportFileError(-27, pathText(resolved.path), 0);
-            return;
+            return false;
         }
         const std::size_t read = decodePalette(table.bytes, to);
         if (read < N) {
             FDaddToLogFile(pathText(resolved.path) + ": " + std::to_string(read) + " of " + std::to_string(N) +
                            " palette colours read, the rest stay black\r\n");
         }
-        return;
+        return true;
     }
     files.reportFileError(-27, pathText(FDgetProjectFolder() / std::string(name)), 0);
+    return true;
 }
 
 } // namespace
@@ -70,10 +71,14 @@ PagoraLibrary::~PagoraLibrary() {
 const PagoraPalettes& PagoraLibrary::palettes() {
     if (!palettes_.loaded) {
         palettes_.loaded = true;
-        loadPalette(files, "256Coltab.bmp", palettes_.colours);
-        loadPalette(files, "16Coltab.bmp", palettes_.file16);
+        palettes_.unreadable += loadPalette(files, "256Coltab.bmp", palettes_.colours) ? 0 : 1;
+        palettes_.unreadable += loadPalette(files, "16Coltab.bmp", palettes_.file16) ? 0 : 1;
     }
     return palettes_;
+}
+
+int32_t PagoraLibrary::unreadablePalettes() const {
+    return palettes_.loaded ? palettes_.unreadable : 0;
 }
 
 PagoraLibrary& pagoraLibrary() {

@@ -28,6 +28,9 @@ struct PagoraPalettes {
     bool loaded = false;
     std::array<platform::Color, 256> colours{}; // "256Coltab.bmp"
     std::array<platform::Color, 16> file16{};   // "16Coltab.bmp"
+    // Palette files that are there but could not be read (a FIFO, a device, a read error): the
+    // colours they hold are missing from every picture of the run. A missing file is not counted.
+    int32_t unreadable = 0;
 };
 
 class PagoraLibrary {
@@ -45,6 +48,8 @@ public:
 
     // Read on first use: the project folder is known only once the run has started.
     const PagoraPalettes& palettes();
+    // The palette files that could not be read, once the palettes were loaded; 0 before.
+    int32_t unreadablePalettes() const;
     // The newest display first. The list only grows while the run lives; drawing threads look
     // displays up while the window's thread adds them.
     std::unique_ptr<EmuDisplay> firstDisplay;

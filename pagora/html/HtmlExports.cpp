@@ -92,7 +92,9 @@ int32_t html_delete() {
         }
         const int32_t failed = library.html.writer->finish();
         library.html.writer.reset();
-        return failed;
+        // The set's pictures were drawn without the colours of a palette file that could not be
+        // read: the set is not whole.
+        return failed + library.unreadablePalettes();
     });
 }
 

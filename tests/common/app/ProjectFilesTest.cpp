@@ -324,6 +324,9 @@ TEST(ProjectFiles, AFifoOrADeviceAsAProjectFileIsRefusedByNameAndTheExportFails)
         {"/EXPCTR", "canopenconf.txt", true}, {"/EXPCTR", "modul.xml", true},  {"/EXPCTR", "config.ini", true},
         {"/EXPCTR", "statmach.txt", true},    {"/EXPHTML", "modul.xml", true}, {"/EXPJAVA", "modul.xml", true},
         {"/EXPHTML", "environ.def", false},
+        // A palette file of the project stands before the tool folder's copy: the pictures would
+        // lack its colours.
+        {"/EXPHTML", "16Coltab.bmp", true},   {"/EXPHTML", "256Coltab.bmp", true},
     };
     for (const Case& c : cases) {
         for (const bool fifo : {true, false}) {

@@ -163,6 +163,29 @@ TEST(StatementParser, TooDeepATextFailsWithoutCode) {
     EXPECT_NE(translation.text.find("\n" + std::string(4 * 2000, ' ') + "x = 1;\n"), std::string::npos);
 }
 
+TEST(StatementParser, DeeplyBracketedValuesPrintAsTheyCame) {
+    // Brackets alone, behind an operator and behind a word operator, each nested thousands deep.
+    const int depth = 3000;
+    struct Nest {
+        std::string open;  // what each level opens with in the code
+        std::string cOpen; // and in the C
+    };
+    const std::vector<Nest> nests = {{"(", "("}, {"a + (", "a+("}, {"a AND (", "a&&("}};
+    for (const Nest& nest : nests) {
+        std::string code = "x := ";
+        std::string c = "x = ";
+        for (int i = 0; i < depth; ++i) {
+            code += nest.open;
+            c += nest.cOpen;
+        }
+        code += "b" + std::string(depth, ')') + ";";
+        c += "b" + std::string(depth, ')') + ";\n\n";
+        const CTranslation translation = translateToC(code, 0);
+        ASSERT_TRUE(translation.ok) << nest.open << translation.text.substr(0, 200);
+        EXPECT_EQ(translation.text, c) << nest.open;
+    }
+}
+
 // The entry with an error handler of its own, whose lines are kept.
 class EntryRun {
 public:
