@@ -109,6 +109,7 @@ const std::string& LibraryFiles::readEnvironBase() {
         return environBase_;
     }
     if (!head.error.empty()) {
+        environUnreadable_ = true;
         // The file is meant to name the base: the user is told, not left to find the pages elsewhere.
         if (!environReported_) {
             environReported_ = true;

@@ -313,7 +313,8 @@ TEST(ProjectFiles, NoExportWritesThroughALinkOutOfItsFolders) {
 
 // A project's file that is a FIFO or a link to /dev/zero: every export refuses it by its name, on
 // standard error, and fails, where it had waited for a writer for good or read without end; the
-// documentation's base folder falls back to its default, as without the file, and says so.
+// documentation's base folder falls back to its default, as without the file, says so, and the
+// export ends with 1 as the pages did not go where the file meant.
 TEST(ProjectFiles, AFifoOrADeviceAsAProjectFileIsRefusedByNameAndTheExportFails) {
     struct Case {
         const char* mode;
@@ -323,7 +324,7 @@ TEST(ProjectFiles, AFifoOrADeviceAsAProjectFileIsRefusedByNameAndTheExportFails)
     const Case cases[] = {
         {"/EXPCTR", "canopenconf.txt", true}, {"/EXPCTR", "modul.xml", true},  {"/EXPCTR", "config.ini", true},
         {"/EXPCTR", "statmach.txt", true},    {"/EXPHTML", "modul.xml", true}, {"/EXPJAVA", "modul.xml", true},
-        {"/EXPHTML", "environ.def", false},
+        {"/EXPHTML", "environ.def", true},
         // A palette file of the project stands before the tool folder's copy: the pictures would
         // lack its colours.
         {"/EXPHTML", "16Coltab.bmp", true},   {"/EXPHTML", "256Coltab.bmp", true},
