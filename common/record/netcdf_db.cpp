@@ -366,8 +366,8 @@ constexpr std::uint64_t chunksLimit = 64 * 1024 * 1024;
 constexpr std::uint64_t chunkRecordsLeast = 256;
 
 // Whether a variable chunked in `chunk` over `lengths`, the first of them the record axis, holds
-// at least `chunkRecordsLeast` records per chunk read. A variable without values beside the record
-// axis is never read by chunk.
+// at least `chunkRecordsLeast` records per chunk read. A variable whose records hold no values
+// reads no chunk.
 bool chunksHoldEnoughRecords(const std::vector<std::size_t>& lengths, const std::vector<std::size_t>& chunk) {
     // The chunks one record spans, counted only as far as they decide the answer.
     std::uint64_t perRecord = 1;
@@ -378,10 +378,13 @@ bool chunksHoldEnoughRecords(const std::vector<std::size_t>& lengths, const std:
         if (chunk[i] == 0) {
             return false;
         }
-        perRecord *= (lengths[i] - 1) / chunk[i] + 1;
-        if (perRecord > chunk[0]) {
+        // A record over more chunks than a chunk holds records is refused before the count could
+        // pass its type, whatever the length a file with no records gives.
+        const std::uint64_t across = (lengths[i] - 1) / chunk[i] + 1;
+        if (across > chunk[0] / perRecord) {
             return false;
         }
+        perRecord *= across;
     }
     return chunk[0] >= chunkRecordsLeast * perRecord;
 }
