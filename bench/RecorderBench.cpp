@@ -327,10 +327,12 @@ ExportRead readForExport(Layout& layout, const std::string& path) {
 }
 
 // The export's reading of a recording of 250,000 records, from the classic file the recorder
-// writes and from netCDF-4 copies of it: as the library chunks it by default, and in the largest
-// chunks a recording may have (4 MiB, the text's). Reports each one's median time,
-// the netCDF-4 ones' over the classic one's (the goal: at most 2), and the longest block of 8,192
-// records, after which the export looks at a request to end again (the goal: well under a second).
+// writes and from netCDF-4 copies of it: in the smallest chunks a recording may have (256
+// records) and in the largest (4 MiB, the text's). Reports each one's median time, the netCDF-4
+// ones' over the classic one's (the goal: at most 2), and the longest block of 8,192 records, after
+// which the export looks at a request to end again (the goal: well under a second). A copy in the
+// library's default chunks, whose text holds one record a chunk, is refused by the head check
+// (`nc4_default_chunks_refused`).
 void BM_ExportReadChunked(benchmark::State& state) {
     Layout layout(exportElements);
     const Folder folder;
@@ -345,7 +347,7 @@ void BM_ExportReadChunked(benchmark::State& state) {
         std::vector<double> longest;
     };
     Variant variants[] = {{"classic", nullptr, {}, {}, {}},
-                          {"nc4_default_chunks", "-k nc4", {}, {}, {}},
+                          {"nc4_smallest_chunks", "-k nc4 -c endless/256,d16/16", {}, {}, {}},
                           {"nc4_largest_chunks", "-k nc4 -c endless/262144,d16/16", {}, {}, {}}};
     const std::string classic = (folder / "classic_m.nc").string();
     writeExportRecording(layout, classic);
@@ -360,6 +362,13 @@ void BM_ExportReadChunked(benchmark::State& state) {
             }
         }
     }
+    const std::filesystem::path defaults = folder / "nc4_default_chunks_m.nc";
+    const std::string copyDefaults = "nccopy -k nc4 '" + classic + "' '" + defaults.string() + "'";
+    if (std::system(copyDefaults.c_str()) != 0) {
+        state.SkipWithError("nccopy failed");
+        return;
+    }
+    state.counters["nc4_default_chunks_refused"] = netcdf_db::fileProblem(defaults).has_value() ? 1 : 0;
     for (auto _ : state) {
         double total = 0;
         for (Variant& variant : variants) {

@@ -358,6 +358,37 @@ constexpr std::uint64_t chunkLimit = 4 * 1024 * 1024;
 // and what it may unpack for one block of records before it looks at a request to end again.
 constexpr std::uint64_t chunksLimit = 64 * 1024 * 1024;
 
+// The fewest records a chunk along the record axis must hold on average (a chunk that spans only
+// part of a record counts as that part). The library spends some microseconds on every chunk it
+// reads, which in chunks of one record made a reading fourteen times slower than of a classic file;
+// from 256 records on it stays within twice that. Its own default chunks for a variable of one value
+// per record hold 512 records or more.
+constexpr std::uint64_t chunkRecordsLeast = 256;
+
+// Whether a variable chunked in `chunk` over `lengths`, the first of them the record axis, holds
+// at least `chunkRecordsLeast` records per chunk read. A variable whose records hold no values
+// reads no chunk.
+bool chunksHoldEnoughRecords(const std::vector<std::size_t>& lengths, const std::vector<std::size_t>& chunk) {
+    // The chunks one record spans, counted only as far as they decide the answer.
+    std::uint64_t perRecord = 1;
+    for (std::size_t i = 1; i < lengths.size(); ++i) {
+        if (lengths[i] == 0) {
+            return true;
+        }
+        if (chunk[i] == 0) {
+            return false;
+        }
+        // A record over more chunks than a chunk holds records is refused before the count could
+        // pass its type, whatever the length a file with no records gives.
+        const std::uint64_t across = (lengths[i] - 1) / chunk[i] + 1;
+        if (across > chunk[0] / perRecord) {
+            return false;
+        }
+        perRecord *= across;
+    }
+    return chunk[0] >= chunkRecordsLeast * perRecord;
+}
+
 // The product of `factors` times `bytes`, or nothing when it passes `limit`.
 std::optional<std::uint64_t> boundedProduct(const std::vector<std::size_t>& factors, std::uint64_t bytes,
                                             std::uint64_t limit) {
@@ -388,11 +419,16 @@ std::string shapeText(const std::vector<std::size_t>& lengths) {
 // record the record axis counts, must fit into the file's `size` bytes as they stand, so that no
 // count can have a reader run through records that were never written; and no chunk, which the
 // library reads and unpacks whole to give one value, may be larger than the file or the library's
-// default chunk, nor all chunks together larger than a reading may hold.
+// default chunk, nor all chunks together larger than a reading may hold, and no chunk along the
+// record axis so small that reading it by chunk would be slow.
 std::optional<std::string> libraryHeadProblem(int file, std::uint64_t size) {
     int variables = 0;
     if (nc_inq_nvars(file, &variables) != NC_NOERR) {
         return std::nullopt;
+    }
+    int recordAxis = -1;
+    if (nc_inq_unlimdim(file, &recordAxis) != NC_NOERR) {
+        recordAxis = -1;
     }
     std::uint64_t total = 0;
     std::uint64_t chunks = 0;
@@ -444,6 +480,13 @@ std::optional<std::string> libraryHeadProblem(int file, std::uint64_t size) {
                    "cken von " +
                    shapeText(chunk) + " Werten gelesen, " + std::to_string(*chunkBytes) + " Bytes, mehr als " +
                    std::to_string(chunkLimit);
+        }
+        if (dimensions[0] == recordAxis && !chunksHoldEnoughRecords(lengths, chunk)) {
+            return "die Variable " + std::string(name) +
+                   " wird in Bl\xF6"
+                   "cken von " +
+                   shapeText(chunk) + " Werten gelesen, mehr als ein Block je " + std::to_string(chunkRecordsLeast) +
+                   " Datens\xE4tze";
         }
         chunks += *chunkBytes;
         if (chunks > chunksLimit) {

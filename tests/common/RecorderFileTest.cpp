@@ -640,15 +640,38 @@ TEST(RecorderFile, ARecordCountBeyondTheFileIsRefusedWithItsName) {
 TEST(RecorderFile, NetcdfFourCountsAndChunksAreCheckedAgainstTheFile) {
     struct Case {
         const char* name;
-        std::size_t chunk;     // records a chunk holds, compressed; 0 for the library's default
-        std::size_t records;   // the record axis, stretched by the last record's stamp
-        std::size_t variables; // chunked variables beside the element's, each chunked alike
-        std::size_t padding;   // bytes of a variable outside the records, which make the file larger
-        const char* reason;    // nothing when the file is read
+        std::size_t chunk;                    // records a chunk holds, compressed; 0 for the library's default
+        std::size_t records;                  // the record axis, stretched by the last record's stamp
+        std::size_t variables;                // chunked variables beside the element's, each chunked alike
+        std::size_t padding;                  // bytes of a variable outside the records, which make the file larger
+        const char* reason;                   // nothing when the file is read
+        std::vector<std::size_t> textChunk{}; // a text of 16 characters beside, in these chunks
     };
     const Case cases[] = {
         {"as the library writes it", 0, 3, 0, 0, nullptr},
         {"compressed in chunks of a thousand", 1000, 3, 0, 0, nullptr},
+        {"compressed in chunks of 256", 256, 3, 0, 0, nullptr},
+        {"compressed in chunks of 255", 255, 3, 0, 0,
+         "die Variable timeline wird in Bl\xF6"
+         "cken von 255 Werten gelesen, mehr als ein Block je 256 Datens\xE4tze"},
+        {"a text in chunks of 256 records", 0, 3, 0, 0, nullptr, {256, 16}},
+        {"a text in chunks of 512 records and half its characters", 0, 3, 0, 0, nullptr, {512, 8}},
+        {"a text in chunks of one record",
+         0,
+         3,
+         0,
+         0,
+         "die Variable t wird in Bl\xF6"
+         "cken von 1 x 16 Werten gelesen, mehr als ein Block je 256 Datens\xE4tze",
+         {1, 16}},
+        {"a text in chunks of a thousand records and one character",
+         0,
+         3,
+         0,
+         0,
+         "die Variable t wird in Bl\xF6"
+         "cken von 1000 x 1 Werten gelesen, mehr als ein Block je 256 Datens\xE4tze",
+         {1000, 1}},
         {"ten million records in a small file", 0, 10'000'000, 0, 0,
          "die Variable timeline nennt 10000000 Werte, mehr als die "},
         {"three records in chunks of two million", 2'000'000, 3, 0, 0,
@@ -682,6 +705,14 @@ TEST(RecorderFile, NetcdfFourCountsAndChunksAreCheckedAgainstTheFile) {
                 ASSERT_EQ(nc_def_var_chunking(id, variables[v], NC_CHUNKED, &c.chunk), NC_NOERR);
                 ASSERT_EQ(nc_def_var_deflate(id, variables[v], 1, 1, 9), NC_NOERR);
             }
+        }
+        if (!c.textChunk.empty()) {
+            int length = -1;
+            int text = -1;
+            nc_def_dim(id, "d16", 16, &length);
+            const int shape[2] = {axis, length};
+            ASSERT_EQ(nc_def_var(id, "t", NC_CHAR, 2, shape, &text), NC_NOERR);
+            ASSERT_EQ(nc_def_var_chunking(id, text, NC_CHUNKED, c.textChunk.data()), NC_NOERR);
         }
         int padding = -1;
         if (c.padding > 0) {
@@ -725,15 +756,15 @@ TEST(RecorderFile, NetcdfFourCountsAndChunksAreCheckedAgainstTheFile) {
 
 // A block of records (what the export reads at a time) gives what a reading of each record gives,
 // with the stamps, every type and a list element the file lacks, in a classic file and in a
-// netCDF-4 file whose chunks the block crosses.
+// netCDF-4 file whose chunks, the smallest the head check takes, the blocks cross.
 TEST(RecorderFile, ABlockOfRecordsReadsAsEachRecordDoes) {
     const auto table = everyType();
     const gid_vec list = listOf(table, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
     const gid_vec asked = listOf(table, {13, 999, 3, 1, 12, 4, 6});
     const std::size_t recordSize = 8 + static_cast<std::size_t>(asked.getTotalLength());
-    constexpr int records = 9;
+    constexpr int records = 600;
     for (const bool chunked : {false, true}) {
-        SCOPED_TRACE(chunked ? "netCDF-4 in chunks of two" : "classic");
+        SCOPED_TRACE(chunked ? "netCDF-4 in chunks of 256" : "classic");
         const TempFolder dir;
         ScopeWithReports reports;
         const std::string path = (dir / "rec_m.nc").string();
@@ -744,7 +775,7 @@ TEST(RecorderFile, ABlockOfRecordsReadsAsEachRecordDoes) {
                 image.stamp(day, 1000 * k)
                     .set<int16_t>(1, static_cast<int16_t>(-300 * k))
                     .set<float>(3, 0.5F * static_cast<float>(k))
-                    .text(4, std::string(static_cast<std::size_t>(k) + 1, static_cast<char>('a' + k)))
+                    .text(4, std::string(static_cast<std::size_t>(k % 8) + 1, static_cast<char>('a' + k % 26)))
                     .set<uint8_t>(6, static_cast<uint8_t>(250 + k))
                     .set<double>(12, -1.25 * k)
                     .text(13, "t" + std::to_string(k));
@@ -755,7 +786,7 @@ TEST(RecorderFile, ABlockOfRecordsReadsAsEachRecordDoes) {
             // The same records as netCDF-4, through the library's own copy.
             const std::string copy = (dir / "copy_m.nc").string();
             const std::string command =
-                "nccopy -k nc4 -c endless/2 '" + path + "' '" + copy + "' && mv '" + copy + "' '" + path + "'";
+                "nccopy -k nc4 -c endless/256 '" + path + "' '" + copy + "' && mv '" + copy + "' '" + path + "'";
             ASSERT_EQ(std::system(command.c_str()), 0);
             ASSERT_EQ(ncdump({"-k", path}), "netCDF-4\n");
         }
@@ -765,7 +796,7 @@ TEST(RecorderFile, ABlockOfRecordsReadsAsEachRecordDoes) {
             int first;
             int count;
             int step;
-        } const blocks[] = {{0, records, 1}, {1, 4, 2}, {records - 1, 1, 1}, {2, 3, 3}};
+        } const blocks[] = {{0, records, 1}, {250, 20, 2}, {records - 1, 1, 1}, {2, 200, 3}};
         for (const Block& b : blocks) {
             std::vector<uint8_t> block(static_cast<std::size_t>(b.count) * recordSize, 0xAA);
             ASSERT_TRUE(file.readRecordsOf(asked, b.first, b.count, b.step, block.data(), recordSize));
