@@ -313,6 +313,25 @@ std::size_t numberRoom(VisElem* field, int32_t perLine) {
     return room;
 }
 
+// Whether a value's text is a number, whose cut digits would read as another number: a date, a
+// time or a selection text shown by a numeric element keeps the cut it always had.
+bool readsAsNumber(std::u16string_view text, bool hexadecimal) {
+    int separators = 0;
+    bool digit = false;
+    for (const char16_t c : text) {
+        const bool hexDigit = hexadecimal && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
+        if ((c >= u'0' && c <= u'9') || hexDigit) {
+            digit = true;
+        } else if (c == u'.' || c == u',') {
+            ++separators;
+        } else if (c != u'-' && c != u'+' && c != u' ' && c != u'e' && c != u'E' && c != ENum::aboveRangeMark &&
+                   c != ENum::belowRangeMark) {
+            return false;
+        }
+    }
+    return digit && separators <= 1;
+}
+
 // What a number field shows for a value whose text it cannot hold: a run of '#' as wide as the
 // field, which no reader takes for a number, where fewer digits would read as another value.
 std::u16string overflowText(std::size_t room) {
@@ -368,9 +387,10 @@ void drawValueLines(platform::Dc& dc, VisElem* field, std::u16string text, int32
     } else {
         const bool number = isNumericElement(element);
         // A number cut to the field would read as another number.
+        const bool cutMisleads = number && readsAsNumber(text, field->hexadecimal != 0);
         bool overflow = false;
         if (perLine >= 0 && text.size() > static_cast<std::size_t>(perLine)) {
-            overflow = number;
+            overflow = cutMisleads;
             text.resize(static_cast<std::size_t>(perLine));
         }
         if (field->cutChar != 0) {
@@ -387,8 +407,8 @@ void drawValueLines(platform::Dc& dc, VisElem* field, std::u16string text, int32
             dc.textExtent(text).cx > rect.right - rect.left) {
             text.erase(0, 1);
         }
-        const std::size_t room = number ? numberRoom(field, perLine) : 0;
-        if (number && (overflow || text.size() > room)) {
+        const std::size_t room = cutMisleads ? numberRoom(field, perLine) : 0;
+        if (cutMisleads && (overflow || text.size() > room)) {
             text = overflowText(room);
         }
         int32_t x = rect.left;

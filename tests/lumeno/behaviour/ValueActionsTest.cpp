@@ -390,9 +390,13 @@ TEST_F(ValueActions, ChangesOfTheControllersElementsAreRefusedDuringPlayback) {
     ENum* speed = numeric(root, "Speed", -1);
     speed->setElementId(42);
     speed->setValue(5);
+    // Each action is a cause of its own and lives as long as the view holding it: a refusal of one
+    // keeps no other from being told.
+    std::vector<decltype(actionWith("SET", {}))> actions;
     for (const char* tag : {"SET", "RES", "INC", "DEC", "INV"}) {
         box.shown.clear();
-        actionWith(tag, {{"ID", "Speed"}})->execute(&root);
+        actions.push_back(actionWith(tag, {{"ID", "Speed"}}));
+        actions.back()->execute(&root);
         EXPECT_TRUE(host.writes.empty()) << tag;
         EXPECT_EQ(speed->getValue(), 5) << tag;
         EXPECT_EQ(box.shown, std::vector<std::u16string>{u"playback"}) << tag;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -326,14 +327,23 @@ TEST_F(NumberDisplays, SystemVariablesMeasureTheirTimeAndDateSamples) {
 // The PC's date reads as the documentation language writes dates: the field draws what an element
 // showing that text draws.
 TEST_F(NumberDisplays, ThePcsDateReadsAsTheDocumentationLanguageWritesDates) {
-    platform::FakeClock clock;
-    clock.time = {2026, 12, 17, 9, 5, 7, 0, 4, 351};
-    platform::setClock(&clock);
+    // The documentation library keeps a clock of its own, the machine's: the texts expected are
+    // today's, written as each language writes dates.
+    platform::setClock(nullptr);
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    char german[32];
+    std::strftime(german, sizeof german, "%d.%m.%Y", &today);
+    char english[64];
+    std::strftime(english, sizeof english, "%A, %B ", &today);
+    const std::string englishText =
+        english + std::to_string(today.tm_mday) + ", " + std::to_string(today.tm_year + 1900);
     struct Case {
         int16_t language;
-        const char16_t* shown;
+        std::u16string shown;
     };
-    const Case cases[] = {{1, u"17.12.2026"}, {2, u"Thursday, December 17, 2026"}};
+    const Case cases[] = {{1, platform::windows1252ToUtf16(german)}, {2, platform::windows1252ToUtf16(englishText)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         html_setDokuLang(c.language);
