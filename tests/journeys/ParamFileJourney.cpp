@@ -161,17 +161,25 @@ TEST_F(ParamFile, AFileOfAnotherProjectSendsNoMadeUpNumberAndCutsNoTextWithoutAW
     EXPECT_NE(fileText(protocol).find("NOVALUE"), std::string::npos) << fileText(protocol);
     // The cut label is named, then the protocol is offered; neither is needed here.
     EXPECT_FALSE(waitForOtherWindow(windows).empty()) << "the cut label was not told";
-    key("Return");
-    // The question has no Cancel for Escape to answer: Return takes its first answer.
-    if (!waitForOtherWindow(windows, 5).empty()) {
-        key("Return");
-    }
-    // Where the answer shows the protocol, it stands in a window of the program's own, which Escape
-    // closes.
-    if (!waitForWindow("ParamProtokoll", 5).empty()) {
-        key("Escape");
-    }
-    ASSERT_TRUE(within(20, [&] { return waitForOtherWindow(windows, 0).empty(); }));
+    // The note of the cut label waits for nobody, so the question behind it may stand beside it at
+    // once: each is put away in turn. The question has no Cancel for Escape to answer: Return takes
+    // its first answer. Where the answer shows the protocol, it stands in a window of the program's
+    // own, which Escape closes.
+    ASSERT_TRUE(within(30, [&] {
+        const std::string other = waitForOtherWindow(windows, 0);
+        if (other.empty()) {
+            return true;
+        }
+        // The keys go to the window the operator clicks, as they would to his.
+        const WindowPlace place = placeOf(other);
+        click(place.x + place.width / 2, place.y + place.height / 3);
+        key(waitForWindow("ParamProtokoll", 0).empty() ? "Return" : "Escape");
+        within(5, [&] {
+            const auto shown = programWindows();
+            return std::find(shown.begin(), shown.end(), other) == shown.end();
+        });
+        return false;
+    }));
 
     step("Parameter nach CTR");
     const std::size_t imagesBefore = parameterImages(controllerSays()).size();
