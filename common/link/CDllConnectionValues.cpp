@@ -7,6 +7,7 @@
 #include "common/values/CCommInterface.h"
 #include "common/values/ElementAddress.h"
 #include "common/values/ElementCodes.h"
+#include "interfaces/ElementValueCodec.h"
 #include "platform/ByteOrder.h"
 
 #include <algorithm>
@@ -49,6 +50,21 @@ std::size_t widthOf(int32_t type) {
     default:
         return 4;
     }
+}
+
+// How the images keep a value of a whole type: as its own C type, a DOUBLE as eight bytes.
+ValueLayout imageLayout(int32_t type) {
+    return {type, static_cast<int>(widthOf(type)), type == typeDouble ? forcedTypeDouble : 0, 0};
+}
+
+// How a write carries the value: a FLOAT as the float it is forced to, else as the controller's
+// 32-bit integer; every other type as the images keep it.
+ValueLayout writtenLayout(const comm_element& element) {
+    if (element.typeIndex == typeFloat) {
+        return element.forcedType == forcedFloat ? ValueLayout{structFloat, 4, forcedTypeFloat, 0}
+                                                 : ValueLayout{structLong, 4, 0, 0};
+    }
+    return imageLayout(element.typeIndex);
 }
 
 // Words of a write command, each in the controller's order.
@@ -131,6 +147,7 @@ double CDllConnection::readElement(const comm_element& element, const ElementAdd
     }
     const uint8_t* at = image + offset;
     const bool reversed = reversedOrder();
+    const int32_t type = element.typeIndex;
     auto int16At = [&] {
         const int16_t raw = platform::loadLittleEndian<int16_t>(at);
         return reversed ? swapShort(raw) : raw;
@@ -157,17 +174,13 @@ double CDllConnection::readElement(const comm_element& element, const ElementAdd
     switch (element.typeIndex) {
     case typeByte:
     case typeChar:
-        return at[0];
     case typeShort:
     case typeUShort:
-        return int16At();
     case typeLong:
     case typeULong:
-        return int32At();
-    case typeDouble: {
-        const double raw = platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(at));
-        return reversed ? swapDouble(raw) : raw;
-    }
+    case typeDouble:
+        // Each as its own C type: a CHAR of 0xFB is -5, a ULONG of 3000000000 no negative number.
+        return storedNumber(imageLayout(type), bytesInOrder({at, width}, reversed)).value_or(0.0);
     case typeFloat:
         break;
     default:
@@ -227,6 +240,11 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
     const int32_t type = element.typeIndex;
     const int16_t forced = element.forcedType;
     value = scaleForController(value, address, forced);
+    // A value the element's bytes cannot hold is refused, never wrapped into another one.
+    if (!address.bit && type != typeString && type != typeTime && type != typeDate &&
+        !encodeStoredNumber(writtenLayout(element), value)) {
+        return -1;
+    }
     const int32_t offset = address.offset;
     WriteData data(reversedOrder());
     // Outputs: the controller follows from the thousands of the offset.
@@ -318,34 +336,15 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
 
 int CDllConnection::writeOwnImage(const comm_element& element, int32_t offset, double value) {
     const int area = element.kindIndex == kindPar ? parameterArea : systemArea;
-    const int32_t type = element.typeIndex;
-    std::array<uint8_t, 8> bytes{};
-    std::size_t width = 0;
-    if (type == typeFloat && element.forcedType == forcedFloat) {
-        platform::storeLittleEndian(bytes.data(), platform::floatBits(static_cast<float>(value)));
-        width = 4;
-    } else if (type == typeFloat || type == typeLong) {
-        platform::storeLittleEndian(bytes.data(), truncateToInt32(value));
-        width = 4;
-    } else if (type == typeULong) {
-        platform::storeLittleEndian(bytes.data(), static_cast<uint32_t>(static_cast<int64_t>(value)));
-        width = 4;
-    } else if (type == typeByte || type == typeChar) {
-        bytes[0] = static_cast<uint8_t>(truncateToInt32(value));
-        width = 1;
-    } else if (type == typeShort || type == typeUShort) {
-        platform::storeLittleEndian(bytes.data(), static_cast<int16_t>(truncateToInt32(value)));
-        width = 2;
-    } else if (type == typeDouble && element.forcedType == forcedDouble) {
-        platform::storeLittleEndian(bytes.data(), platform::doubleBits(value));
-        width = 8;
-    }
-    if (width == 0 || static_cast<std::size_t>(offset) + width > memoryImageSize) {
+    if (element.typeIndex == typeDouble && element.forcedType != forcedDouble) {
         return -1;
     }
-    if (reversedOrder()) {
-        std::reverse(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(width));
+    const EncodedValue encoded = encodeStoredNumber(writtenLayout(element), value);
+    const auto width = static_cast<std::size_t>(encoded.width);
+    if (!encoded || static_cast<std::size_t>(offset) + width > memoryImageSize) {
+        return -1;
     }
+    std::array<uint8_t, 8> bytes = bytesInOrder(encoded.span(), reversedOrder());
     std::lock_guard images(imageMutex_);
     std::memcpy(memoryImage(area) + offset, bytes.data(), width);
     return 0;

@@ -6,6 +6,7 @@
 #include "common/values/CCommInterface.h"
 #include "common/values/ElementAddress.h"
 #include "common/values/ElementCodes.h"
+#include "interfaces/ElementValueCodec.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
 
@@ -24,25 +25,37 @@ constexpr std::size_t recordHead = 8;
 
 const double noValue = std::ldexp(1.0, 63);
 
-// The controller's integer types other than BYTE and FLOAT: their width and sign.
-struct IntegerType {
-    int width = 0;
-    bool isSigned = true;
-};
-std::optional<IntegerType> otherInteger(int32_t type) {
+// The controller's integer types other than BYTE and FLOAT, as their own C type.
+std::optional<ValueLayout> integerLayout(int32_t type) {
     switch (type) {
     case typeShort:
-        return IntegerType{2, true};
     case typeUShort:
-        return IntegerType{2, false};
+        return ValueLayout{type, 2, 0, 0};
     case typeLong:
-        return IntegerType{4, true};
     case typeULong:
-        return IntegerType{4, false};
+        return ValueLayout{type, 4, 0, 0};
     case typeChar:
-        return IntegerType{1, true};
+        return ValueLayout{type, 1, 0, 0};
     default:
         return std::nullopt;
+    }
+}
+
+// How the parameter image and a write keep an element's number: a FLOAT as the float it is forced
+// to or as the controller's 32-bit integer, a DOUBLE as the double it is forced to or as that
+// integer, the whole types as their own C type.
+std::optional<ValueLayout> writtenLayout(const comm_element& element) {
+    switch (element.typeIndex) {
+    case typeFloat:
+        return element.forcedType == forcedFloat ? ValueLayout{structFloat, 4, forcedTypeFloat, 0}
+                                                 : ValueLayout{structLong, 4, 0, 0};
+    case typeDouble:
+        return element.forcedType == forcedDouble ? ValueLayout{structDouble, 8, forcedTypeDouble, 0}
+                                                  : ValueLayout{structLong, 4, 0, 0};
+    case typeByte:
+        return ValueLayout{structByte, 1, 0, 0};
+    default:
+        return integerLayout(element.typeIndex);
     }
 }
 
@@ -164,21 +177,11 @@ double CSerialConnection::readElement(const comm_element& element, const Address
     default:
         break;
     }
-    // The other integer types are read as their width and sign say, so that no element reads as a
-    // constant 0.
-    if (const std::optional<IntegerType> integer = otherInteger(element.typeIndex)) {
-        double raw = 0.0;
-        switch (integer->width) {
-        case 1:
-            raw = integer->isSigned ? static_cast<double>(static_cast<int8_t>(at[0])) : at[0];
-            break;
-        case 2:
-            raw = integer->isSigned ? static_cast<double>(static_cast<int16_t>(load16())) : load16();
-            break;
-        default:
-            raw = integer->isSigned ? static_cast<double>(static_cast<int32_t>(load32())) : load32();
-            break;
-        }
+    // The other integer types are read as their own C type says, so that no element reads as a
+    // constant 0 and none as another sign.
+    if (const std::optional<ValueLayout> layout = integerLayout(element.typeIndex)) {
+        const double raw = storedNumber(*layout, bytesInOrder({at, static_cast<std::size_t>(layout->size)}, reversed))
+                               .value_or(0.0);
         return mode == 2 ? raw * address.scale : raw;
     }
     return 0.0;
@@ -283,7 +286,15 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
         }
         value = std::trunc(value);
     }
-    const int32_t integer = truncateToInt32(value);
+    // A value the element's bytes cannot hold is refused, never wrapped into another one.
+    if (const std::optional<ValueLayout> layout = writtenLayout(element);
+        layout && !address.bit && !encodeStoredNumber(*layout, value)) {
+        return -1;
+    }
+    // A ULONG from 2^31 on goes as its bits, not as the long marker a signed cut would make it.
+    const int32_t integer = value >= 2147483648.0 && value < 4294967296.0
+                                ? static_cast<int32_t>(static_cast<uint32_t>(value))
+                                : truncateToInt32(value);
     const int32_t floatWord = static_cast<int32_t>(platform::floatBits(static_cast<float>(value)));
 
     if (address.bit) {
@@ -305,8 +316,8 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
         if (element.typeIndex == typeByte) {
             return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {1}, {0}});
         }
-        if (const std::optional<IntegerType> other = otherInteger(element.typeIndex)) {
-            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {other->width}, {0}});
+        if (const std::optional<ValueLayout> other = integerLayout(element.typeIndex)) {
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {other->size}, {0}});
         }
         return 0;
     }
@@ -339,41 +350,21 @@ int CSerialConnection::writeParameter(const comm_element& element, const Address
 }
 
 int CSerialConnection::writeParameterImage(const comm_element& element, const Address& address, double value) {
-    int width = 0;
-    uint64_t bits = 0;
-    const int32_t integer = truncateToInt32(value);
-    switch (element.typeIndex) {
-    case typeFloat:
-        width = 4;
-        bits = element.forcedType == forcedFloat ? platform::floatBits(static_cast<float>(value))
-                                                 : static_cast<uint32_t>(integer);
-        break;
-    case typeByte:
-        width = 1;
-        bits = static_cast<uint8_t>(integer);
-        break;
-    case typeDouble:
-        width = element.forcedType == forcedDouble ? 8 : 4;
-        bits = width == 8 ? platform::doubleBits(value) : static_cast<uint32_t>(integer);
-        break;
-    default:
-        if (const std::optional<IntegerType> other = otherInteger(element.typeIndex)) {
-            width = other->width;
-            bits = static_cast<uint32_t>(integer);
-            break;
-        }
+    const std::optional<ValueLayout> layout = writtenLayout(element);
+    if (!layout) {
         return 0;
     }
-    if (address.offset + width > static_cast<int>(memoryImageSize)) {
+    // A value the element's bytes cannot hold is refused, never wrapped into another one.
+    const EncodedValue encoded = encodeStoredNumber(*layout, value);
+    if (!encoded) {
         return -1;
     }
-    std::array<uint8_t, 8> bytes{};
-    platform::storeLittleEndian(bytes.data(), bits);
-    if (reversedOrder()) {
-        std::reverse(bytes.begin(), bytes.begin() + width);
+    if (address.offset + encoded.width > static_cast<int>(memoryImageSize)) {
+        return -1;
     }
+    const std::array<uint8_t, 8> bytes = bytesInOrder(encoded.span(), reversedOrder());
     std::lock_guard images(imageLock_);
-    std::memcpy(memoryImage(parameterArea) + address.offset, bytes.data(), static_cast<std::size_t>(width));
+    std::memcpy(memoryImage(parameterArea) + address.offset, bytes.data(), static_cast<std::size_t>(encoded.width));
     return 0;
 }
 
@@ -468,27 +459,15 @@ bool CSerialConnection::readProtocolRecordPlain(const std::vector<comm_element>&
             }
         }
         if (!relative) {
-            switch (size) {
-            case 1:
-                out[at] = static_cast<uint8_t>(truncateToInt32(value));
-                break;
-            case 2:
-                platform::storeLittleEndian(out + at, static_cast<int16_t>(truncateToInt32(value)));
-                break;
-            case 4:
-                if (element.forcedType == forcedFloat) {
-                    platform::storeLittleEndian(out + at, platform::floatBits(static_cast<float>(value)));
-                } else {
-                    platform::storeLittleEndian(out + at, truncateToInt32(value));
-                }
-                break;
-            case 8:
-                if (element.forcedType == forcedDouble) {
-                    platform::storeLittleEndian(out + at, platform::doubleBits(value));
-                }
-                break;
-            default:
-                break;
+            // The record keeps the value as the element's own type; a value it cannot hold, or
+            // none, is the type's no-value marker.
+            const ValueLayout layout{element.typeIndex, static_cast<int>(size), element.forcedType, 0};
+            EncodedValue encoded = encodeStoredNumber(layout, value);
+            if (!encoded) {
+                encoded = noValueMarker(layout);
+            }
+            if (encoded.width == static_cast<int>(size)) {
+                std::memcpy(out + at, encoded.bytes.data(), size);
             }
         }
         at += size;

@@ -2,6 +2,7 @@
 
 #include "common/values/CCommInterface.h"
 #include "common/values/ElementAddress.h"
+#include "interfaces/ElementValueCodec.h"
 #include "platform/ByteOrder.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Numbers.h"
@@ -57,6 +58,20 @@ std::size_t widthOf(const comm_element& element, bool bit) {
     default:
         return 4;
     }
+}
+
+// How the library keeps an element of a whole type: as its own C type of the width it touches; a
+// DOUBLE always as eight bytes.
+// A FLOAT as the float it is forced to, or as the library's integer of its kind: 32 or 16 bits.
+ValueLayout imageLayout(const comm_element& element) {
+    if (element.typeIndex == typeFloat) {
+        if (element.forcedType == forcedFloat) {
+            return {structFloat, 4, forcedTypeFloat, 0};
+        }
+        return isWideFloatKind(element.kindIndex) ? ValueLayout{structLong, 4, 0, 0} : ValueLayout{structShort, 2, 0, 0};
+    }
+    const int width = static_cast<int>(widthOf(element, false));
+    return {element.typeIndex, width, element.typeIndex == typeDouble ? forcedTypeDouble : 0, 0};
 }
 
 } // namespace
@@ -181,22 +196,14 @@ void CSimConnection::readValue(const comm_element& element, double& value) {
     switch (element.typeIndex) {
     case typeByte:
     case typeChar:
-        value = at[0];
-        return;
     case typeShort:
-        value = load<int16_t>(at);
-        return;
     case typeUShort:
-        value = load<uint16_t>(at);
-        return;
     case typeLong:
-        value = load<int32_t>(at);
-        return;
     case typeULong:
-        value = load<uint32_t>(at);
-        return;
     case typeDouble:
-        value = load<double>(at);
+        // The library keeps each as its own C type: a CHAR of 0xFB is -5, a ULONG of 3000000000
+        // no negative number.
+        value = storedNumber(imageLayout(element), {at, widthOf(element, false)}).value_or(0.0);
         return;
     case typeFloat: {
         const bool wide = isWideFloatKind(element.kindIndex);
@@ -249,43 +256,33 @@ int32_t CSimConnection::writeValue(const comm_element& element, double value, st
         notify(where, at, *address.bit);
         return 0;
     }
+    // A value the element's bytes cannot hold is refused, never wrapped into another one.
+    auto storeNumber = [&](int32_t sizeCode) {
+        const EncodedValue bytes = encodeStoredNumber(imageLayout(element), value);
+        if (!bytes) {
+            return -1;
+        }
+        std::memcpy(at, bytes.bytes.data(), static_cast<std::size_t>(bytes.width));
+        notify(where, at, sizeCode);
+        return 0;
+    };
     switch (element.typeIndex) {
     case typeByte:
     case typeChar:
-        store(at, static_cast<uint8_t>(truncateToInt32(value)));
-        notify(where, at, sizeByte);
-        break;
+        return storeNumber(sizeByte);
     case typeShort:
     case typeUShort:
-        store(at, static_cast<uint16_t>(truncateToInt32(value)));
-        notify(where, at, sizeShort);
-        break;
+        return storeNumber(sizeShort);
     case typeLong:
-        store(at, truncateToInt32(value));
-        notify(where, at, sizeLong);
-        break;
     case typeULong:
-        store(at, static_cast<uint32_t>(platform::truncateToInt64(value)));
-        notify(where, at, sizeLong);
-        break;
+        return storeNumber(sizeLong);
     case typeFloat:
-        if (element.forcedType == forcedFloat) {
-            store(at, static_cast<float>(value));
-            notify(where, at, sizeLong);
-        } else if (isWideFloatKind(element.kindIndex)) {
-            store(at, truncateToInt32(value));
-            notify(where, at, sizeLong);
-        } else {
-            store(at, static_cast<int16_t>(truncateToInt32(value)));
-            notify(where, at, sizeShort);
-        }
-        break;
+        return storeNumber(element.forcedType == forcedFloat || isWideFloatKind(element.kindIndex) ? sizeLong
+                                                                                                  : sizeShort);
     case typeDouble:
         // Eight bytes whether or not the element is forced to double: there is no other way to
         // keep a DOUBLE, and dropping the write would report a value the image never got.
-        store(at, value);
-        notify(where, at, sizeDouble);
-        break;
+        return storeNumber(sizeDouble);
     default:
         break;
     }

@@ -1,5 +1,6 @@
 #include "common/values/CCommInterface.h"
 
+#include "common/values/ElementAddress.h"
 #include "common/values/ElementCodes.h"
 #include "common/values/TextWriting.h"
 #include "fundel/Fundel.h"
@@ -249,6 +250,13 @@ int32_t CCommInterface::writeLong(int32_t id, int32_t value) {
 
 int32_t CCommInterface::writeDouble(int32_t id, double value) {
     return onElement(id, [&](const comm_element& element) {
+        // Held to what the element's bytes hold, on every connection: a value beyond it would
+        // reach the controller wrapped into another one.
+        const ElementAddress address = parseElementAddress(element);
+        const ValueLayout layout = elementValueLayout(element, address);
+        if (!address.bit && storedBounds(layout) && !encodeElementValue(layout, value)) {
+            return valueOutsideType;
+        }
         if (element.kindIndex == kindPar || element.kindIndex == kindSystem) {
             parameterWritePending_ = true;
             pendingSince_ = platform::clock().tickCount();

@@ -115,6 +115,8 @@ public:
     // What a write answers that the record panel's playback kept from the controller: the value was
     // not written, but the parameter write stays marked, so that the parameters are read back.
     static constexpr int32_t notWrittenInPlayback = -3;
+    // What a write answers for a value the element's bytes cannot hold: nothing was written.
+    static constexpr int32_t valueOutsideType = -4;
 
     // Reads "struct.lst" of the project's run folder. `connection` and `engine` may be null and
     // must outlive the interface. With an engine, the run's struct_tables must live: the burst
@@ -135,7 +137,8 @@ public:
     virtual int32_t writeShort(int32_t id, int16_t value);
     virtual int32_t writeLong(int32_t id, int32_t value);
     // Marks a write to a parameter or system parameter; writes only while the record panel
-    // receives, else answers notWrittenInPlayback.
+    // receives, else answers notWrittenInPlayback; a value the element cannot hold answers
+    // valueOutsideType.
     virtual int32_t writeDouble(int32_t id, double value);
     // Fills `text` with the element's text and its end, an empty text without connection; for an
     // id without descriptor `text` is left without any byte.
@@ -233,9 +236,10 @@ public:
 
     // --- Parameter files (CCommInterfaceParameters.cpp) ----------------------------------------
 
-    // `length`: the parameter image's length.
-    void loadParameterFile(const char* path, int length);
-    void importParametersXml(const char* path, int length);
+    // `length`: the parameter image's length. Both answer the number of the file's values that were
+    // refused (out of the element's range or type) and replaced by the standard value.
+    int loadParameterFile(const char* path, int length);
+    int importParametersXml(const char* path, int length);
     void saveParameters(int length);
 
 private:

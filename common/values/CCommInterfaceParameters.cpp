@@ -2,6 +2,7 @@
 
 #include "common/values/ElementCodes.h"
 #include "fundel/Fundel.h"
+#include "interfaces/ElementValueCodec.h"
 #include "interfaces/StructValueForm.h"
 #include "platform/ByteOrder.h"
 #include "platform/Codec.h"
@@ -10,12 +11,14 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <list>
 #include <optional>
 #include <set>
+#include <span>
 
 using namespace elementcode;
 
@@ -60,15 +63,6 @@ template <typename T> void storeNumber(uint8_t* at, T value, bool reversed) {
         std::reverse(bytes, bytes + sizeof(T));
     }
     std::memcpy(at, bytes, sizeof(T));
-}
-
-template <typename T> T loadNumber(const uint8_t* at, bool reversed) {
-    uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, at, sizeof(T));
-    if (reversed) {
-        std::reverse(bytes, bytes + sizeof(T));
-    }
-    return platform::loadLittleEndian<T>(bytes);
 }
 
 bool takesPart(const struct_entry& entry, bool systemParameters, bool processValues) {
@@ -229,9 +223,9 @@ private:
 
 } // namespace
 
-void CCommInterface::loadParameterFile(const char* path, int length) {
+int CCommInterface::loadParameterFile(const char* path, int length) {
     if (!connection_ || !path) {
-        return;
+        return 0;
     }
     const std::string_view name = path;
     const bool par = endsWith(name, ".par");
@@ -277,15 +271,13 @@ void CCommInterface::loadParameterFile(const char* path, int length) {
         }
     }
     connection_->endTransfer();
-    if (xml) {
-        importParametersXml(path, length);
-    }
+    return xml ? importParametersXml(path, length) : 0;
 }
 
-void CCommInterface::importParametersXml(const char* path, int length) {
+int CCommInterface::importParametersXml(const char* path, int length) {
     ProtocolPlugInAnswers* plugIn = options_.protocolPlugIn.get();
     if (!connection_ || !plugIn || !path) {
-        return;
+        return 0;
     }
     const bool reversed = connection_->memoryFormat == 1;
     std::vector<uint8_t> parameters(blockSize, 0);
@@ -305,7 +297,7 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         if (imported == -1) {
             FileMessages(options_, path).raiseMessage(messageFileMissing);
         }
-        return;
+        return 0;
     }
     const bool processValues = plugIn->procsExport() != 0;
 
@@ -320,13 +312,13 @@ void CCommInterface::importParametersXml(const char* path, int length) {
     ProtocolWindow* window = options_.window.get();
     if (version != projectVersion) {
         if (!window || !window->askQuestion(questionVersion)) {
-            return;
+            return 0;
         }
         version = static_cast<int16_t>(projectVersion);
     }
     if (deviceId != projectDeviceId) {
         if (!window || !window->askQuestion(questionDeviceId)) {
-            return;
+            return 0;
         }
         deviceId = static_cast<int16_t>(projectDeviceId);
     }
@@ -336,6 +328,7 @@ void CCommInterface::importParametersXml(const char* path, int length) {
     bool processImported = false;
     const NoValueMarkers markers = plugIn->noValueMarkers();
     std::vector<std::string> cutTexts;
+    int refused = 0;
     for (const struct_entry& entry : structEntries_) {
         if (!takesPart(entry, systemParameters, processValues)) {
             continue;
@@ -372,6 +365,7 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         } else {
             if (plugIn->refusesValue(entry.path, found->value)) {
                 found->value = standardValue();
+                ++refused;
             }
             text = found->value;
         }
@@ -381,9 +375,6 @@ void CCommInterface::importParametersXml(const char* path, int length) {
                                                    : parameters)
                           .data() +
                       offset;
-        // Taken as 64 bits and cut: an unsigned long above 2^31 keeps its bits instead of stopping
-        // at the largest signed value.
-        const auto integer = static_cast<int32_t>(platform::atoi64C(narrow(text)));
         int16_t forcedType = 0;
         if (const auto value = values_.find(entry.id); value != values_.end()) {
             forcedType = value->second.forcedType;
@@ -392,12 +383,6 @@ void CCommInterface::importParametersXml(const char* path, int length) {
         switch (withoutValue ? -1 : entry.type) {
         case -1:
             storeNoValue(at, entry, forcedType, markers, reversed);
-            break;
-        case typeByte:
-        case typeChar:
-            if (size >= 1) {
-                at[0] = static_cast<uint8_t>(integer);
-            }
             break;
         case typeString: {
             // The save writes an empty text as one blank, which must come back empty.
@@ -420,22 +405,19 @@ void CCommInterface::importParametersXml(const char* path, int length) {
             std::memcpy(at, bytes.data(), std::min(size, bytes.size()));
             break;
         }
-        case typeShort:
-        case typeUShort:
-            if (size >= 2) {
-                storeNumber(at, static_cast<int16_t>(integer), reversed);
+        default: {
+            // The file holds an integer's steps, or the float's or the double's number: the
+            // element's own type keeps it. One its bytes cannot hold goes as no value, never
+            // wrapped into another one.
+            const EncodedValue encoded = encodeStoredNumber({entry.type, static_cast<int>(size), forcedType, 0},
+                                                            platform::atofC(std::u16string_view(text)));
+            if (encoded) {
+                std::memcpy(at, bytesInOrder(encoded.span(), reversed).data(), encoded.span().size());
+            } else {
+                storeNoValue(at, entry, forcedType, markers, reversed);
             }
             break;
-        default:
-            if (forcedType == forcedDouble && size >= 8) {
-                storeNumber(at, platform::doubleBits(platform::atofC(std::u16string_view(text))), reversed);
-            } else if (valueFormOf(entry.type, static_cast<int>(size), forcedType) == valueFormFloat) {
-                storeNumber(at, platform::floatBits(static_cast<float>(platform::atofC(std::u16string_view(text)))),
-                            reversed);
-            } else if (size >= 4) {
-                storeNumber(at, integer, reversed);
-            }
-            break;
+        }
         }
         if (entry.kind == kindProcess) {
             processImported = true;
@@ -532,6 +514,7 @@ void CCommInterface::importParametersXml(const char* path, int length) {
             window->raiseMessage(messageError, "");
         }
     }
+    return refused;
 }
 
 void CCommInterface::saveParameters(int /*length*/) {
@@ -586,23 +569,7 @@ void CCommInterface::saveParameters(int /*length*/) {
         }
         std::string number;
         std::u16string text;
-        const auto fits = [&](std::size_t width) { return size >= width; };
         switch (entry.type) {
-        case typeByte:
-            number = std::to_string(at[0]);
-            break;
-        case typeChar:
-            number = std::to_string(static_cast<int8_t>(at[0]));
-            break;
-        case typeShort:
-            number = fits(2) ? std::to_string(loadNumber<int16_t>(at, reversed)) : "0";
-            break;
-        case typeUShort:
-            number = fits(2) ? std::to_string(loadNumber<uint16_t>(at, reversed)) : "0";
-            break;
-        case typeULong:
-            number = fits(4) ? std::to_string(loadNumber<uint32_t>(at, reversed)) : "0";
-            break;
         case typeString:
             if (code == 1) {
                 std::u16string units;
@@ -625,15 +592,22 @@ void CCommInterface::saveParameters(int /*length*/) {
                 text.assign(1, u' ');
             }
             break;
-        default:
-            if (valueFormOf(entry.type, static_cast<int>(size), forcedType) == valueFormFloat && fits(4)) {
-                number = exactFloatText(platform::floatFromBits(loadNumber<uint32_t>(at, reversed)));
-            } else if (forcedType == forcedDouble && fits(8)) {
-                number = exactDoubleText(platform::doubleFromBits(loadNumber<uint64_t>(at, reversed)));
+        default: {
+            // The number as the element's own type holds it.
+            const ValueLayout layout{entry.type, static_cast<int>(size), forcedType, 0};
+            const std::optional<double> stored =
+                size <= 8 ? storedNumber(layout, bytesInOrder({at, size}, reversed)) : std::nullopt;
+            if (!stored) {
+                number = "0";
+            } else if (layout.form() == valueFormFloat) {
+                number = exactFloatText(static_cast<float>(*stored));
+            } else if (layout.form() == valueFormDouble) {
+                number = exactDoubleText(*stored);
             } else {
-                number = fits(4) ? std::to_string(loadNumber<int32_t>(at, reversed)) : "0";
+                number = platform::formatC("%.0f", *stored);
             }
             break;
+        }
         }
         parValue value;
         value.path = entry.path;

@@ -32,3 +32,13 @@ double scaleForController(double value, const ElementAddress& address, int16_t f
     }
     return std::trunc(value);
 }
+
+ValueLayout elementValueLayout(const comm_element& element, const ElementAddress& address) {
+    int decimals = 0;
+    if (element.forcedType != 6 && element.forcedType != 7 && address.scale > 0.0) {
+        for (double k = 1.0; k * address.scale < 1.0 && decimals < 18; k *= 10.0) {
+            ++decimals;
+        }
+    }
+    return {element.typeIndex, element.size, element.forcedType, decimals};
+}

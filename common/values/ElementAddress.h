@@ -3,6 +3,7 @@
 // The address text of an element as the connection kinds that keep the controller's images read
 // it: "120", "34/3" (bit 3 of the byte at 34), "200,0.1" (scale 0.1).
 
+#include "interfaces/ElementValueCodec.h"
 #include "interfaces/PlugInHost.h"
 
 #include <cstdint>
@@ -46,3 +47,7 @@ ElementAddress parseElementAddress(const comm_element& element, BitRule rule = B
 // a scale other than 1 makes the value a whole number of steps; a positive scale below 1 first
 // multiplies it by 10 for each decimal the scale has.
 double scaleForController(double value, const ElementAddress& address, int16_t forcedType);
+
+// The layout of an element's value as its struct.lst line gives it, counted in the steps of its
+// scale (",0.1": one decimal): what every write holds the value to.
+ValueLayout elementValueLayout(const comm_element& element, const ElementAddress& address);

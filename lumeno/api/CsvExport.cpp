@@ -1,7 +1,7 @@
 #include "lumeno/api/CsvExport.h"
 
 #include "interfaces/RecordTime.h"
-#include "interfaces/StructValueForm.h"
+#include "interfaces/ElementValueCodec.h"
 #include "interfaces/gid_vec.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/Element.h"
@@ -45,12 +45,6 @@ std::string encodedNarrow(std::string_view text, const CsvOptions& options) {
     return writesUtf8(options) ? platform::windows1252ToUtf8(text) : std::string(text);
 }
 
-// A text field: trailing blanks are padding, not part of the text.
-std::u16string withoutTrailingBlanks(std::u16string text) {
-    text.erase(std::min(text.size(), text.find_last_not_of(u' ') + 1));
-    return text;
-}
-
 // The column's bytes of the record; empty when they do not lie wholly inside it.
 std::span<const uint8_t> valueBytes(const CsvColumn& column, std::span<const uint8_t> record) {
     if (column.offset < 0 || column.size <= 0) {
@@ -72,36 +66,23 @@ uint32_t unsignedValue(std::span<const uint8_t> bytes) {
     return value;
 }
 
-bool holdsFloat(const Element& element) {
-    return valueFormOf(structFloat, 4, element.getForcedType()) == valueFormFloat;
+// How the record keeps the element's value: as the element's own C type, by its sign and size.
+ValueLayout recordLayout(Element& element, std::size_t size) {
+    return cTypeLayout(element.isSigned() != 0, static_cast<int>(size), element.getForcedType(),
+                       std::max(element.getDecimals(), 0));
 }
 
 // The number of a numeric element's bytes, in display units; none for a size no number has.
 std::optional<double> numericValue(Element& element, std::span<const uint8_t> bytes) {
-    double x = 0.0;
-    switch (bytes.size()) {
-    case 1:
-        x = bytes[0];
-        break;
-    case 2:
-        x = platform::loadLittleEndian<int16_t>(bytes.data());
-        break;
-    case 4:
-        // Four bytes are listed as a FLOAT whether they hold a float or the controller's integer.
-        x = holdsFloat(element) ? platform::floatFromBits(platform::loadLittleEndian<uint32_t>(bytes.data()))
-                                : platform::loadLittleEndian<int32_t>(bytes.data());
-        break;
-    case 8:
-        x = platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(bytes.data()));
-        break;
-    default:
+    std::optional<double> x = storedNumber(recordLayout(element, bytes.size()), bytes);
+    if (!x) {
         return std::nullopt;
     }
     for (int32_t d = 0; d < element.getDecimals(); ++d) {
-        x *= 0.1;
+        *x *= 0.1;
     }
     if (bytes.size() <= 2) {
-        x = static_cast<float>(x);
+        x = static_cast<float>(*x);
     }
     return x;
 }
@@ -135,7 +116,7 @@ std::string binaryField(Element& element, std::span<const uint8_t> bytes, const 
     }
     if (element.getNumSel() > 0) {
         const int value = bytes[0];
-        return options.selectionTexts ? encoded(withoutTrailingBlanks(element.getSelTextW(value)), options)
+        return options.selectionTexts ? encoded(element.getSelTextW(value), options)
                                       : std::to_string(value);
     }
     const auto* binary = dynamic_cast<const EBin*>(&element);
@@ -171,15 +152,17 @@ std::string stringField(std::span<const uint8_t> bytes, const CsvOptions& option
     if (bytes.size() > 1 && std::all_of(bytes.begin(), bytes.end() - 1, [](uint8_t b) { return b == '-'; })) {
         return {};
     }
-    return encoded(withoutTrailingBlanks(controllerText(bytes, options.textCoding)), options);
+    // The text as it stands; an empty one is one blank, so that a reader tells it from a field
+    // without value.
+    const std::u16string text = controllerText(bytes, options.textCoding);
+    return text.empty() ? std::string(" ") : encoded(text, options);
 }
 
 // Whether the bytes are the no-value marker that the recorder writes where the controller sent no
-// value: that of the element's width and sign (the long marker for a time or a date), the float
-// marker of a forced float or a double. A bit field's bytes all set are a marker only where the
-// field has fewer bits than its bytes hold: no value of the field sets the others.
+// value: that of the element's own type (the long marker for a time or a date). A bit field's bytes
+// all set are a marker only where the field has fewer bits than its bytes hold: no value of the
+// field sets the others.
 bool holdsNoValueMarker(Element& element, std::span<const uint8_t> bytes) {
-    const uint32_t bits = unsignedValue(bytes);
     if (element.getElemType() == binaryElement) {
         const auto* binary = dynamic_cast<const EBin*>(&element);
         if (binary && binary->bitCount() > 0) {
@@ -187,22 +170,7 @@ bool holdsNoValueMarker(Element& element, std::span<const uint8_t> bytes) {
             return allSet && bytes.size() <= 4 && binary->bitCount() < 8 * bytes.size();
         }
     }
-    const bool isSignedType = element.isSigned() != 0;
-    switch (bytes.size()) {
-    case 1:
-        return bits == (isSignedType ? 0x80U : 0xFFU);
-    case 2:
-        return bits == (isSignedType ? 0x8000U : 0xFFFFU);
-    case 4:
-        if (holdsFloat(element)) {
-            return platform::floatFromBits(bits) == static_cast<float>(noFloatValue);
-        }
-        return bits == 0x80000000U || (!isSignedType && bits == 0xFFFFFFFFU);
-    case 8:
-        return platform::doubleFromBits(platform::loadLittleEndian<uint64_t>(bytes.data())) == noFloatValue;
-    default:
-        return false;
-    }
+    return holdsNoValueMarker(recordLayout(element, bytes.size()), bytes);
 }
 
 std::string valueField(const CsvColumn& column, std::span<const uint8_t> record, const CsvOptions& options) {
@@ -247,9 +215,9 @@ bool isCsvSelected(const Element& element, uint16_t groupMask) {
 
 std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask, const CsvOptions& options) {
     const char separator = separatorOf(options);
-    std::string names =
-        encoded(dlgTexts().getText("Datum"), options) + separator + encoded(dlgTexts().getText("Zeit"), options);
-    std::string units = std::string("[-]") + separator + "[-]";
+    std::string names = encoded(dlgTexts().getText("Datum"), options) + separator +
+                        encoded(dlgTexts().getText("Zeit"), options) + separator;
+    std::string units = std::string("[-]") + separator + "[-]" + separator;
     std::map<std::string, int> bearers;
     for (const CsvColumn& column : columns) {
         if (isCsvSelected(*column.element, groupMask)) {
@@ -261,12 +229,12 @@ std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask,
             continue;
         }
         const std::string& name = column.element->getName();
-        names += separator + encodedNarrow(bearers[name] > 1 && !column.path.empty() ? column.path : name, options);
+        names += encodedNarrow(bearers[name] > 1 && !column.path.empty() ? column.path : name, options) + separator;
         std::u16string unit = column.element->getUnit(0);
         if (unit == u" ") {
             unit = u"-";
         }
-        units += separator + ("[" + encoded(unit, options) + "]");
+        units += "[" + encoded(unit, options) + "]" + separator;
     }
     return names + lineEnd + units + lineEnd;
 }
@@ -284,10 +252,12 @@ std::string csvLine(const std::vector<CsvColumn>& columns, uint16_t groupMask, s
     } else {
         line += separator;
     }
+    // Every field, the last one too, is followed by the separator.
+    line += separator;
     for (const CsvColumn& column : columns) {
         if (isCsvSelected(*column.element, groupMask)) {
-            line += separator;
             line += valueField(column, record, options);
+            line += separator;
         }
     }
     return line + lineEnd;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The CSV text of a recording: two header lines, then one line per record with its date, its time
-// of day and the value of every element of the export list that the group mask selects. The
-// separator stands between the fields, not after the last; lines end with CR LF. The whole file is
+// of day and the value of every element of the export list that the group mask selects. Every
+// field, the last one too, is followed by the separator; lines end with CR LF. The whole file is
 // in one encoding: UTF-8 when the controller keeps its texts as 16-bit characters or UTF-8, else
 // Windows-1252, the code page of the controller's texts and of every other text of the program.
 
@@ -47,7 +47,8 @@ std::string csvHeader(const std::vector<CsvColumn>& columns, uint16_t groupMask,
 
 // The line of one record (8 bytes of time stamp, then the values). A value that the record does
 // not hold wholly, or of a size that no number has, leaves its field empty, so that the columns
-// stay under their heads. A text (a string's value, a selection text) is written without the blanks
-// that pad it at its end; an empty text leaves its field empty.
+// stay under their heads. A number is read as the element's own type (its sign and size, or the
+// float it is forced to). A text (a string's value, a selection text) is written as it stands, an
+// empty one as one blank; a value the controller did not send leaves its field empty.
 std::string csvLine(const std::vector<CsvColumn>& columns, uint16_t groupMask, std::span<const uint8_t> record,
                     const CsvOptions& options);

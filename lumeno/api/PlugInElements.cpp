@@ -5,6 +5,7 @@
 #include "interfaces/PlugInServices.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/ElementValueCodec.h"
 #include "lumeno/api/ElementPath.h"
 #include "lumeno/api/ParameterProtocol.h"
 #include "lumeno/codegen/EmbDisplay.h"
@@ -69,14 +70,15 @@ short checkNumeric(Element& element, std::string_view path, std::string_view tex
     const int32_t decimals = element.getDecimals();
     // A value may begin with a digit or "-" only: "+5" is no entry of a value.
     const bool signOk = !text.empty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '-');
-    const auto within = [&](double x) { return signOk && x >= element.getLow() && x <= element.getHigh(); };
-    // The number at the text's start, 0 when there is none.
+    // The number at the text's start, 0 when there is none: the value in the controller's steps.
     const double entered = platform::atofC(text);
-    if (within(divideByTens(entered, decimals))) {
-        return 0;
-    }
-    // The same number as the controller stores it: a text beyond the C type wraps as the target does.
-    if (within(divideByTens(element.castToCType(entered), decimals))) {
+    // Held to the element's range and to what its type holds: a number beyond the type is refused,
+    // never wrapped into one that passes.
+    const ValueLayout layout =
+        cTypeLayout(element.isSigned() != 0, element.getByteSize(), element.getForcedType(), 0);
+    const double value = divideByTens(entered, decimals);
+    const bool fitsType = !storedBounds(layout) || encodeElementValue(layout, entered);
+    if (signOk && fitsType && value >= element.getLow() && value <= element.getHigh()) {
         return 0;
     }
     // A standard value without value is named as the model names it, never as a number.

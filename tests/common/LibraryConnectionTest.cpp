@@ -15,7 +15,7 @@ using ctrsim::Bytes;
 
 namespace {
 
-enum : int32_t { BYTE = 0, FLOAT = 1, STRING = 2, TIME = 4, SHORT = 5, LONG = 6, DOUBLE = 7 };
+enum : int32_t { BYTE = 0, FLOAT = 1, STRING = 2, TIME = 4, SHORT = 5, LONG = 6, DOUBLE = 7, CHAR = 8, USHORT = 9, ULONG = 10 };
 enum : int32_t { PAR = 4, DI = 6, DO = 7, AI = 8, AO = 9, FLAG = 17, PROCESS = 19, SYSTEM = 21 };
 
 uint32_t word(const Bytes& data, std::size_t at) {
@@ -323,6 +323,45 @@ TEST(LibraryConnection, OfflineReadsHaveNoValueAndOnlyParameterWritesAreKept) {
     EXPECT_EQ(rig.connection->readString(serialElement(STRING, AI, 5, "0", 0), text, 5), 0);
     EXPECT_STREQ(text, "----");
     EXPECT_EQ(rig.connection->writeString(serialElement(STRING, AO, 4, "0", 0), "ab"), -1);
+}
+
+// Each integer type is kept and read as its own: 3000000000 is no negative number, 0xFB of a signed
+// byte is -5; a value the type cannot hold is refused, never wrapped (300 on a byte would be 44).
+TEST(LibraryConnection, EachTypeIsKeptAndReadAsItsOwn) {
+    struct Case {
+        comm_element element;
+        double value;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases{
+        {serialElement(ULONG, PAR, 4, "20", 2), 3000000000.0, {0x00, 0x5E, 0xD0, 0xB2}},
+        {serialElement(USHORT, PAR, 2, "24", 2), 40000, {0x40, 0x9C}},
+        {serialElement(CHAR, PAR, 1, "26", 2), -5, {0xFB}},
+        {serialElement(BYTE, PAR, 1, "27", 2), 251, {0xFB}},
+    };
+    LibraryRig offline;
+    uint8_t* image = offline.connection->memoryImage(CConnection::parameterArea);
+    for (const Case& c : cases) {
+        EXPECT_EQ(offline.connection->writeValue(c.element, c.value, "x"), 0) << c.value;
+        const auto at = static_cast<std::size_t>(std::stoi(c.element.address));
+        EXPECT_EQ(Bytes(image + at, image + at + c.bytes.size()), c.bytes) << c.value;
+    }
+    for (const auto& [element, value] : std::vector<std::pair<comm_element, double>>{
+             {serialElement(BYTE, PAR, 1, "27", 2), 300},
+             {serialElement(CHAR, PAR, 1, "26", 2), 128},
+             {serialElement(USHORT, PAR, 2, "24", 2), 65536},
+             {serialElement(ULONG, PAR, 4, "20", 2), 4294967296.0}}) {
+        EXPECT_EQ(offline.connection->writeValue(element, value, "x"), -1) << value;
+    }
+    EXPECT_EQ(Bytes(image + 20, image + 28), Bytes({0x00, 0x5E, 0xD0, 0xB2, 0x40, 0x9C, 0xFB, 0xFB}));
+
+    LibraryRig rig(ctrsim::demoBusState(), busHead(), true);
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    std::memcpy(rig.connection->memoryImage(CConnection::parameterArea) + 20, image + 20, 8);
+    for (const Case& c : cases) {
+        EXPECT_EQ(rig.read(c.element), c.value) << c.element.address;
+    }
 }
 
 TEST(LibraryConnection, AMissingLibraryLeavesTheConnectionOfflineWithMessage10009) {

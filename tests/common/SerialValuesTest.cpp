@@ -284,6 +284,7 @@ TEST(SerialValues, ParametersAreWrittenIntoTheImageInEveryIntegerWidth) {
         {serialElement(tUShort, kPar, 2, "14", 2), 65535, {0xFF, 0xFF}},
         {serialElement(tLong, kPar, 4, "16", 2), -2, {0xFE, 0xFF, 0xFF, 0xFF}},
         {serialElement(tULong, kPar, 4, "16", 2), 7, {7, 0, 0, 0}},
+        {serialElement(tULong, kPar, 4, "16", 2), 3000000000.0, {0x00, 0x5E, 0xD0, 0xB2}},
         {serialElement(tChar, kPar, 1, "20", 2), -1, {0xFF}},
         {serialElement(tDouble, kPar, 8, "24", 2), 3, {3, 0, 0, 0}},
     };
@@ -297,6 +298,30 @@ TEST(SerialValues, ParametersAreWrittenIntoTheImageInEveryIntegerWidth) {
         const int32_t offset = CConnection::imageOffset(c.element);
         EXPECT_EQ(Bytes(image + offset, image + offset + c.expected.size()), c.expected);
     }
+    EXPECT_TRUE(rig.requestsOf(137).empty());
+    EXPECT_TRUE(rig.requestsOf(138).empty());
+}
+
+// A value the element's bytes cannot hold is refused and nothing is sent: 300 on a byte would
+// reach the controller as 44.
+TEST(SerialValues, AValueItsTypeCannotHoldIsRefusedNotWrapped) {
+    SerialRig rig;
+    ASSERT_TRUE(rig.online());
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    rig.controller.clearRequests();
+    const uint8_t* image = rig.connection->memoryImage(CConnection::parameterArea);
+    const Bytes before(image, image + 32);
+    const std::pair<comm_element, double> cases[] = {
+        {serialElement(tByte, kPar, 1, "12", 2), 300},         {serialElement(tChar, kPar, 1, "20", 2), -129},
+        {serialElement(tUShort, kPar, 2, "14", 2), 65536},     {serialElement(tShort, kPar, 2, "14", 2), 32768},
+        {serialElement(tULong, kPar, 4, "16", 2), 4294967296.0}, {serialElement(tULong, kPar, 4, "16", 2), -1},
+        {serialElement(tByte, kFlag, 1, "4", 1), 256},
+    };
+    for (const auto& [element, value] : cases) {
+        SCOPED_TRACE(element.address + " " + std::to_string(value));
+        EXPECT_EQ(rig.connection->writeValue(element, value, "test"), -1);
+    }
+    EXPECT_EQ(Bytes(image, image + 32), before);
     EXPECT_TRUE(rig.requestsOf(137).empty());
     EXPECT_TRUE(rig.requestsOf(138).empty());
 }

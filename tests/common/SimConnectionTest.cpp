@@ -14,7 +14,7 @@
 
 namespace {
 
-enum Type { BYTE = 0, FLOAT = 1, STRING = 2, DATE = 3, TIME = 4, SHORT = 5, LONG = 6, DOUBLE = 7, ULONG = 10 };
+enum Type { BYTE = 0, FLOAT = 1, STRING = 2, DATE = 3, TIME = 4, SHORT = 5, LONG = 6, DOUBLE = 7, CHAR = 8, USHORT = 9, ULONG = 10 };
 enum Kind { PAR = 4, DI = 6, DO = 7, AI = 8, CNT = 10, FLAG = 17, PROCESS = 19 };
 
 struct Change {
@@ -169,7 +169,8 @@ TEST_F(SimConnection, WritesKeepEachTypeInItsWidth) {
     std::vector<uint8_t> doubleBytes(8);
     std::memcpy(doubleBytes.data(), &wide, 8);
     const std::vector<Case> cases{
-        {element(BYTE, PAR, 2, "0", 1), 300, -1, {44}},
+        {element(BYTE, PAR, 2, "0", 1), 255, -1, {0xFF}},
+        {element(CHAR, PAR, 2, "0", 1), -5, -1, {0xFB}},
         {element(SHORT, PAR, 2, "0", 2), -2, -2, {0xFE, 0xFF}},
         {element(ULONG, PAR, 2, "0"), 4294967295.0, -4, {0xFF, 0xFF, 0xFF, 0xFF}},
         {element(FLOAT, CNT, 0, "0"), 70000, -4, bytesOf(70000, 4)},
@@ -188,6 +189,33 @@ TEST_F(SimConnection, WritesKeepEachTypeInItsWidth) {
     }
 }
 
+// A value the element's bytes cannot hold is refused: 300 on a byte would reach the library as 44.
+TEST_F(SimConnection, AValueItsTypeCannotHoldIsRefusedNotWrapped) {
+    struct Case {
+        comm_element e;
+        double value;
+    };
+    const std::vector<Case> cases{
+        {element(BYTE, PAR, 2, "0", 1), 300},        {element(BYTE, PAR, 2, "0", 1), -1},
+        {element(CHAR, PAR, 2, "0", 1), 128},        {element(USHORT, PAR, 2, "0", 2), 65536},
+        {element(SHORT, PAR, 2, "0", 2), -32769},    {element(ULONG, PAR, 2, "0"), 4294967296.0},
+        {element(LONG, PAR, 2, "0"), 2147483648.0},  {element(FLOAT, AI, 0, "0", 2), 40000},
+        {element(FLOAT, PAR, 2, "0,0.1"), 1e9},
+    };
+    for (const Case& c : cases) {
+        longHead();
+        changes.clear();
+        const std::vector<uint8_t> before(connection.memoryImage(CConnection::parameterArea),
+                                          connection.memoryImage(CConnection::parameterArea) + 8);
+        EXPECT_EQ(connection.writeValue(c.e, c.value, "test"), -1) << c.value;
+        EXPECT_TRUE(changes.empty()) << c.value;
+        EXPECT_EQ(std::vector<uint8_t>(connection.memoryImage(CConnection::parameterArea),
+                                       connection.memoryImage(CConnection::parameterArea) + 8),
+                  before)
+            << c.value;
+    }
+}
+
 TEST_F(SimConnection, ReadsFollowTypeKindAndMode) {
     longHead();
     uint8_t* parameters = connection.memoryImage(CConnection::parameterArea);
@@ -202,6 +230,9 @@ TEST_F(SimConnection, ReadsFollowTypeKindAndMode) {
     const uint8_t time[4] = {5, 4, 3, 2};
     std::memcpy(parameters + 12, time, 4);
     parameters[16] = 0xF0;
+    // 3000000000, 40000 and -5: the unsigned and the signed readings of these bytes differ.
+    const uint8_t wide[7] = {0x00, 0x5E, 0xD0, 0xB2, 0x40, 0x9C, 0xFB};
+    std::memcpy(parameters + 20, wide, sizeof wide);
     struct Case {
         comm_element e;
         double mode;
@@ -219,6 +250,10 @@ TEST_F(SimConnection, ReadsFollowTypeKindAndMode) {
         {element(BYTE, DI, 2, "16/4", 1), 0, 1},
         {element(BYTE, DI, 2, "16/3", 1), 0, 0},
         {element(SHORT, PAR, 2, "B"), 0, -1},
+        {element(ULONG, PAR, 2, "20"), 0, 3000000000.0},
+        {element(USHORT, PAR, 2, "24", 2), 0, 40000},
+        {element(CHAR, PAR, 2, "26", 1), 0, -5},
+        {element(BYTE, PAR, 2, "26", 1), 0, 251},
     };
     for (const Case& c : cases) {
         double value = c.mode;

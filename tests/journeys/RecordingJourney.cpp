@@ -301,7 +301,7 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
     EXPECT_FALSE(waitForOtherWindow(beforeExport, 15).empty()) << "the export does not say it is complete";
     EXPECT_TRUE(answerTheNotes(beforeExport)) << "a window of the export stays open";
     std::istringstream lines(text);
-    // Lines end in CR LF; the separator stands between the fields only.
+    // Lines end in CR LF; every field is followed by the separator, the last one too.
     const auto nextLine = [&lines] {
         std::string line;
         std::getline(lines, line);
@@ -311,7 +311,7 @@ TEST_F(Recording, OpenPlayBackToTheEndAndExport) {
         return line;
     };
     const std::string head = nextLine();
-    EXPECT_FALSE(head.empty() || head.back() == ',' || head.back() == ';') << head;
+    EXPECT_TRUE(!head.empty() && (head.back() == ',' || head.back() == ';')) << head;
     const char separator = head.find(';') != std::string::npos ? ';' : ',';
     const std::vector<std::string> columns = cells(head, separator);
     nextLine(); // the units

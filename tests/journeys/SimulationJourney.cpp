@@ -5,6 +5,7 @@
 
 #include "journeys/UserDay.h"
 #include "support/SimulationLibrary.h"
+#include "support/WideTypesModel.h"
 
 #include <signal.h>
 
@@ -24,6 +25,8 @@ const char* const lastRunsWindows = "Modul, SurfaceNr, SurfaceTyp, ModulView: Ro
 // share).
 const ScreenArea levelParts{10, 3, 60, 60};
 const ScreenArea levelField{20, 8, 30, 12};
+// The fields of the wide and the signed parameters.
+const ScreenArea wideFields{195, 170, 130, 65};
 
 } // namespace
 
@@ -70,6 +73,26 @@ TEST_F(Simulation, TheTankDrainsOnScreenAsItsModelSays) {
     ASSERT_TRUE(writeLevel("95")) << "no value dialog on the level";
     EXPECT_TRUE(showsLevel("9.0", 30)) << "the model did not drain the level";
     screenshot("drained-again");
+
+    sendSignal(SIGTERM);
+    EXPECT_EQ(programEnds(), 0) << programErrors();
+}
+
+// An unsigned long of 3000000000, an unsigned short of 40000 and a signed byte of -5 show as the
+// numbers they are, read from the simulation library as their own types.
+TEST_F(Simulation, WideAndSignedTypesShowAsTheNumbersTheyAre) {
+    step("the model with the wide and the signed parameters, built into its simulation library");
+    ASSERT_EQ(addWideTypes(project.path()), "");
+    const TempFolder out;
+    ASSERT_EQ(buildSimulationLibrary(project.path(), out.path()), "");
+    std::ofstream(project / "Windowstates.ascii", std::ios::binary) << lastRunsWindows;
+    startSimulation();
+
+    step("surface 104 shows their standard values");
+    const ScreenArea found = waitUntilShown(
+        drawnSurface(surface104, {"Big32=3000000000", "U16v=40000", "S8=-5"}), wideFields, 60);
+    screenshot("wide-types");
+    EXPECT_FALSE(found.empty()) << "surface 104 does not show 3000000000, 40000 and -5";
 
     sendSignal(SIGTERM);
     EXPECT_EQ(programEnds(), 0) << programErrors();

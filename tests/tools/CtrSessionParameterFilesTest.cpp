@@ -302,3 +302,42 @@ TEST(CtrSessionParameterFiles, TheComparisonProtocolListsUnderItsHeadings) {
     EXPECT_NE(protocol.find("\r\n\tCtrl.Offset (", missing), std::string::npos) << protocol;
     EXPECT_TRUE(protocol.ends_with("(ignoriert)" + dashes + "\r\n\tCtrl.Unknown")) << protocol;
 }
+
+// A file's value beyond what its element's type holds is refused as one beyond the element's range
+// is: message 30069 names the standard value, which the controller gets, the session says which
+// file did not load as it stands and ends with 1. Before, 99999999999 and 4294967295 wrapped into numbers that passed the range check.
+TEST(CtrSessionParameterFiles, AValueBeyondItsRangeOrTypeIsRefusedNotWrapped) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    CtrsimProcess controller({"--serial", "--project", project.path().string(), "--value", "Tank.Level=42.5"});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    auto session = [&](const std::vector<std::string>& steps) {
+        return fetchingSession(project.path(), controller.device(), steps);
+    };
+    const std::filesystem::path file = project / "p.xml";
+    const Outcome saved = session({"--save-params", file.string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::string text = platform::readFileBytes(file).value_or("");
+    const std::regex level("Name=\"Tank\\.Level\" Wert=\"[^\"]*\"");
+    ASSERT_TRUE(std::regex_search(text, level)) << text;
+    struct Case {
+        const char* value;
+        bool refused;
+        const char* read; // in the element's steps of 0.1
+    };
+    const Case cases[] = {
+        {"99999999999", true, "500"}, {"4294967295", true, "500"}, {"1001", true, "500"}, {"333", false, "333"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::filesystem::path other = project / "other.xml";
+        std::ofstream(other, std::ios::binary | std::ios::trunc)
+            << std::regex_replace(text, level, std::string("Name=\"Tank.Level\" Wert=\"") + c.value + "\"");
+        const Outcome sent = session({"--load-params", other.string(), "--send-params", "--read"});
+        EXPECT_EQ(sent.exitCode, c.refused ? 1 : 0) << sent.out << sent.err;
+        // Message 30069 with the standard value and the element.
+        EXPECT_EQ((sent.out + sent.err).find("50.0\nTank.Level") != std::string::npos, c.refused) << sent.out
+                                                                                                 << sent.err;
+        EXPECT_EQ(sent.err.find("--load-params: 1 value(s) of") != std::string::npos, c.refused) << sent.err;
+        EXPECT_NE(sent.out.find(std::string("\tTank.Level\t") + c.read + "\n"), std::string::npos) << sent.out;
+    }
+}

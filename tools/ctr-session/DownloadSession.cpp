@@ -218,7 +218,13 @@ int SessionProtocolServices::runParameterSteps(CCommInterface& comm) {
     const int length = connection ? connection->getStoredParamLength() : 0;
     if (!options_.loadParams.empty()) {
         const std::string path = platform::utf8ToWindows1252(options_.loadParams.string());
-        comm.loadParameterFile(path.c_str(), length);
+        // A value out of its element's range or type went as the standard value, with its message:
+        // the file did not load as it stands.
+        if (const int refused = comm.loadParameterFile(path.c_str(), length); refused > 0) {
+            std::cerr << "ctr-session: --load-params: " << refused << " value(s) of "
+                      << options_.loadParams.string() << " refused; their standard values were taken\n";
+            ++failures;
+        }
     }
     if (!options_.saveParams.empty()) {
         // The library writes the file that the session's host names; a file it did not write keeps

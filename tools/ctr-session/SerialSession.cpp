@@ -2,6 +2,7 @@
 
 #include "common/link/CSerialConnection.h"
 #include "common/record/ctr_engine.h"
+#include "common/values/ElementAddress.h"
 #include "common/values/ElementCodes.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
@@ -98,6 +99,23 @@ void printValues(CCommInterface& comm, const SessionOptions& options) {
                   << (result != 0 || value == noValue ? std::string("novalue") : platform::formatC("%.10g", value))
                   << '\n';
     }
+}
+
+// As the value dialog refuses a value out of range: its message, and what the element holds.
+void reportRefusedWrite(CCommInterface& comm, int32_t id, double value) {
+    constexpr int32_t valueOutOfRange = 30025;
+    std::u16string text;
+    piGetMessageText(valueOutOfRange, text, nullptr, nullptr);
+    std::string holds;
+    if (const auto descriptor = comm.valueTable().find(id); descriptor != comm.valueTable().end()) {
+        const ValueLayout layout =
+            elementValueLayout(descriptor->second, parseElementAddress(descriptor->second));
+        if (const std::optional<StoredBounds> bounds = storedBounds(layout)) {
+            holds = " (the element holds " + boundsText(layout, *bounds) + ")";
+        }
+    }
+    std::cerr << "ctr-session: --write " << id << '=' << platform::formatC("%.10g", value)
+              << " refused: message " << valueOutOfRange << ": " << platform::utf16ToUtf8(text) << holds << '\n';
 }
 
 } // namespace
@@ -276,7 +294,13 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
             failures += afterFetch();
         }
         for (const auto& [id, value] : options.writes) {
-            step("--write", comm.writeDouble(id, value));
+            const int32_t written = comm.writeDouble(id, value);
+            if (written == CCommInterface::valueOutsideType) {
+                reportRefusedWrite(comm, id, value);
+                ++failures;
+            } else {
+                step("--write", written);
+            }
         }
         for (const int32_t key : options.keys) {
             connection.sendKey(key);

@@ -110,23 +110,23 @@ TEST_F(CsvExport, BothSeparatorsByteForByte) {
     };
     const Case cases[] = {
         {true, false, 7,
-         "Datum,Zeit,setpoint,temp,mode,label,mask\r\n"
-         "[-],[-],[bar],[-],[-],[],[-]\r\n"
-         "12.03.2026,08:30:05.250,12.50,12.5,2,ab;c,101\r\n"},
+         "Datum,Zeit,setpoint,temp,mode,label,mask,\r\n"
+         "[-],[-],[bar],[-],[-],[],[-],\r\n"
+         "12.03.2026,08:30:05.250,12.50,12.5,2,ab;c,101,\r\n"},
         {false, true, 7,
-         "Datum;Zeit;setpoint;temp;mode;label;mask\r\n"
-         "[-];[-];[bar];[-];[-];[];[-]\r\n"
-         "12.03.2026;08:30:05.250;12,50;12,5;Auto;ab;c;101\r\n"},
+         "Datum;Zeit;setpoint;temp;mode;label;mask;\r\n"
+         "[-];[-];[bar];[-];[-];[];[-];\r\n"
+         "12.03.2026;08:30:05.250;12,50;12,5;Auto;ab;c;101;\r\n"},
         // Group 2 is the temperature alone.
         {false, false, 2,
-         "Datum;Zeit;temp\r\n"
-         "[-];[-];[-]\r\n"
-         "12.03.2026;08:30:05.250;12,5\r\n"},
+         "Datum;Zeit;temp;\r\n"
+         "[-];[-];[-];\r\n"
+         "12.03.2026;08:30:05.250;12,5;\r\n"},
         // No group still writes the heads and the date and time.
         {true, false, 0,
-         "Datum,Zeit\r\n"
-         "[-],[-]\r\n"
-         "12.03.2026,08:30:05.250\r\n"},
+         "Datum,Zeit,\r\n"
+         "[-],[-],\r\n"
+         "12.03.2026,08:30:05.250,\r\n"},
     };
     host.count = 1;
     for (const Case& c : cases) {
@@ -150,8 +150,9 @@ TEST_F(CsvExport, EightByteNumbersAreDoublesAndOtherSizesLeaveTheirFieldEmpty) {
     platform::storeLittleEndian<uint64_t>(eight.data(), platform::doubleBits(1250.0));
     std::vector<uint8_t> four(4);
     platform::storeLittleEndian<int32_t>(four.data(), -70000);
+    // The setpoint is signed: a byte of 200 is -56 steps, as its own type reads it.
     const Case cases[] = {
-        {8, eight, "12.50"}, {4, four, "-700.00"}, {1, {200}, "2.00"},
+        {8, eight, "12.50"}, {4, four, "-700.00"}, {1, {200}, "-0.56"},
         {3, {1, 2, 3}, ""},  {2, {1}, ""}, // the record ends inside the value
     };
     for (const Case& c : cases) {
@@ -159,7 +160,7 @@ TEST_F(CsvExport, EightByteNumbersAreDoublesAndOtherSizesLeaveTheirFieldEmpty) {
         bytes.resize(8);
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
         const std::vector<CsvColumn> columns{{setpoint, 0, c.size, {}}, {setpoint, 0, 0, {}}};
-        EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n")
+        EXPECT_EQ(csvLine(columns, 1, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",,\r\n")
             << c.size;
     }
 }
@@ -188,7 +189,7 @@ TEST_F(CsvExport, AValueTheControllerDidNotSendLeavesItsFieldEmpty) {
         bytes.resize(8);
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
         const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, static_cast<int32_t>(c.bytes.size()), {}}};
-        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + "\r\n");
+        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n");
     }
 }
 
@@ -217,9 +218,9 @@ TEST_F(CsvExport, TimesAndDatesStandAsTheirElementsShowThem) {
         bytes.resize(12);
         platform::storeLittleEndian<int32_t>(bytes.data() + 8, c.value);
         const std::vector<CsvColumn> columns{{findElementByPath(c.path), 0, 4, {}}};
-        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + "\r\n");
+        EXPECT_EQ(csvLine(columns, 0xFF, bytes, {}), std::string("12.03.2026,08:30:05.250,") + c.field + ",\r\n");
         EXPECT_EQ(csvLine(columns, 0xFF, bytes, {false, false}),
-                  std::string("12.03.2026;08:30:05.250;") + c.field + "\r\n");
+                  std::string("12.03.2026;08:30:05.250;") + c.field + ";\r\n");
     }
 }
 
@@ -234,11 +235,11 @@ TEST_F(CsvExport, ANameThatRepeatsIsWrittenAsEachElementsPath) {
                                          {temp, 4, 2, "Doser.Motor.temp"},
                                          {mode, 6, 1, "Pump.mode"},
                                          {mode, 7, 1, ""}};
-    EXPECT_EQ(csvHeader(columns, 7, {}), "Datum,Zeit,setpoint,Pump.Motor.temp,Doser.Motor.temp,Pump.mode,mode\r\n"
-                                         "[-],[-],[bar],[-],[-],[-],[-]\r\n");
+    EXPECT_EQ(csvHeader(columns, 7, {}), "Datum,Zeit,setpoint,Pump.Motor.temp,Doser.Motor.temp,Pump.mode,mode,\r\n"
+                                         "[-],[-],[bar],[-],[-],[-],[-],\r\n");
     // Group 2 selects the temperatures alone.
     EXPECT_EQ(csvHeader(columns, 2, {false, false}),
-              "Datum;Zeit;Pump.Motor.temp;Doser.Motor.temp\r\n[-];[-];[-];[-]\r\n");
+              "Datum;Zeit;Pump.Motor.temp;Doser.Motor.temp;\r\n[-];[-];[-];[-];\r\n");
     // The export takes each path from the recording's list of elements.
     const auto table = std::make_shared<element_table>();
     struct_entry entry;
@@ -259,10 +260,10 @@ TEST_F(CsvExport, ANameThatRepeatsIsWrittenAsEachElementsPath) {
 }
 
 // The file is in one encoding, the units' row too: UTF-8 where the controller keeps its texts as
-// 16-bit characters or UTF-8, else the code page. A text's field holds the text without the blanks
-// that pad it, and an empty text leaves its field empty, as the recorder's dashes of a text without
-// value do; the separator stands between the fields.
-TEST_F(CsvExport, TheFileIsInOneEncodingAndTextsEndWithoutBlanks) {
+// 16-bit characters or UTF-8, else the code page. A text's field holds the text as it stands, its
+// blanks too, an empty text one blank; the recorder's dashes of a text without value leave the field
+// empty. Every field is followed by the separator, the last one too.
+TEST_F(CsvExport, TheFileIsInOneEncodingAndTextsStandAsStored) {
     struct Case {
         int16_t textCoding;
         std::vector<uint8_t> label;
@@ -272,28 +273,28 @@ TEST_F(CsvExport, TheFileIsInOneEncodingAndTextsEndWithoutBlanks) {
     const Case cases[] = {
         {1,
          {'-', '-', '-', '-', '-', '-', '-', 0},
-         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xC2\xB3],[],[-]\r\n",
-         "12.03.2026,08:30:05.250,7,,Auto\r\n"},
+         "Datum,Zeit,work,label,mode,\r\n[-],[-],[m\xC2\xB3],[],[-],\r\n",
+         "12.03.2026,08:30:05.250,7,,Auto,\r\n"},
         {0,
          {'G', 'r', 0xFC, 0xDF, ' ', ' ', 0, 0},
-         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xB3],[],[-]\r\n",
-         "12.03.2026,08:30:05.250,7,Gr\xFC\xDF,Auto\r\n"},
+         "Datum,Zeit,work,label,mode,\r\n[-],[-],[m\xB3],[],[-],\r\n",
+         "12.03.2026,08:30:05.250,7,Gr\xFC\xDF  ,Auto,\r\n"},
         {2,
          {'G', 'r', 0xC3, 0xBC, 0xC3, 0x9F, ' ', ' '},
-         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xC2\xB3],[],[-]\r\n",
-         "12.03.2026,08:30:05.250,7,Gr\xC3\xBC\xC3\x9F,Auto\r\n"},
+         "Datum,Zeit,work,label,mode,\r\n[-],[-],[m\xC2\xB3],[],[-],\r\n",
+         "12.03.2026,08:30:05.250,7,Gr\xC3\xBC\xC3\x9F  ,Auto,\r\n"},
         {1,
          {'G', 0, 0xFC, 0, ' ', 0, 0, 0},
-         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xC2\xB3],[],[-]\r\n",
-         "12.03.2026,08:30:05.250,7,G\xC3\xBC,Auto\r\n"},
+         "Datum,Zeit,work,label,mode,\r\n[-],[-],[m\xC2\xB3],[],[-],\r\n",
+         "12.03.2026,08:30:05.250,7,G\xC3\xBC ,Auto,\r\n"},
         {0,
          {0, 0, 0, 0, 0, 0, 0, 0},
-         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xB3],[],[-]\r\n",
-         "12.03.2026,08:30:05.250,7,,Auto\r\n"},
+         "Datum,Zeit,work,label,mode,\r\n[-],[-],[m\xB3],[],[-],\r\n",
+         "12.03.2026,08:30:05.250,7, ,Auto,\r\n"},
         {2,
          {' ', ' ', ' ', ' ', 0, 0, 0, 0},
-         "Datum,Zeit,work,label,mode\r\n[-],[-],[m\xC2\xB3],[],[-]\r\n",
-         "12.03.2026,08:30:05.250,7,,Auto\r\n"},
+         "Datum,Zeit,work,label,mode,\r\n[-],[-],[m\xC2\xB3],[],[-],\r\n",
+         "12.03.2026,08:30:05.250,7,    ,Auto,\r\n"},
     };
     const std::vector<CsvColumn> columns{{findElementByPath("work"), 0, 2, {}},
                                          {findElementByPath("label"), 2, 8, {}},
@@ -323,7 +324,7 @@ TEST_F(CsvExport, TimesKeepTheirMilliseconds) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = record();
         platform::storeLittleEndian<int32_t>(bytes.data() + 4, c.milliseconds);
-        EXPECT_EQ(csvLine({}, 1, bytes, {}), std::string("12.03.2026,") + c.time + "\r\n");
+        EXPECT_EQ(csvLine({}, 1, bytes, {}), std::string("12.03.2026,") + c.time + ",\r\n");
     }
 }
 

@@ -83,6 +83,10 @@ TEST_F(ServiceElements, TheRangeCheckAcceptsWhatTheElementTakes) {
         {"setpoint", u"1000", 0, nullptr},   // 10.00, the high limit itself
         {"setpoint", u"0", 0, nullptr},
         {"setpoint", u"1001", 1, u"1.25\nsetpoint"},
+        // Beyond what the element's two bytes hold: refused, never wrapped into a value that passes.
+        {"setpoint", u"65536", 1, u"1.25\nsetpoint"},
+        {"setpoint", u"4294967295", 1, u"1.25\nsetpoint"},
+        {"setpoint", u"99999999999", 1, u"1.25\nsetpoint"},
         {"setpoint", u"-1", 1, u"1.25\nsetpoint"},
         {"setpoint", u"+5", 1, u"1.25\nsetpoint"}, // a value begins with a digit or "-"
         {"setpoint", u"", 1, u"1.25\nsetpoint"},
