@@ -2,7 +2,6 @@
 
 #include "common/record/CConPanelCalls.h"
 #include "interfaces/PlugInHost.h"
-#include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
@@ -28,7 +27,6 @@ constexpr std::array<int, 15> playbackControls = {firstButton,     backButton,  
 constexpr std::array<int, 4> chartFields = {startTimeField, startDateField, endTimeField, endDateField};
 constexpr int cursorModeIcon = 179;
 constexpr int normalModeIcon = 178;
-constexpr int singleRecordPauseMs = 30;
 // The question before clearing (yes and no, No the default button, top-most) and its answer yes;
 // the message for a chart window field that is too short.
 constexpr int32_t clearQuestion = 30013;
@@ -284,8 +282,8 @@ void CConPanel::onSingleRecord() {
     imp_.resetReceiveEvent();
     setChecked(recordButton, imp_.isRecording());
     imp_.resetReceiveEvent();
-    imp_.recordOnce();
-    platform::sleepMs(singleRecordPauseMs);
+    // One press, one record: the engine keeps the request until it wrote the record, so a second
+    // request would be a second record.
     imp_.recordOnce();
     imp_.writeParameterRecord();
     calls_.setVMNumUpdateall(true);

@@ -899,6 +899,9 @@ void ctr_engine::recordingLoop() {
             recorderLock_.unlock();
             continue;
         }
+        // A single record asked for is written once, whatever ends the wait before it: a stop of
+        // recording (also one left from before) or a switch to live values asks it again.
+        const bool single = woken == 2;
         const int storePeriod = storePeriod_.load();
         platform::Event* period[] = {&quit_, &receiveEvent_, &burstEvent_, &recordStopped_};
         switch (platform::waitAny(period, static_cast<uint32_t>(storePeriod))) {
@@ -909,6 +912,9 @@ void ctr_engine::recordingLoop() {
             recorderLock_.unlock();
             receiveEvent_.reset();
             burstEvent_.reset();
+            if (single) {
+                recordOnce_.set();
+            }
             platform::sleepMs(10);
             break;
         case 2: {
@@ -930,6 +936,9 @@ void ctr_engine::recordingLoop() {
         case 3:
             recorderLock_.unlock();
             recordStopped_.reset();
+            if (single) {
+                recordOnce_.set();
+            }
             break;
         default:
             if (!burst_.load()) {

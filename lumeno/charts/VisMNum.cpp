@@ -374,6 +374,8 @@ void VisMNum::allocateBuffers() {
         buffer.assign(pointCapacity, 0.0F);
     }
     times.assign(pointCapacity, 0.0F);
+    pointTimes.assign(pointCapacity, 0);
+    gapBefore.assign(pointCapacity, 0);
 }
 
 int VisMNum::legendRows() const {

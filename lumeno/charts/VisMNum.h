@@ -194,7 +194,14 @@ public:
     void allocateBuffers();
 
     std::array<std::vector<float>, maxElements> values;
+    // Each point's place as a fraction of the view it was placed in (placedViewStart, placedViewWidth),
+    // 10 added after a gap; its time on the axis and whether a gap lies before it, from which it
+    // is placed again when the chart is drawn under another view.
     std::vector<float> times;
+    std::vector<int64_t> pointTimes;
+    std::vector<uint8_t> gapBefore;
+    int64_t placedViewStart = 0;
+    int64_t placedViewWidth = 0;
     int32_t pointCount = 0;
     int64_t lastViewWidth = 0;
     int64_t firstPointTime = -1;

@@ -173,6 +173,17 @@ int32_t VisMNumDefHisto::compressedStep(int64_t steps) {
     return steps > maxPoints ? static_cast<int32_t>(steps / maxPoints + 1) : 1;
 }
 
+namespace {
+
+// No value is a gap, as the element's fields show it: the float marker, or the marker of a numeric
+// element's own type, which normalising would clamp onto the scale's low end.
+bool holdsNoValue(const Element& element, double x) {
+    const auto* number = dynamic_cast<const ENum*>(&element);
+    return x == noFloatValue || (number && number->isNoValue(x));
+}
+
+} // namespace
+
 float VisMNumDefHisto::pointValue(Element& element, std::span<const uint8_t> bytes) {
     const int type = element.getElemType();
     if (type == VisMNum::binaryElement) {
@@ -213,13 +224,49 @@ float VisMNumDefHisto::pointValue(Element& element, std::span<const uint8_t> byt
     default:
         return numericNoValue;
     }
-    if (x == noFloatValue) {
-        return numericNoValue;
-    }
     if (integer) {
         x *= std::pow(0.1, element.getDecimals());
     }
+    if (holdsNoValue(element, x)) {
+        return numericNoValue;
+    }
     return static_cast<float>(element.normalize(x));
+}
+
+namespace {
+
+// Point k's place on the view: its fraction of the view width; outside compressed mode a later
+// point at or before the view start is stored as lying before it, and one after a gap is marked.
+float placeOf(const VisMNum& chart, std::size_t k, int64_t viewStart, int64_t viewWidth, bool compressed) {
+    double x = static_cast<double>(chart.pointTimes[k] - viewStart) / static_cast<double>(viewWidth);
+    if (k > 0 && !compressed && x <= 0.0) {
+        return gapMark;
+    }
+    if (chart.gapBefore[k] != 0) {
+        x += gapMark;
+    }
+    return static_cast<float>(x);
+}
+
+} // namespace
+
+void VisMNumDefHisto::placePointsOnView(VisMNum* chart) {
+    PlugInSystem* system = plugInSystem();
+    if (!system || !chart->hasBuffers()) {
+        return;
+    }
+    const int64_t viewStart = system->getViewStart(false);
+    const int64_t viewWidth = system->getViewWidth();
+    if (viewWidth <= 0 || (viewStart == chart->placedViewStart && viewWidth == chart->placedViewWidth)) {
+        return;
+    }
+    const bool compressed = system->isCompressed();
+    const auto count = static_cast<std::size_t>(std::clamp(chart->pointCount, 0, maxPoints));
+    for (std::size_t k = 0; k < count; ++k) {
+        chart->times[k] = placeOf(*chart, k, viewStart, viewWidth, compressed);
+    }
+    chart->placedViewStart = viewStart;
+    chart->placedViewWidth = viewWidth;
 }
 
 void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
@@ -308,16 +355,15 @@ void VisMNumDefHisto::rebuildPoints(VisMNum* chart) {
         lastX = x;
         if (k == 0) {
             chart->firstPointTime = time;
-        } else if (!compressed) {
-            if (x <= 0.0) {
-                x = gapMark;
-            } else if (time - previous > gapLimit) {
-                x += gapMark;
-            }
         }
-        chart->times[static_cast<std::size_t>(k)] = static_cast<float>(x);
+        const auto at = static_cast<std::size_t>(k);
+        chart->pointTimes[at] = time;
+        chart->gapBefore[at] = k > 0 && !compressed && time - previous > gapLimit ? 1 : 0;
+        chart->times[at] = placeOf(*chart, at, viewStart, viewWidth, compressed);
         previous = time;
     }
+    chart->placedViewStart = viewStart;
+    chart->placedViewWidth = viewWidth;
     if (chart->pointCount > 0 && lastX <= 1.0) {
         chart->lastPointTime = std::max(lastTime, cursor);
     } else {
@@ -350,13 +396,13 @@ void VisMNumDefHisto::appendNewPoint(VisMNum* chart) {
     // The run counts the points since its window last moved; a chart rebuilt since then holds the
     // recorded points up to now, and the new point follows them. Slots past the chart's own points
     // hold points of an earlier window, at places that no longer stand for their times.
+    placePointsOnView(chart);
     const int32_t p = std::clamp(std::min(system->getPointCount() - 1, chart->pointCount), 0, maxPoints - 1);
     const int64_t cursor = system->getCursorTime();
-    double x = static_cast<double>(cursor - system->getViewStart(false)) / static_cast<double>(viewWidth);
-    if (chart->lastPointTime >= 0 && cursor - chart->lastPointTime > graphLimit()) {
-        x += gapMark;
-    }
-    chart->times[static_cast<std::size_t>(p)] = static_cast<float>(x);
+    const auto at = static_cast<std::size_t>(p);
+    chart->pointTimes[at] = cursor;
+    chart->gapBefore[at] = chart->lastPointTime >= 0 && cursor - chart->lastPointTime > graphLimit() ? 1 : 0;
+    chart->times[at] = placeOf(*chart, at, system->getViewStart(false), viewWidth, system->isCompressed());
     for (std::size_t i = 0; i < chart->getElementCount(); ++i) {
         Element* element = chart->getElement(i);
         if (!element) {
@@ -377,7 +423,7 @@ void VisMNumDefHisto::appendNewPoint(VisMNum* chart) {
         default: {
             const AlignedScale aligned(element, *chart);
             const double value = element->getShownValue();
-            entry = value == noFloatValue ? numericNoValue : static_cast<float>(element->normalize(value));
+            entry = holdsNoValue(*element, value) ? numericNoValue : static_cast<float>(element->normalize(value));
             break;
         }
         }
@@ -540,6 +586,8 @@ void VisMNumDefHisto::drawChart(const DrawContext& ctx, VisMNum* chart) {
         if (system->mustRebuildChart() || (chart->modeBits & chartBigModeBit) != 0 || chart->rebuild == 1) {
             rebuildPoints(chart);
             chart->rebuild = 0;
+        } else {
+            placePointsOnView(chart);
         }
         if (system->isNewPointStep() && system->getCursorTime() > system->getViewStart(false)) {
             appendNewPoint(chart);

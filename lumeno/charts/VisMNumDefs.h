@@ -44,6 +44,9 @@ public:
     void rebuildPoints(VisMNum* chart);
     // Appends the elements' current values at the cursor time.
     void appendNewPoint(VisMNum* chart);
+    // Places the chart's points at their times on the current view, when they were placed under
+    // another one (a time zoom or a moved window that read nothing again).
+    static void placePointsOnView(VisMNum* chart);
     // "t = 59 sec     ", "t = 1 min     ", ... for a view width in ms.
     static std::string spanLabel(int64_t viewWidth);
     // The record step of a compressed playback view `steps` records wide.

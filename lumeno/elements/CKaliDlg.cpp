@@ -1,6 +1,7 @@
 #include "lumeno/elements/CKaliDlg.h"
 
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/TypedNumber.h"
 #include "lumeno/elements/ValueDialog.h"
 #include "lumeno/model/DateValue.h"
 #include "lumeno/plugin/HostAccess.h"
@@ -99,6 +100,8 @@ std::string CKaliDlg::logicalText(const std::u16string& formatted) {
 }
 
 bool CKaliDlg::isFieldValid(const std::string& text, bool points) {
+    // A point shows the desk's decimal separator, as the element writes its value.
+    const bool comma = points && deskWritesDecimalComma();
     bool digitSeen = false;
     for (const char c : text) {
         if (c >= '0' && c <= '9') {
@@ -107,7 +110,7 @@ bool CKaliDlg::isFieldValid(const std::string& text, bool points) {
             if (digitSeen) {
                 return false;
             }
-        } else if (!(c == '.' && points)) {
+        } else if (!((c == '.' && points) || (c == ',' && comma))) {
             return false;
         }
     }

@@ -112,8 +112,8 @@ public:
     // The 8-bit logical text of a raw value: "overflow" or "underflow" for the element's
     // out-of-range form.
     static std::string logicalText(const std::u16string& formatted);
-    // The check of a field: digits, "-", blanks and (`points`) "."; no "-" or blank after the first
-    // digit; at least one digit.
+    // The check of a field: digits, "-", blanks and (`points`) "." and the desk's decimal comma; no
+    // "-" or blank after the first digit; at least one digit.
     static bool isFieldValid(const std::string& text, bool points);
     // Days from one "dd.mm.yyyy" to another, truncated; 0 when either is no date.
     static int32_t daysBetween(const std::string& from, const std::string& to);

@@ -1,11 +1,11 @@
 #include "lumeno/elements/ENum.h"
 
 #include "lumeno/elements/DNum.h"
+#include "lumeno/elements/TypedNumber.h"
 #include "lumeno/elements/ValueOwner.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
-#include "lumeno/plugin/LanguageSettings.h"
 #include "lumeno/plugin/LanguageTexts.h"
 #include "lumeno/plugin/Languages.h"
 #include "lumeno/run/SystemSettings.h"
@@ -438,13 +438,6 @@ std::u16string bracketed(std::u16string unit, int brackets) {
     return unit;
 }
 
-// The project may show decimal commas, but only in the first visualisation language.
-bool showsDecimalComma() {
-    const LanguageSettings* languages = languageSettings();
-    const SystemSettings* settings = systemSettingsIfAny();
-    return languages && settings && languages->getVisLanguage() == 1 && settings->langDecimalPoint > 0;
-}
-
 std::u16string dashAtRight(int32_t width) {
     if (width <= 0) {
         return {};
@@ -527,7 +520,7 @@ std::u16string ENum::formatValue(double x, int withUnit, int leadingZeros, int s
         text = dashAtRight(digits_);
     } else {
         std::string narrow = formatNumber(x, leadingZeros != 0);
-        if (showsDecimalComma()) {
+        if (deskWritesDecimalComma()) {
             std::replace(narrow.begin(), narrow.end(), '.', ',');
         }
         text = markedWhenOutOfRange(x, std::move(narrow));
@@ -639,63 +632,38 @@ std::string ENum::getHexMask() {
 ValueEntry ENum::textToRaw(std::u16string_view text) const {
     ValueEntry entry;
     entry.refusal = ValueEntry::Refusal::NotANumber;
-    std::size_t at = 0;
-    const auto skipBlanks = [&] {
-        while (at < text.size() && text[at] == u' ') {
-            ++at;
-        }
-    };
-    skipBlanks();
+    text = platform::trimmed(text);
     // The element shows a value outside Low ... High behind a mark: the number is still the value.
-    if (at < text.size() && (text[at] == aboveRangeMark || text[at] == belowRangeMark)) {
-        ++at;
-        skipBlanks();
+    if (!text.empty() && (text.front() == aboveRangeMark || text.front() == belowRangeMark)) {
+        text.remove_prefix(1);
     }
-    bool negative = false;
-    if (at < text.size() && text[at] == u'-') {
-        negative = true;
-        ++at;
-        skipBlanks();
+    const std::optional<TypedNumber> typed = readTypedNumber(text, deskWritesDecimalComma());
+    if (!typed) {
+        return entry;
     }
     const int32_t dez = std::max(getDecimals(), 0);
     // Far beyond 16 bits, and far from where ten times it would overflow.
     static constexpr int64_t ceiling = int64_t{1} << 40;
     const auto append = [](int64_t units, int64_t digit) { return std::min(units * 10 + digit, ceiling); };
     int64_t units = 0;
+    for (const char c : typed->whole) {
+        units = append(units, c - '0');
+    }
     int32_t decimalsRead = 0;
-    bool point = false;
-    bool digitSeen = false;
-    bool tooFine = false;
-    for (; at < text.size(); ++at) {
-        const char16_t c = text[at];
-        if (c >= u'0' && c <= u'9') {
-            digitSeen = true;
-            if (!point || decimalsRead < dez) {
-                units = append(units, c - u'0');
-                decimalsRead += point ? 1 : 0;
-            } else if (c != u'0') {
-                tooFine = true;
-            }
-        } else if ((c == u'.' || c == u',') && !point) {
-            // The element writes a decimal comma where the project asks for one.
-            point = true;
-        } else {
-            break;
+    for (const char c : typed->fraction) {
+        if (decimalsRead < dez) {
+            units = append(units, c - '0');
+            ++decimalsRead;
+        } else if (c != '0') {
+            entry.refusal = ValueEntry::Refusal::TooFine;
+            return entry;
         }
-    }
-    skipBlanks();
-    if (!digitSeen || at != text.size()) {
-        return entry;
-    }
-    if (tooFine) {
-        entry.refusal = ValueEntry::Refusal::TooFine;
-        return entry;
     }
     // Zero stays zero, and the ceiling is out of range whatever follows: a template's huge Dez ends here.
     for (; decimalsRead < dez && units != 0 && units < ceiling; ++decimalsRead) {
         units = append(units, 0);
     }
-    units = negative ? -units : units;
+    units = typed->negative ? -units : units;
     const auto [low, high] = rawPointLimits();
     if (units < low || units > high) {
         entry.refusal = ValueEntry::Refusal::OutOfRange;

@@ -1,6 +1,6 @@
 #include "lumeno/elements/ENumDlg.h"
 
-#include "lumeno/elements/ElemEdit.h"
+#include "lumeno/elements/TypedNumber.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -11,17 +11,6 @@ namespace {
 
 constexpr int32_t notANumber = 30024;
 constexpr int32_t valueOutOfRange = 30025;
-
-// The first line of a field's text, its characters narrowed to their low byte.
-std::string firstLine(const std::u16string& text) {
-    return platform::utf16ToWindows1252(text.substr(0, std::min(text.find_first_of(u"\r\n"), text.size())));
-}
-
-// The field's first line, checked as the in-place field checks its entry.
-bool holdsNumber(const std::u16string& text) {
-    std::string line = firstLine(text);
-    return ElemEdit::holdsDigits(line);
-}
 
 int32_t truncateTo32(double x) {
     if (!(x == x)) {
@@ -35,7 +24,9 @@ int32_t truncateTo32(double x) {
 // --- CEditNum ----------------------------------------------------------------------------------
 
 bool CEditNum::passes(char16_t c) {
-    return (c >= u'0' && c <= u'9') || c == u'\b' || c == u'-' || c == u'.';
+    // The comma gets in as well: on a desk that writes a decimal comma it is the separator, on
+    // another the text is refused as no number rather than read without it.
+    return (c >= u'0' && c <= u'9') || c == u'\b' || c == u'-' || c == u'.' || c == u',';
 }
 
 std::u16string CEditNum::afterKey(const std::u16string& before, const std::u16string& after, char16_t c) {
@@ -45,18 +36,18 @@ std::u16string CEditNum::afterKey(const std::u16string& before, const std::u16st
     if (c == u'-' && after.size() > 1 && after.find(u'-', 1) != std::u16string::npos) {
         return before;
     }
-    if (c == u'.') {
-        const std::size_t point = after.find(u'.');
-        if (point != std::u16string::npos &&
-            ((point + 1 < after.size() && after[point + 1] == u'-') || after.find(u'.', point + 1) != std::u16string::npos)) {
+    if (c == u'.' || c == u',') {
+        const std::size_t point = after.find_first_of(u".,");
+        if (point != std::u16string::npos && ((point + 1 < after.size() && after[point + 1] == u'-') ||
+                                              after.find_first_of(u".,", point + 1) != std::u16string::npos)) {
             return before;
         }
     }
     return after;
 }
 
-double CEditNum::value(const std::u16string& text) {
-    return platform::atofC(firstLine(text));
+std::optional<double> CEditNum::value(const std::u16string& text) {
+    return typedValue(std::u16string_view(text).substr(0, std::min(text.find_first_of(u"\r\n"), text.size())));
 }
 
 // --- ENumDlg -----------------------------------------------------------------------------------
@@ -117,7 +108,8 @@ void ENumDlg::onStandard() {
 }
 
 void ENumDlg::onSpin(int delta) {
-    double v = CEditNum::value(controls.editText);
+    // A text that is no number steps from 0, as an empty field does.
+    double v = CEditNum::value(controls.editText).value_or(0.0);
     v = delta >= 0 ? v + step : v - step;
     if (v < low) {
         v = low;
@@ -133,11 +125,12 @@ bool ENumDlg::onOk() {
         value = valuedialog::noValue;
         return true;
     }
-    if (!holdsNumber(controls.editText)) {
+    const std::optional<double> typed = CEditNum::value(controls.editText);
+    if (!typed) {
         showRuntimeMessageNr(notANumber);
         return false;
     }
-    const double v = CEditNum::value(controls.editText);
+    const double v = *typed;
     if (v < low || v > high) {
         showRuntimeMessageNr(valueOutOfRange);
         return false;

@@ -8,10 +8,11 @@
 #include "lumeno/elements/ValueDialog.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-// The numeric edit field: only digits, backspace, "-" and "." get in; a minus sign only in first
-// place, no minus sign right after the point and no second point.
+// The numeric edit field: only digits, backspace, "-", "." and "," get in; a minus sign only in
+// first place, no minus sign right after the decimal separator and no second separator.
 class CEditNum {
 public:
     // Whether `c` passes the character filter at all.
@@ -19,10 +20,9 @@ public:
     // The text after a keystroke of `c` was processed into `after`, given the text before it: the
     // text before when the result breaks the rules, else `after`.
     static std::u16string afterKey(const std::u16string& before, const std::u16string& after, char16_t c);
-    // The number of the first line of `text`, its characters narrowed to their low byte, read as
-    // atof reads: leading blanks skipped, up to the first character that cannot belong to it; 0
-    // for an empty text.
-    static double value(const std::u16string& text);
+    // The number of the first line of `text` as the operator typed it (TypedNumber.h); none when
+    // the line is no number.
+    static std::optional<double> value(const std::u16string& text);
 };
 
 // x as the value dialog and the in-place field show it: with `decimals` digits after the point,

@@ -3,6 +3,7 @@
 
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/TypedNumber.h"
 #include "lumeno/elements/ValueOwner.h"
 #include "lumeno/model/DateValue.h"
 #include "lumeno/plugin/HostAccess.h"
@@ -15,6 +16,7 @@
 #include "platform/Numbers.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr int16_t counterAssign = 10;
 constexpr int16_t forcedFloat = 6;
 constexpr int notExchanged = 30046;
 constexpr int valueOutOfRange = 30025;
+constexpr int notANumber = 30024;
 constexpr std::size_t linearDateAt = 16;
 constexpr std::size_t linearPairsAt = 20;
 constexpr int linearPairs = 20;
@@ -255,7 +258,16 @@ void ENum::addLinearDaten(const std::string& set, const std::string& measured) {
     if (set.empty() || measured.empty()) {
         return;
     }
-    addLinearEntry(platform::atofC(set), platform::atofC(measured));
+    // The reference is typed, the measured value the element's own text, both in the desk's
+    // decimal form: a text that is no number (no value shown) gives no point, never one at a number
+    // read from part of it.
+    const std::optional<double> reference = typedValue(platform::windows1252ToUtf16(set));
+    const std::optional<double> actual = typedValue(platform::windows1252ToUtf16(measured));
+    if (!reference || !actual) {
+        showRuntimeMessageNr(notANumber);
+        return;
+    }
+    addLinearEntry(*reference, *actual);
 }
 
 void ENum::getLinearDaten(int n, std::string& out) {

@@ -43,10 +43,6 @@ bool ElemEdit::isNumber(std::string& text) {
     return points <= 1 && minus <= 1;
 }
 
-bool ElemEdit::holdsDigits(std::string& text) {
-    return isNumber(text) && text.find_first_of("0123456789") != std::string::npos;
-}
-
 bool ElemEdit::isTime(const std::string& text) {
     if (!std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == ':' || c == '.'; })) {
         return false;

@@ -30,9 +30,6 @@ public:
     // Blanks at the end are removed from `text`, those at its start skipped; then digits, at most
     // one "." and at most one "-", in first place. An empty text is a number.
     static bool isNumber(std::string& text);
-    // A number as isNumber has it, with at least one digit: an empty entry or a lone sign or point
-    // would be read as 0, a number the operator never typed.
-    static bool holdsDigits(std::string& text);
     // "hh", "hh:mm", "hh:mm:ss" or "hh:mm:ss.ff", each field two wide, within a day.
     static bool isTime(const std::string& text);
     // "dd.mm..." with day 0 to 31 and month 0 to 12; the year is not examined.

@@ -10,6 +10,7 @@
 #include "lumeno/elements/EStrDlg.h"
 #include "lumeno/elements/ETim.h"
 #include "lumeno/elements/ETimDlg.h"
+#include "lumeno/elements/TypedNumber.h"
 #include "lumeno/elements/ElemEdit.h"
 #include "lumeno/elements/Utf8Encode.h"
 #include "lumeno/model/DateValue.h"
@@ -115,12 +116,14 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
         if (edit->run(fieldRect(left, top, right + 8, bottom), ElemEdit::idNumber, 0) != 1 || !getAssign()) {
             return;
         }
-        std::string entry = narrowedEntry(edit->text);
-        if (!ElemEdit::holdsDigits(entry)) {
+        // The whole text is read: a number the field cut or read only in part would be one the
+        // operator never typed.
+        const std::optional<double> typed = typedValue(edit->text);
+        if (!typed) {
             showRuntimeMessageNr(notANumber);
             return;
         }
-        double x = platform::atofC(entry);
+        const double x = *typed;
         if (!isNoValue(x) && (x < low_ || x > high_)) {
             showRuntimeMessageNr(valueOutOfRange);
             return;

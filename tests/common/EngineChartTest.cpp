@@ -6,8 +6,10 @@
 #include "support/FakeHost.h"
 #include "support/PlugInRunTest.h"
 #include "support/TrendFixture.h"
+#include "tests/lumeno/elements/NumericElementTest.h"
 
 #include "interfaces/PlugIn.h"
+#include "interfaces/PlugInServices.h"
 #include "interfaces/PlugInStart.h"
 #include "lumeno/charts/VisMNum.h"
 #include "lumeno/charts/VisMNumDefs.h"
@@ -158,4 +160,84 @@ TEST_F(EngineChart, AnUnlistedElementShowsNoValueAndLeavesTheOtherChannelsTheirO
         EXPECT_FLOAT_EQ(chart.values[2][k], static_cast<float>(10 + k % 2));
         EXPECT_FLOAT_EQ(chart.values[3][k], k == 7 ? 200.0F : 100.0F);
     }
+}
+
+namespace {
+
+// A run whose chart shows one element of the model's own kind: a long with one decimal, as the
+// engine records it.
+class EngineChartNoValue : public NumericElementTest {
+protected:
+    EngineChartNoValue() : setup(integers), host(setup.table) { systemSettings().tGraLimit = 10'000; }
+
+    static inline const std::vector<recording_test::Element> integers = {{1, LONG, 4, M, AI}};
+    EngineUnderTest setup;
+    EngineHost host;
+};
+
+} // namespace
+
+// A line loss while recording: the engine records the long's no-value marker, and the chart drawn
+// from that recording shows no value there, a gap, never a value on the scale.
+TEST_F(EngineChartNoValue, ARecordedLineLossIsAGapInTheChart) {
+    ctr_engine& engine = setup.engine;
+    engine.setNovalMarkers(static_cast<uint8_t>(piGetNovalByte()), static_cast<int16_t>(piGetNovalShort()),
+                           piGetNovalFloat(), piGetNovalLong(), static_cast<uint32_t>(piGetNovalULong()),
+                           static_cast<uint16_t>(piGetNovalUShort()), static_cast<int8_t>(piGetNovalChar()));
+    ScriptedSource source(setup.ids);
+    source.setNumber(1, 250);
+    engine.setAcquisitionPeriod(20);
+    engine.setStorePeriod(50);
+    engine.attachChannel(&source);
+    netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    ASSERT_TRUE(eventually([&] { return source.readsOf(1) > 0; }));
+    // Records until one holds `wanted`, at most ten.
+    const auto recordUntil = [&](int32_t wanted) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const int before = file->getLastIndex();
+            engine.recordOnce();
+            if (!eventually([&] { return file->getLastIndex() == before + 1; })) {
+                return false;
+            }
+            Image image(file->getList());
+            if (file->readRecord(file->getLastIndex(), image.data()) && image.get<int32_t>(1) == wanted) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(recordUntil(250));
+    source.makeUnreadable(1);
+    ASSERT_TRUE(recordUntil(INT32_MIN)) << "the recording holds no marker";
+    engine.detachChannel();
+    const int last = file->getLastIndex();
+
+    NumShape shape;
+    shape.dez = 1;
+    shape.byteSize = 4;
+    ENum& level = makeNum(shape);
+    level.setElementId(1);
+    runModel().system = std::make_unique<PlugInSystem>(u"System");
+    PlugInSystem* system = runModel().system.get();
+    host.channel = engine.createRwChannel(setup.ids);
+    piLateInit();
+    const int64_t first = packed2int64(file->getTime(0), file->getDate(0));
+    const int64_t end = packed2int64(file->getTime(last), file->getDate(last));
+    system->setRunMode(PlugInSystem::playbackMode);
+    system->setGraphStart(first);
+    system->setGraphEnd(end);
+    system->setViewStart(first, true);
+    system->setViewWidth(end - first + 1000);
+    system->setCursorTime(end);
+    VisMNum chart;
+    chart.setDefinition(findVisDef("VMNHisto1"));
+    chart.setElements({"level"}, {&level});
+    chart.sizeWidth = 300;
+    chart.sizeHeight = 100;
+    chart.allocateBuffers();
+    static_cast<VisMNumDefHisto*>(chart.chartDef())->rebuildPoints(&chart);
+
+    ASSERT_EQ(chart.pointCount, last + 1);
+    EXPECT_FLOAT_EQ(chart.values[0][0], 0.25F);
+    EXPECT_FLOAT_EQ(chart.values[0][static_cast<std::size_t>(last)], 5.0F);
 }

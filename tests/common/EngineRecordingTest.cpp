@@ -116,6 +116,24 @@ TEST(EngineRecording, RecordOnceWritesExactlyOneRecordAStorePeriodLater) {
     EXPECT_EQ(file->getLastIndex(), 0);
 }
 
+// A stop of recording left from before (the record panel stops recording when it goes live) or
+// one right before the request neither swallows a single record nor makes it two.
+TEST(EngineRecording, EachSingleRecordAfterAStopIsWrittenOnce) {
+    EngineUnderTest setup(elements);
+    ctr_engine& engine = setup.engine;
+    engine.setStorePeriod(50);
+    netcdf_db* file = engine.getDatabase().getMeasurementFile();
+    engine.stopRecording();
+    for (int press = 0; press < 3; ++press) {
+        engine.recordOnce();
+        ASSERT_TRUE(eventually([&] { return file->getLastIndex() == press; })) << "press " << press;
+        engine.stopRecording();
+    }
+    // Nothing more was asked for: no record follows within many store periods.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(file->getLastIndex(), 2);
+}
+
 TEST(EngineRecording, ANewStorePeriodRestartsTheWait) {
     EngineUnderTest setup(elements);
     ctr_engine& engine = setup.engine;

@@ -276,15 +276,16 @@ TEST_F(RecordPanel, ClearingAsksFirstAndKeepsRecordingOn) {
     EXPECT_EQ(calls.clearedCharts, 2);
 }
 
-TEST_F(RecordPanel, ASingleRecordStopsRecordingAndPulsesTwice) {
+// One press of 1x is one record: the engine keeps the request until it wrote it, so a second
+// request would be a second record.
+TEST_F(RecordPanel, ASingleRecordStopsRecordingAndAsksForOneRecord) {
     panel.onReceive();
     recording.recording = true;
     recording.calls.clear();
     panel.onSingleRecord();
-    EXPECT_EQ(recording.calls, (std::vector<std::string>{"stop", "reset receive event", "reset receive event", "once",
-                                                         "once"}));
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"stop", "reset receive event", "reset receive event", "once"}));
     EXPECT_FALSE(checked(recordButton));
-    EXPECT_EQ(imp.getCount(), 12);
+    EXPECT_EQ(imp.getCount(), 11);
 }
 
 TEST_F(RecordPanel, NavigationMovesRunsAndKeepsOnePushedButton) {

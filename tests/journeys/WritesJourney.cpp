@@ -1,11 +1,12 @@
 // Writes from the operator's desk reach the controller as what the operator asked, or are refused
 // with a word: a text parameter typed into its dialog and confirmed with Return, a value dialog
-// that starts from no value, an INC key pressed quickly again and again, and a write while a
-// recording plays back.
+// that starts from no value, a number typed with a decimal comma on a German desk, an INC key
+// pressed quickly again and again, and a write while a recording plays back.
 
 #include "journeys/UserDay.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -191,6 +192,50 @@ TEST_F(Writes, UntickingNoValueLeavesAnEmptyFieldThatOkRefusesAndTakesTheNextDig
     for (const std::string& report : reportsOf("Tank.Pressure")) {
         EXPECT_NE(std::stod(report), 0.0) << "a filler 0 was written";
     }
+}
+
+// The desk in German with its decimal comma (the model's desk languages and LD=1): 1,5 typed into
+// the tank level's value dialog reaches the controller as 1.5, and the field shows 1,5.
+TEST_F(Writes, ADecimalCommaTypedOnAGermanDeskIsTheDecimalSeparator) {
+    const auto replaceIn = [](const std::filesystem::path& file, const std::string& from, const std::string& to) {
+        std::string text = fileText(file);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+        text.replace(at, from.size(), to);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    replaceIn(project / "config.ini", "VisLanguage=-1", "VisLanguage=1");
+    replaceIn(project / "modul.xml", "LC=GR+UK", "LV=UK+GR, LC=GR+UK");
+    replaceIn(project / "modul.xml", "DE=0,", "DE=0, LD=1,");
+    ASSERT_FALSE(HasFatalFailure());
+    startController({"Tank.Level=44.4", "Tank.Pressure=2.5"});
+    startProgram();
+    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+    const ScreenArea found = waitUntilShown(drawnSurface(mainSurface, {"counter=0"}), circle, 30);
+    ASSERT_FALSE(found.empty()) << "the main surface is not on the screen";
+    ASSERT_TRUE(chooseFromMenuOf({found.x - circle.x, found.y - circle.y, 1, 1}, tankIcon, 2))
+        << "no module menu on the tank's icon";
+    const platform::Bitmap before = drawnSurface(tankDebug, {"Level=44.4", "Pressure=2.5"});
+    const platform::Bitmap after = drawnSurface(tankDebug, {"Level=1.5", "Pressure=2.5"});
+    const ScreenArea level = differing(before, after);
+    ASSERT_FALSE(level.empty()) << "the tank's debug view draws no level";
+    const ScreenArea levelOnScreen = waitUntilShown(before, level);
+    ASSERT_FALSE(levelOnScreen.empty()) << "the tank's debug view does not show the controller's level";
+
+    std::vector<std::string> windows = programWindows();
+    click(levelOnScreen.x + 2, levelOnScreen.centreY());
+    const std::string dialog = waitForOtherWindow(windows);
+    ASSERT_FALSE(dialog.empty()) << "no value dialog on the level";
+    chord("ctrl+a");
+    type("1,5");
+    key("Return");
+    EXPECT_TRUE(controllerHolds("Tank.Level", "1.5")) << "1,5 did not reach the controller as 1.5: "
+                                                      << controllerSays();
+    for (const std::string& report : reportsOf("Tank.Level")) {
+        EXPECT_NE(report, "15") << "the comma was dropped";
+    }
+    EXPECT_TRUE(waitForWindowGone(dialog)) << "the dialog stays";
+    EXPECT_FALSE(waitUntilShown(after, level).empty()) << "the level's field does not show 1,5";
 }
 
 // Five presses of the start surface's INC key (F8), as quick as the keyboard gives them: five

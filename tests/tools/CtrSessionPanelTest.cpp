@@ -81,7 +81,7 @@ TEST_F(CtrSessionPanel, GoingToTheFifthRecordShowsItAndTheCountIsTheSavedOnes) {
     ASSERT_EQ(fields.size(), 6U) << outcome.out;
     EXPECT_EQ(fields[1], "00005");
     const int count = ncdumpCount(saved / "p_m.nc");
-    // Ten records in two seconds at 200 ms and the two of the single record on an idle machine; a
+    // Ten records in two seconds at 200 ms and the one of the single record on an idle machine; a
     // loaded one may lose periods, but the fifth record was shown, so there are at least five.
     EXPECT_GE(count, 5);
     EXPECT_EQ(fields[0], (std::ostringstream() << std::setw(5) << std::setfill('0') << count).str());
@@ -90,6 +90,15 @@ TEST_F(CtrSessionPanel, GoingToTheFifthRecordShowsItAndTheCountIsTheSavedOnes) {
     EXPECT_TRUE(std::regex_match(fields[2], std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d)"))) << fields[2];
     EXPECT_NE(fields[3], "00.00.0");
     EXPECT_NE(fields[5], "00.00.0");
+}
+
+// Each press of 1x is one record, the first after going live as well.
+TEST_F(CtrSessionPanel, TwoPressesOfASingleRecordAreTwoRecords) {
+    copyProject(project);
+    const std::filesystem::path save = saved / "single.qlf";
+    const Outcome outcome = run("receive,single,wait:3000,single,wait:3000", {"--save", save.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(ncdumpCount(saved / "single_m.nc"), 2) << outcome.out;
 }
 
 TEST_F(CtrSessionPanel, StepsRatiosAndClearing) {

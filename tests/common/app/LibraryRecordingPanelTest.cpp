@@ -55,6 +55,15 @@ void toggle(wxWindow& window, int id) {
     button->ProcessWindowEvent(event);
 }
 
+// The operator's click on one of the panel's push buttons.
+void press(wxWindow& window, int id) {
+    wxWindow* button = window.FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
 class LibraryRecording : public PlugInRunTest {
 protected:
     void SetUp() override {
@@ -118,6 +127,22 @@ protected:
         return true;
     }
 
+    // The program's record panel over the set-up, as the main frame makes it.
+    CConPanelWindow* makePanel() {
+        RecordPanelContext context;
+        context.systemSetup = setup.get();
+        struct Owner : RecordPanelOwner {
+            explicit Owner(SetupSeam* setup) : setup_(setup) {}
+            SetupSeam* setup() override { return setup_; }
+            void countStartUpStep() override {}
+            void showMessage(wxWindow&, const std::u16string&) override {}
+            SetupSeam* setup_;
+        };
+        context.owner = std::make_shared<Owner>(access.get());
+        context.menuTexts = program.state.menuTexts.get();
+        return new CConPanelWindow(nullptr, context);
+    }
+
     HeadlessHost host;
     TempFolder temp;
     TempFolder config;
@@ -144,18 +169,7 @@ TEST_F(LibraryRecording, TheRecordPanelsRecordHoldsWhatTheValueInterfaceShows) {
     setup->getEngine()->setAcquisitionPeriod(100);
     setup->getEngine()->setStorePeriod(200);
 
-    RecordPanelContext context;
-    context.systemSetup = setup.get();
-    struct Owner : RecordPanelOwner {
-        explicit Owner(SetupSeam* setup) : setup_(setup) {}
-        SetupSeam* setup() override { return setup_; }
-        void countStartUpStep() override {}
-        void showMessage(wxWindow&, const std::u16string&) override {}
-        SetupSeam* setup_;
-    };
-    context.owner = std::make_shared<Owner>(access.get());
-    context.menuTexts = program.state.menuTexts.get();
-    auto* panel = new CConPanelWindow(nullptr, context);
+    CConPanelWindow* panel = makePanel();
     toggle(*panel, conpanel::receiveButton);
     toggle(*panel, conpanel::recordButton);
     ASSERT_TRUE(panel->isRecording());
@@ -191,4 +205,36 @@ TEST_F(LibraryRecording, TheRecordPanelsRecordHoldsWhatTheValueInterfaceShows) {
     const std::vector<std::string> offsets = ncdumpValues(parameters.out, busRecordedParameter.variable);
     ASSERT_FALSE(offsets.empty()) << parameters.out;
     EXPECT_EQ(offsets.back(), busRecordedParameter.held);
+}
+
+// Each press of the panel's 1x is one record in the saved recording, as ncdump counts them.
+TEST_F(LibraryRecording, EachPressOfOneXIsOneRecord) {
+    const WxSession wx;
+    if (!wx.ok()) {
+        GTEST_SKIP() << "no display can be opened";
+    }
+    const CtrsimProcess ctrsim({"--bus"});
+    ASSERT_FALSE(ctrsim.device().empty()) << ctrsim.errors();
+    ASSERT_NO_FATAL_FAILURE(start(ctrsim.device()));
+    setup->getEngine()->setAcquisitionPeriod(100);
+    setup->getEngine()->setStorePeriod(200);
+    CConPanelWindow* panel = makePanel();
+    toggle(*panel, conpanel::receiveButton);
+    const auto records = [this] { return setup->getEngine()->getLastRecord() + 1; };
+    for (int pressed = 1; pressed <= 2; ++pressed) {
+        press(*panel, conpanel::singleButton);
+        EXPECT_TRUE(working([&] { return records() >= pressed; }, 30)) << "press " << pressed;
+    }
+    // Ten store periods more: nothing was asked for, and nothing more is written.
+    working([] { return false; }, 2);
+    panel->Destroy();
+    wxTheApp->Yield(true);
+    EXPECT_EQ(records(), 2);
+
+    const std::filesystem::path saved = temp.path() / "saved" / "single.qlf";
+    std::filesystem::create_directories(saved.parent_path());
+    ASSERT_EQ(setup->saveRecording(saved.string()), 0);
+    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", (saved.parent_path() / "single_m.nc").string()});
+    ASSERT_EQ(header.exitCode, 0) << header.err;
+    EXPECT_NE(header.out.find("UNLIMITED ; // (2 currently)"), std::string::npos) << header.out;
 }

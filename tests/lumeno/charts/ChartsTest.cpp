@@ -1205,6 +1205,42 @@ TEST_F(TrendChart, DrawsFrameAxesGridCurvesGapsAndTexts) {
     EXPECT_TRUE(canvas.near(triangle.x, triangle.y, textColour, 1));
 }
 
+// A time zoom that reads nothing again (live, not recording) leaves the chart its points: each is
+// drawn at its own time on the new axis, not at the place it had under the old one.
+TEST_F(TrendChart, AfterAZoomWithoutARebuildEveryPointStandsAtItsTime) {
+    addFixtureRecords();
+    {
+        Canvas before(440, 260);
+        chart.drawStatic(testView.on(before.dc));
+    }
+    ASSERT_EQ(chart.pointCount, 9);
+    // From ten seconds from 10:00:00 to five seconds from 10:00:02.
+    system->setViewWidth(5'000);
+    system->setViewStart(stampAt(2'000), true);
+    Canvas canvas(440, 260);
+    chart.drawStatic(testView.on(canvas.dc));
+    const Color curve = static_cast<Color>(chart.colorTable[0]);
+    struct Case {
+        double f;
+        int y;
+        bool drawn;
+    };
+    const Case cases[] = {
+        // 50 from 3 s to 5 s: now from 0.2 to 0.6 of the axis.
+        {0.3, 50, true},
+        {0.55, 50, true},
+        // The gap from 5 s to 7.5 s, where the old places drew 40 to 30 (7.5 s to 8.5 s).
+        {0.8, 35, false},
+        {0.7, 50, false},
+    };
+    for (const Case& c : cases) {
+        const ChartPixel p = plotPixel(chart, c.f, c.y);
+        EXPECT_EQ(canvas.near(p.x, p.y, curve, 1), c.drawn) << c.f << " " << c.y;
+    }
+    EXPECT_FLOAT_EQ(chart.times[3], 0.2F);
+    EXPECT_FLOAT_EQ(chart.times[5], 0.6F);
+}
+
 // The chart of the sample's surface 113 (280 x 200) at two minutes a window and zoomed out a step:
 // the time labels that would run into each other are left out, those shown keep apart, and nothing
 // is drawn outside the frame.

@@ -1,6 +1,9 @@
 #include "lumeno/elements/CKaliDlg.h"
 #include "lumeno/elements/ValueDialog.h"
 #include "lumeno/model/DateValue.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
+#include "lumeno/run/SystemSettings.h"
 #include "platform/Clock.h"
 #include "platform/Trim.h"
 #include "tests/lumeno/elements/NumericElementTest.h"
@@ -253,6 +256,12 @@ TEST_F(Calibration, FieldCheck) {
     for (const Case& c : cases) {
         EXPECT_EQ(CKaliDlg::isFieldValid(c.text, c.points), c.valid) << '"' << c.text << '"';
     }
+    // A point shown with the desk's decimal comma is a point the dialog stores.
+    EXPECT_FALSE(CKaliDlg::isFieldValid("12,5", true));
+    languageSettings()->setVisLanguage(1);
+    systemSettings().langDecimalPoint = 1;
+    EXPECT_TRUE(CKaliDlg::isFieldValid("12,5", true));
+    EXPECT_FALSE(CKaliDlg::isFieldValid("12,5", false));
 }
 
 TEST_F(Calibration, OutOfRangeLogicalTexts) {

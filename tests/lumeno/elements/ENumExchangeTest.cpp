@@ -297,6 +297,11 @@ TEST_F(ENumExchangeTest, AddLinearDatenGivesTheDeviationOfTheRange) {
     EXPECT_EQ(line, set + "\t" + measured + "\t0.4 %\n");
     e.getLinearDaten(1, line);
     EXPECT_EQ(line, "");
+    // No number, or the dashes of no value, give no point: never one at a number read from a part.
+    e.addLinearDaten("10a", "10.4");
+    e.addLinearDaten("10", "-----");
+    e.getLinearDaten(1, line);
+    EXPECT_EQ(line, "");
     ENum& flat = makeNum({.dez = 1, .high = 0.0, .assignType = 8});
     flat.addLinearDaten("10", "10.4");
     flat.getLinearDaten3(0, set, measured, deviation);

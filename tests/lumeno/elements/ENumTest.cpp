@@ -449,7 +449,8 @@ TEST_F(NumericElements, RawValuesAndResolutions) {
         {u"0.29", 2, 29},
         {u"0.290", 2, 29},
         {u"  - 5", 1, -50},
-        {u"12,5", 1, 125},
+        // A comma is a decimal separator only on a desk that writes one.
+        {u"12,5", 1, 0, Refusal::NotANumber},
         {u"\u2191 500.0", 1, 5000},
         {u"327.67", 2, 32767},
         {u"-327.67", 2, -32767},
@@ -480,6 +481,14 @@ TEST_F(NumericElements, RawValuesAndResolutions) {
             EXPECT_EQ(entry.value, c.raw) << platform::utf16ToUtf8(c.text);
         }
     }
+    languageSettings()->setVisLanguage(1);
+    systemSettings().langDecimalPoint = 1;
+    NumShape german = textShape();
+    german.dez = 1;
+    EXPECT_EQ(makeNum(german).textToRaw(u"12,5").value, 125);
+    EXPECT_EQ(makeNum(german).textToRaw(u"12.5").value, 125);
+    EXPECT_EQ(makeNum(german).textToRaw(u"1,2,5").refusal, Refusal::NotANumber);
+    systemSettings().langDecimalPoint = 0;
     const std::pair<int32_t, std::string> resolutions[] = {{0, "1.0"}, {1, "0.1"}, {3, "0.001"}, {-1, ""}};
     for (const auto& [dez, expected] : resolutions) {
         NumShape shape = textShape();

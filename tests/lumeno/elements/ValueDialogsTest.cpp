@@ -5,6 +5,8 @@
 #include "lumeno/elements/ENumDlg.h"
 #include "lumeno/elements/EStrDlg.h"
 #include "lumeno/elements/ETimDlg.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/Numbers.h"
 #include "tests/support/PlugInRunTest.h"
@@ -194,6 +196,44 @@ TEST_F(ValueDialogs, OkTakesTheTypedNumberWhateverTheDialogStartedFrom) {
     }
 }
 
+// On a desk that writes a decimal comma (German, LD=1) the comma typed is the decimal separator and
+// the point still is one; on another desk a comma makes the text no number, refused with its
+// message, never read as 15 or 1.
+TEST_F(ValueDialogs, ACommaIsTheDecimalSeparatorOnlyOnADeskThatWritesOne) {
+    dir.write("DlgTexte.txt", platform::encodeUtf16Le(u":INFO24\r\nnot a number\r\n:INFO25\r\nout of range\r\n", true));
+    setDlgTexts(std::make_unique<CLang>("DlgTexte.txt", dir.path()));
+    struct Case {
+        int language;
+        int16_t decimalPoint;
+        std::u16string typed;
+        bool closes;
+        double value;
+    };
+    const Case cases[] = {
+        {1, 1, u"1,5", true, 1.5},   {1, 1, u"12,5", true, 12.5}, {1, 1, u"-0,25", true, -0.25},
+        {1, 1, u"1.5", true, 1.5},   {1, 1, u"1,5,0", false, 3.0}, {1, 1, u"1,5x", false, 3.0},
+        {2, 1, u"1,5", false, 3.0},  {1, 0, u"1,5", false, 3.0},  {2, 1, u"1.5", true, 1.5},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "language " + std::to_string(c.language) + " LD=" + std::to_string(c.decimalPoint) +
+                                 ", typed \"" + platform::utf16ToUtf8(c.typed) + "\"";
+        languageSettings()->setVisLanguage(c.language);
+        systemSettings().langDecimalPoint = c.decimalPoint;
+        box.shown.clear();
+        NumDialog d;
+        d.value = 3.0;
+        d.low = -100.0;
+        d.high = 100.0;
+        d.decimals = 1;
+        d.onInit();
+        d.controls.editText = c.typed;
+        EXPECT_EQ(d.onOk(), c.closes) << what;
+        EXPECT_DOUBLE_EQ(d.value, c.value) << what;
+        EXPECT_EQ(box.shown, c.closes ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"not a number"})
+            << what;
+    }
+}
+
 // A dialog that starts from no value offers no number in its place, whatever the standard: the
 // field that unticking NoValue opens is empty, and OK on it is refused, so that no filler is ever
 // written. Standard brings the standard when the operator asks for it.
@@ -266,12 +306,17 @@ TEST_F(ValueDialogs, NumericFieldRefusesMisplacedSignsAndPoints) {
         {u"12", u"1-2", u'-', u"12"},  {u"", u"-", u'-', u"-"},        {u"1.", u"1.-", u'-', u"1."},
         {u"1.5", u"1.5.", u'.', u"1.5"}, {u"-1", u"-1.", u'.', u"-1."}, {u"12", u"12a", u'a', u"12"},
         {u"12", u"123", u'3', u"123"},
+        // A comma gets in as a decimal separator, and counts as one.
+        {u"1", u"1,", u',', u"1,"},    {u"1,5", u"1,5.", u'.', u"1,5"}, {u"1.5", u"1.5,", u',', u"1.5"},
+        {u"1,", u"1,-", u'-', u"1,"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CEditNum::afterKey(c.before, c.after, c.key), c.result) << platform::utf16ToUtf8(c.after);
     }
-    EXPECT_DOUBLE_EQ(CEditNum::value(u"  -12.5x\r\n7"), -12.5);
-    EXPECT_DOUBLE_EQ(CEditNum::value(u""), 0.0);
+    EXPECT_DOUBLE_EQ(CEditNum::value(u"  -12.5 \r\n7").value_or(0.0), -12.5);
+    // A text with a character that belongs to no number is no number: nothing is read without it.
+    EXPECT_FALSE(CEditNum::value(u"  -12.5x\r\n7"));
+    EXPECT_FALSE(CEditNum::value(u""));
 }
 
 TEST_F(ValueDialogs, BitSelectionShowsOneBoxPerBitAndShrinks) {

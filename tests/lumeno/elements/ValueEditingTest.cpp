@@ -8,6 +8,8 @@
 #include "lumeno/elements/ElemEdit.h"
 #include "lumeno/elements/Utf8Encode.h"
 #include "lumeno/model/TimeTexts.h"
+#include "lumeno/plugin/LanguageSettings.h"
+#include "lumeno/plugin/Languages.h"
 #include "lumeno/run/SystemSettings.h"
 #include "platform/ByteOrder.h"
 #include "platform/Numbers.h"
@@ -224,6 +226,37 @@ TEST_F(ValueEditing, InPlaceNumberStartsFromDashesAndWritesTheSnappedEntry) {
     script.answer = 0;
     edit(e);
     EXPECT_EQ(script.shownText, u"3.25");
+}
+
+// A decimal comma typed in place is the separator on a desk that writes one (German, LD=1), and
+// makes the entry no number on any other: never 25 or 2.
+TEST_F(ValueEditing, InPlaceNumberTakesTheDesksDecimalComma) {
+    inPlace();
+    NumberShape shape;
+    shape.dez = 1;
+    shape.low = 0.0;
+    shape.high = 100.0;
+    shape.step = 0.1;
+    RecordingNum& e = makeNumber(shape);
+    struct Case {
+        int language;
+        std::u16string entry;
+        std::vector<double> written;
+        std::size_t messages;
+    } cases[] = {
+        {1, u"2,5", {2.5}, 0}, {1, u"12,5", {12.5}, 0}, {1, u"2.5", {2.5}, 0},
+        {1, u"2,5,", {}, 1},   {2, u"2,5", {}, 1},      {2, u"2.5", {2.5}, 0},
+    };
+    systemSettings().langDecimalPoint = 1;
+    for (const Case& c : cases) {
+        languageSettings()->setVisLanguage(c.language);
+        e.written.clear();
+        box.shown.clear();
+        script.text = c.entry;
+        edit(e);
+        EXPECT_EQ(e.written, c.written) << c.language << " " << platform::utf16ToUtf8(c.entry);
+        EXPECT_EQ(box.shown.size(), c.messages) << c.language << " " << platform::utf16ToUtf8(c.entry);
+    }
 }
 
 // "No value" goes as the no-value marker of the width the controller keeps the value in: where
