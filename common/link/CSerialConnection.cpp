@@ -13,8 +13,6 @@
 namespace {
 
 constexpr uint8_t acknowledge = 0xAA;
-// What the controller replies to a frame whose check byte is wrong.
-constexpr uint8_t refusal = 0x55;
 constexpr int32_t portNotOpened = 10043;
 // The reason a close waits while a protocol download holds the line.
 constexpr const char* protocolDownloadRunningKey = "ProtDownloadNichtBeendet";
@@ -137,7 +135,7 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
     int got = 0;
     const uint32_t firstTry = platform::clock().tickCount();
     uint32_t lastTry = firstTry;
-    // Tries written, and the replies to them read (acknowledges and refusals).
+    // Tries written, and the replies to them read.
     int written = 0;
     int replies = 0;
     // A device that went away fails every try at once; the reader thread opens it again.
@@ -156,7 +154,8 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
         if (stopping()) {
             return -1;
         }
-        if (got == 1 && (answer == acknowledge || answer == refusal)) {
+        // Whatever came was this try's reply, spoilt or not.
+        if (got == 1) {
             ++replies;
         }
         if (got <= 0) {
@@ -624,14 +623,19 @@ bool CSerialConnection::poll(bool parameterCycle, uint64_t cycle) {
     pause(options_.timing.ctrResponseTime);
     std::array<uint8_t, 256> answer{};
     const int n = receiveAnswer(answer.data(), pollAnswerFit());
-    if (n > 0 && !ageKnown && !strayAnswers_) {
+    if (n > 0 && !ageKnown) {
         // The controller answers its requests in turn: an acknowledge given up on would stand in
         // front of this poll's answer, and behind it this poll's own reply. An answer with neither
-        // is this poll's own, and every earlier reply has come or never will.
+        // is this poll's own, and every earlier reply has come or never will. Where a reply given
+        // up on carried an answer, this answer may be that one: it keeps the age of the earliest
+        // try given up on.
         uint8_t byte = 0;
         if (!acknowledgeBeforeAnswer_ && readFollowingByte(byte) != 1) {
+            if (!strayAnswers_) {
+                asked = firstTryOfPoll;
+            }
             strayReplies_ = false;
-            asked = firstTryOfPoll;
+            strayAnswers_ = false;
         }
     }
     bool parametersCame = false;

@@ -363,8 +363,8 @@ private:
     bool answerTaken_ = false;
     // A reply was given up on and may still come: until a poll is answered cleanly (or the time
     // runs out), an acknowledge names no request and an answer is as old as the earliest try given
-    // up on. Where such a reply carries an answer, a clean answer may be that one: only the time
-    // ends it.
+    // up on. Where such a reply carries an answer, the clean answer may be that one, and keeps
+    // that age.
     bool strayReplies_ = false;
     bool strayAnswers_ = false;
     uint32_t strayRepliesSince_ = 0;
