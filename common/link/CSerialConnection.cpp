@@ -125,21 +125,24 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
         static_cast<uint8_t>(acknowledge - byteSum(frame.data(), static_cast<std::size_t>(n) + 3));
 
     std::lock_guard line(lineLock_);
+    // The line carries no number that pairs an acknowledge with its request: a reply to a try of
+    // an earlier request that is still on its way would be read as this request's acknowledge,
+    // and a frame the controller never took would count as done. The replies owed are waited for
+    // first; only the replies to this request's own tries count, however late.
+    awaitOwedReplies();
+    purgeInput();
     uint8_t answer = 0;
     int got = 0;
-    // The line carries no number that pairs an acknowledge with its request: a reply that an
-    // earlier request got twice, because its first try was acknowledged late, would otherwise be
-    // read as this request's acknowledge, and a frame the controller never took would count as
-    // done. Only the replies to this request's own tries count, however late.
-    purgeInput();
     const uint32_t firstTry = platform::clock().tickCount();
-    uint32_t secondTry = firstTry;
+    uint32_t lastTry = firstTry;
+    // Tries written, and the replies to them read.
+    int written = 0;
+    int replies = 0;
     // A device that went away fails every try at once; the reader thread opens it again.
     for (int attempt = 0; attempt < frameTries && !stopping() && !deviceFailed(); ++attempt) {
-        if (attempt == 1) {
-            secondTry = platform::clock().tickCount();
-        }
+        lastTry = platform::clock().tickCount();
         write(frame.data(), n + 4);
+        ++written;
         pause(options_.timing.responseTime);
         got = read(&answer, 1);
         // A slow controller's answer to an earlier try can stand in front of this try's
@@ -151,11 +154,15 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
         if (stopping()) {
             return -1;
         }
+        // Whatever came was this try's reply, spoilt or not.
+        if (got == 1) {
+            ++replies;
+        }
         if (got <= 0) {
             pause(options_.timing.retryPause);
         }
         if (got == 1 && answer == acknowledge) {
-            noteReply(firstTry, attempt > 0 ? std::optional<uint32_t>(secondTry) : std::nullopt);
+            noteReply(command, firstTry, lastTry, written - replies);
             return 0;
         }
         if (got == 0 || got == 1) {
@@ -163,7 +170,7 @@ int CSerialConnection::sendFrame(uint8_t command, uint8_t sub, const uint8_t* da
             purge();
         }
     }
-    noteReply(firstTry, firstTry);
+    noteReply(command, firstTry, lastTry, written - replies);
     return -1;
 }
 
@@ -182,28 +189,118 @@ bool CSerialConnection::passLateAnswer(uint8_t first) {
     return byteSum(frame.data(), static_cast<std::size_t>(rest) + 1) == acknowledge;
 }
 
-void CSerialConnection::noteReply(uint32_t firstTry, std::optional<uint32_t> pendingSince) {
-    // The line carries no number that pairs a reply with its try, and the controller answers its
-    // requests in turn: an acknowledge read after a try was repeated may answer the first try, or a
-    // try of an earlier request whose reply came late. What follows it is as old as the oldest of
-    // them.
-    const uint32_t now = platform::clock().tickCount();
-    const bool pending = lateRepliesSince_ && static_cast<int32_t>(now - lateRepliesUntil_) < 0;
-    uint32_t asked = firstTry;
-    if (pending && static_cast<int32_t>(*lateRepliesSince_ - asked) < 0) {
-        asked = *lateRepliesSince_;
+int CSerialConnection::replyTime() const {
+    const SerialTiming& t = options_.timing;
+    const int tryTime =
+        t.responseTime + t.readTotalTimeoutConstant + t.readTotalTimeoutMultiplier + t.retryPause + t.errorTime;
+    return lateReplyTries * std::max(tryTime, 1);
+}
+
+void CSerialConnection::noteReply(uint8_t command, uint32_t firstTry, uint32_t lastTry, int unanswered) {
+    // The controller answers its requests in turn, and the replies owed before this request were
+    // waited for: what was read answers one of this request's own tries, the first at the
+    // earliest, unless a reply that was given up on came after all. Then it is as old as the
+    // earliest try given up on, and an acknowledge names no request.
+    forgetStrayReplies();
+    ownFirstTry_ = firstTry;
+    requestTick_ = firstTry;
+    replyAgeKnown_ = !strayReplies_;
+    if (strayReplies_ && static_cast<int32_t>(strayRepliesSince_ - firstTry) < 0) {
+        requestTick_ = strayRepliesSince_;
     }
-    requestTick_ = asked;
-    if (pendingSince) {
-        // The reply taken answers the first try at the earliest, so the tries from the second on
-        // may still be answered; when no try was answered, every one may be.
-        lateRepliesSince_ = *pendingSince;
-        const SerialTiming& t = options_.timing;
-        const int tryTime = t.responseTime + t.readTotalTimeoutConstant + t.readTotalTimeoutMultiplier +
-                            t.retryPause + t.errorTime;
-        lateRepliesUntil_ = now + static_cast<uint32_t>(lateReplyTries * std::max(tryTime, 1));
-    } else if (!pending) {
-        lateRepliesSince_.reset();
+    if (unanswered <= 0) {
+        return;
+    }
+    // Tries whose reply did not come may still be answered, the last of them as late as the
+    // others; any of them may be the one whose reply was taken.
+    owedReplies_ = unanswered;
+    owedSince_ = firstTry;
+    owedAnswers_ = bringsAnswer(command);
+    lateRepliesUntil_ = lastTry + static_cast<uint32_t>(replyTime());
+}
+
+bool CSerialConnection::bringsAnswer(uint8_t command) {
+    switch (command) {
+    case ctrcmd::poll:
+    case ctrcmd::pollWithParameters:
+    case ctrcmd::protocolHeader:
+    case ctrcmd::protocolRecord:
+    case ctrcmd::readMemory:
+    case ctrcmd::readDisplayMemory:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSerialConnection::noteAnswerOwed() {
+    const uint32_t now = platform::clock().tickCount();
+    if (owedReplies_ <= 0) {
+        owedSince_ = requestTick_;
+        lateRepliesUntil_ = now;
+    }
+    owedReplies_ = std::max(owedReplies_, 0);
+    answerOwed_ = true;
+    owedAnswers_ = true;
+    const uint32_t until = now + static_cast<uint32_t>(replyTime());
+    if (static_cast<int32_t>(until - lateRepliesUntil_) > 0) {
+        lateRepliesUntil_ = until;
+    }
+}
+
+void CSerialConnection::awaitOwedReplies() {
+    if (owedReplies_ <= 0 && !answerOwed_) {
+        return;
+    }
+    // Offline nothing is confirmed: the polls that look for the controller do not wait, and a
+    // reply that comes after all is kept from confirming anything as one given up on.
+    const bool wait = online_.load() != 0;
+    auto timeLeft = [&] { return static_cast<int32_t>(platform::clock().tickCount() - lateRepliesUntil_) < 0; };
+    while (wait && (owedReplies_ > 0 || answerOwed_) && timeLeft() && !stopping() && !deviceFailed()) {
+        uint8_t byte = 0;
+        const int got = read(&byte, 1);
+        if (got < 0) {
+            break;
+        }
+        if (got == 0) {
+            continue;
+        }
+        // An acknowledge is a reply; anything else begins the answer behind one, or is noise. The
+        // controller answers in turn, so the first whole answer is the one owed.
+        if (byte == acknowledge) {
+            owedReplies_ = std::max(owedReplies_ - 1, 0);
+        } else if (passLateAnswer(byte)) {
+            answerOwed_ = false;
+        }
+    }
+    if (owedReplies_ > 0 || answerOwed_) {
+        // Given up on: such a reply may still come, and nothing tells it from the acknowledge of
+        // a later request, nor its answer from a current one.
+        if (!strayReplies_ || static_cast<int32_t>(owedSince_ - strayRepliesSince_) < 0) {
+            strayRepliesSince_ = owedSince_;
+        }
+        strayReplies_ = true;
+        strayAnswers_ = strayAnswers_ || owedAnswers_;
+        strayRepliesUntil_ = lateRepliesUntil_ + static_cast<uint32_t>(frameTries * replyTime());
+    } else {
+        // The last reply owed may carry its answer behind it.
+        uint8_t byte = 0;
+        for (int frames = 0; frames < frameTries && readFollowingByte(byte) == 1; ++frames) {
+            if (byte != acknowledge) {
+                passLateAnswer(byte);
+            }
+        }
+    }
+    owedReplies_ = 0;
+    answerOwed_ = false;
+    owedAnswers_ = false;
+}
+
+void CSerialConnection::forgetStrayReplies() {
+    // A reply later than a try's time five times over after its time ran out is no reply.
+    if (strayReplies_ && static_cast<int32_t>(platform::clock().tickCount() - strayRepliesUntil_) >= 0) {
+        strayReplies_ = false;
+        strayAnswers_ = false;
     }
 }
 
@@ -223,6 +320,7 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
         }
     }
     if (got != 1) {
+        noteAnswerOwed();
         return -1;
     }
     // Noise can put any byte in front of an answer, and a run of noise bytes whose sum happens to
@@ -235,6 +333,7 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
     bool quiet = false;
     int dropped = 0;
     refusedAnswer_.clear();
+    acknowledgeBeforeAnswer_ = false;
     // Reads up to the `frameLength` bytes of a frame that the window begins; false when stopping.
     auto fill = [&](std::size_t frameLength) {
         if (window.size() >= frameLength || quiet) {
@@ -256,10 +355,25 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
         quiet = window.size() < frameLength;
         return true;
     };
-    // A whole frame that the line begins with and the request does not allow is kept, so that an
-    // owner can tell the operator what came when nothing fit.
+    // A whole frame that the line begins with and ends with, which the request does not allow, is
+    // kept, so that an owner can tell the operator what came when nothing fit. Noise that happens
+    // to have a frame's sum has more behind it, or stands behind other bytes.
     auto keepRefused = [&](int n) {
-        if (dropped == 0) {
+        if (dropped != 0) {
+            return;
+        }
+        const std::size_t frameLength = static_cast<std::size_t>(n) + 4;
+        bool followed = window.size() > frameLength;
+        if (!followed && !quiet) {
+            uint8_t byte = 0;
+            followed = readFollowingByte(byte) == 1;
+            if (followed) {
+                window.push_back(byte);
+            } else {
+                quiet = true;
+            }
+        }
+        if (!followed) {
             refusedAnswer_.assign(window.begin() + 3, window.begin() + 3 + n);
         }
     };
@@ -308,6 +422,7 @@ int CSerialConnection::receiveAnswer(uint8_t* buffer, const AnswerFit& fit) {
                 return n;
             }
         }
+        acknowledgeBeforeAnswer_ = acknowledgeBeforeAnswer_ || window.front() == acknowledge;
         window.erase(window.begin());
         ++dropped;
     }
@@ -501,13 +616,32 @@ bool CSerialConnection::poll(bool parameterCycle, uint64_t cycle) {
         return false;
     }
     // The answer is as old as the request it answers, not as the moment it came.
-    const uint32_t asked = requestTick_;
+    answerTaken_ = false;
+    uint32_t asked = requestTick_;
+    const uint32_t firstTryOfPoll = ownFirstTry_;
+    const bool ageKnown = replyAgeKnown_;
     pause(options_.timing.ctrResponseTime);
     std::array<uint8_t, 256> answer{};
     const int n = receiveAnswer(answer.data(), pollAnswerFit());
+    if (n > 0 && !ageKnown) {
+        // The controller answers its requests in turn: an acknowledge given up on would stand in
+        // front of this poll's answer, and behind it this poll's own reply. An answer with neither
+        // is this poll's own, and every earlier reply has come or never will. Where a reply given
+        // up on carried an answer, this answer may be that one: it keeps the age of the earliest
+        // try given up on.
+        uint8_t byte = 0;
+        if (!acknowledgeBeforeAnswer_ && readFollowingByte(byte) != 1) {
+            if (!strayAnswers_) {
+                asked = firstTryOfPoll;
+            }
+            strayReplies_ = false;
+            strayAnswers_ = false;
+        }
+    }
     bool parametersCame = false;
     if (n > 0 && takeAnswer(answer.data(), n, parameterCycle, parametersCame)) {
         failedPolls_ = 0;
+        answerTaken_ = true;
         lastAnswerTick_ = asked;
         answered_ = true;
         // A link that comes back after a loss fetches the parameters that the loss made unknown,
@@ -523,8 +657,16 @@ bool CSerialConnection::poll(bool parameterCycle, uint64_t cycle) {
         // A whole answer that the lengths refused is the likeliest reason: a struct.lst that is
         // not the controller's. Noise alone leaves the reason as it was.
         if (std::string misfit = describeMisfit(); !misfit.empty()) {
+            if (parameterCycle) {
+                std::lock_guard lock(misfitLock_);
+                parameterMisfit_ = misfit;
+            }
             noteMisfit(std::move(misfit));
         }
+    }
+    if (parametersCame) {
+        std::lock_guard lock(misfitLock_);
+        parameterMisfit_.clear();
     }
     return parametersCame;
 }
@@ -580,6 +722,33 @@ void CSerialConnection::noteMisfit(std::string text) {
 std::string CSerialConnection::answerMisfit() const {
     std::lock_guard lock(misfitLock_);
     return misfit_;
+}
+
+std::string CSerialConnection::parameterMisfit() const {
+    std::lock_guard lock(misfitLock_);
+    return parameterMisfit_;
+}
+
+void CSerialConnection::noteFailure(std::string reason) {
+    std::lock_guard lock(misfitLock_);
+    failure_ = std::move(reason);
+}
+
+std::string CSerialConnection::lastFailure() const {
+    std::lock_guard lock(misfitLock_);
+    return failure_;
+}
+
+bool CSerialConnection::pollNow(bool withParameters) {
+    std::lock_guard line(lineLock_);
+    for (int attempt = 0; attempt < frameTries && !stopping(); ++attempt) {
+        const bool parametersCame = poll(withParameters, ++cycles_);
+        if (withParameters ? parametersCame : answerTaken_) {
+            return true;
+        }
+        pause(options_.timing.delayBetweenRequests);
+    }
+    return false;
 }
 
 int CSerialConnection::longAnswerNumber(const uint8_t* answer, int at) const {
@@ -768,7 +937,9 @@ bool CSerialConnection::linkUp() const {
 }
 
 int32_t CSerialConnection::readParameters() {
+    noteFailure({});
     if (!linkUp()) {
+        noteFailure("the controller is offline");
         return -1;
     }
     parameterFetchFailed_ = false;
@@ -776,22 +947,33 @@ int32_t CSerialConnection::readParameters() {
     parameterRequest_.set();
     platform::Event* events[] = {&parameterDone_, &stopEvent_};
     if (platform::waitAny(events, parameterWaitMs) != 0) {
+        noteFailure("no answer brought the parameters within " + std::to_string(parameterWaitMs / 1000) + " s");
         return -2;
     }
     parameterDone_.reset();
-    return parameterFetchFailed_ ? -2 : 0;
+    if (parameterFetchFailed_) {
+        const std::string misfit = parameterMisfit();
+        noteFailure("no answer of " + std::to_string(frameTries) + " asks brought the parameters" +
+                    (misfit.empty() ? std::string() : ": " + misfit));
+        return -2;
+    }
+    return 0;
 }
 
 int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
     const uint16_t raw = platform::loadLittleEndian<uint16_t>(block);
     const int16_t length = static_cast<int16_t>(reversedOrder() ? platform::byteSwap(raw) : raw);
+    noteFailure({});
     if (length < 0) {
+        noteFailure("the set's length " + std::to_string(length) + " is below zero: nothing was sent");
         return negativeLength;
     }
     // The controller would take the bytes behind its parameters as well, and announce the longer
     // set in every later answer, which the link then refuses: parameters could no longer be
     // fetched although the line is up.
     if (options_.paramLength > 0 && length > options_.paramLength) {
+        noteFailure("the set's length " + std::to_string(length) + " is beyond struct.lst's ParamLen " +
+                    std::to_string(options_.paramLength) + ": nothing was sent");
         return lengthBeyondProject;
     }
     uint8_t* image = memoryImage(parameterArea);
@@ -802,17 +984,45 @@ int32_t CSerialConnection::sendParameterBlock(int16_t* block) {
         std::memmove(image, block, static_cast<std::size_t>(length));
     }
     if (!linkUp()) {
+        noteFailure("the controller is offline: nothing was sent");
         return -1;
     }
     std::lock_guard line(lineLock_);
-    int piece = 0;
-    for (int sent = 0; sent < length; sent += maxFrameData, ++piece) {
+    const int pieces = (length + maxFrameData - 1) / maxFrameData;
+    // The controller may hold some pieces and not the others: the image is neither its parameters
+    // nor the old ones. They are fetched at once, and read as no value until a fetch brings them.
+    auto failed = [&](std::string what) {
+        parametersFetched_ = false;
+        const bool fetched = pollNow(true);
+        if (!fetched) {
+            parameterRequest_.set();
+        }
+        noteFailure(what + (fetched ? "; the controller's parameters were fetched again"
+                                    : "; the controller's parameters could not be fetched again and read as no value"));
+        return pieceFailed;
+    };
+    const std::vector<uint8_t> sentBlock(image, image + length);
+    for (int piece = 0; piece < pieces; ++piece) {
+        const int sent = piece * maxFrameData;
         const int n = std::min(maxFrameData, length - sent);
         if (sendFrame(ctrcmd::parameterPiece, static_cast<uint8_t>(piece), image + sent, n) != 0) {
-            // The controller may hold some pieces and not the others: the image is neither its
-            // parameters nor the old ones. They read as no value until a fetch brings them.
-            parametersFetched_ = false;
-            parameterRequest_.set();
+            return failed("piece " + std::to_string(piece + 1) + " of " + std::to_string(pieces) +
+                          " was not acknowledged in " + std::to_string(frameTries) + " tries: " +
+                          std::to_string(piece) + " of " + std::to_string(pieces) +
+                          " pieces went before it, and the controller may hold none, some or all of the set");
+        }
+    }
+    if (strayReplies_ || !replyAgeKnown_) {
+        // An acknowledge may have answered an earlier request: the set is sent when the
+        // controller's parameters, fetched again, are the set.
+        if (!pollNow(true)) {
+            return failed("the pieces' acknowledges may have been late replies to earlier requests, and the "
+                          "parameters could not be read back");
+        }
+        std::lock_guard images(imageLock_);
+        if (!std::equal(sentBlock.begin(), sentBlock.end(), image)) {
+            noteFailure("the pieces' acknowledges were late replies to earlier requests: the controller's "
+                        "parameters, fetched again, are not the set sent");
             return pieceFailed;
         }
     }

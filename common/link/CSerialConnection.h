@@ -196,6 +196,8 @@ public:
     // Empty, or, while the controller's poll answers do not fit struct.lst's lengths, what came and
     // what the list expects.
     std::string answerMisfit() const;
+    // Why the last parameter fetch, parameter send or write that failed did so.
+    std::string lastFailure() const;
 
 private:
     struct Address {
@@ -221,9 +223,41 @@ private:
     void pollFailed();
     // Reads the rest of a frame that `first` begins; true when it is a whole answer (a late one).
     bool passLateAnswer(uint8_t first);
-    // The age of the reply just read: `firstTry` is when the frame's first try went out,
-    // `pendingSince` when the earliest of its tries went out whose reply may still come.
-    void noteReply(uint32_t firstTry, std::optional<uint32_t> pendingSince);
+    // How long after its try a reply may still come.
+    int replyTime() const;
+    // After the tries of a request of `command` from `firstTry` to `lastTry`, `unanswered` of which
+    // got no reply: the age of what was read, and the replies that may still come.
+    void noteReply(uint8_t command, uint32_t firstTry, uint32_t lastTry, int unanswered);
+    // Whether the controller answers `command` with a frame behind its acknowledge.
+    static bool bringsAnswer(uint8_t command);
+    // Replies given up on are no longer looked for once their time ran out five times over.
+    void forgetStrayReplies();
+    // Before a new request: reads the replies owed to earlier tries until they came or their time
+    // ran out; a reply given up on leaves the link unsure of every acknowledge until a poll is
+    // answered cleanly.
+    void awaitOwedReplies();
+    // An acknowledged request's answer did not come: it may still come.
+    void noteAnswerOwed();
+    // A poll cycle of its own, under the line lock, as often as a frame is tried until one brings
+    // an answer of known age (with `withParameters`, the parameters); false when none did.
+    bool pollNow(bool withParameters);
+    // What a write leaves in the status image: `width` bytes at `offset` of area class `areaClass`
+    // (0 from the image's start, 1 from the flag offset), the low bytes of `value` in the
+    // controller's byte order; with a `mask`, only those bits, all set for a value other than 0.
+    struct WrittenPlace {
+        int16_t areaClass = 0;
+        int32_t offset = 0;
+        int width = 0;
+        uint64_t value = 0;
+        uint8_t mask = 0;
+    };
+    // Whether the status image holds what the write left.
+    bool holdsWritten(const WrittenPlace& written) const;
+    // The misfit of the answers to the parameter cycles since parameters last came; empty when
+    // none was a whole answer that did not fit.
+    std::string parameterMisfit() const;
+    // Keeps the reason of the last request that failed, for lastFailure.
+    void noteFailure(std::string reason);
     // Online, through a device that has not failed.
     bool linkUp() const;
     // The parameter image holds no value for a parameter not yet fetched from the controller.
@@ -270,8 +304,9 @@ private:
         std::optional<double> wide;
     };
     // Command 137 or 138 with these words in the controller's order, under the line lock: 0, or
-    // -1 when the controller did not acknowledge it.
-    int sendWrite(uint8_t command, const std::vector<WriteWord>& words);
+    // -1 when the controller did not acknowledge it. An acknowledge that may be a late reply to an
+    // earlier request confirms nothing: the write is then confirmed when a poll shows `written`.
+    int sendWrite(uint8_t command, const std::vector<WriteWord>& words, const WrittenPlace& written);
     // A parameter into the image, and the image to the controller.
     int writeParameter(const comm_element& element, const Address& address, double value);
     int writeParameterImage(const comm_element& element, const Address& address, double value);
@@ -308,12 +343,39 @@ private:
     std::atomic<bool> parametersFetched_{false};
     // When the request went out that the last poll answer in the images answers (the clock's tick).
     std::atomic<uint32_t> lastAnswerTick_{0};
-    // When the request went out that the last acknowledge read may answer: the first try of its
-    // frame, or a try of an earlier frame whose reply may still come.
+    // When the request went out that the last acknowledge read answers: the first try of its
+    // frame, or the earliest try of a reply given up on.
     uint32_t requestTick_ = 0;
-    // The earliest try of an earlier frame whose reply may still come, until lateRepliesUntil_.
-    std::optional<uint32_t> lateRepliesSince_;
+    // The first try of the last frame sent.
+    uint32_t ownFirstTry_ = 0;
+    // False when the last acknowledge read may be a late reply to an earlier request: what follows
+    // it is of no age that can be told.
+    bool replyAgeKnown_ = true;
+    // Replies to tries of the last request that did not come, the first of those tries, whether
+    // they carry answers, and when they are given up on.
+    int owedReplies_ = 0;
+    uint32_t owedSince_ = 0;
+    bool owedAnswers_ = false;
+    // An answer behind an acknowledge did not come and may still come.
+    bool answerOwed_ = false;
     uint32_t lateRepliesUntil_ = 0;
+    // The last poll's answer went into the images.
+    bool answerTaken_ = false;
+    // A reply was given up on and may still come: until a poll is answered cleanly (or the time
+    // runs out), an acknowledge names no request and an answer is as old as the earliest try given
+    // up on. Where such a reply carries an answer, the clean answer may be that one, and keeps
+    // that age.
+    bool strayReplies_ = false;
+    bool strayAnswers_ = false;
+    uint32_t strayRepliesSince_ = 0;
+    uint32_t strayRepliesUntil_ = 0;
+    // The last receiveAnswer found an acknowledge in front of its answer.
+    bool acknowledgeBeforeAnswer_ = false;
+    // The reason of the last request that failed (under misfitLock_).
+    std::string failure_;
+    // The misfit of the last parameter cycle's answer, until one brings the parameters (under
+    // misfitLock_).
+    std::string parameterMisfit_;
     std::atomic<bool> answered_{false};
     // The link has been online before: a later link-up is a return.
     bool linkWasUp_ = false;

@@ -222,7 +222,9 @@ int32_t CSerialConnection::writeText(const comm_element& element, std::string_vi
     // A parameter's text goes as the parameters' whole block, as a number does. The line has no
     // command for any other text: it is refused, so that the operator hears the text was not
     // written, rather than dropped.
+    noteFailure({});
     if (element.typeIndex != typeString || element.kindIndex != kindPar || !linkUp()) {
+        noteFailure(linkUp() ? "the line carries no text but a parameter's" : "the controller is offline");
         return -1;
     }
     const Address address = parseAddress(element);
@@ -248,7 +250,25 @@ int32_t CSerialConnection::writeText(const comm_element& element, std::string_vi
 
 // --- Writing ---------------------------------------------------------------------------------
 
-int CSerialConnection::sendWrite(uint8_t command, const std::vector<WriteWord>& words) {
+bool CSerialConnection::holdsWritten(const WrittenPlace& written) const {
+    std::lock_guard images(imageLock_);
+    const uint8_t* at = areaPlace(written.areaClass, written.offset, static_cast<std::size_t>(written.width));
+    if (!at) {
+        return false;
+    }
+    if (written.mask != 0) {
+        return (at[0] & written.mask) == (written.value != 0 ? written.mask : 0);
+    }
+    for (int i = 0; i < written.width; ++i) {
+        const int byte = reversedOrder() ? written.width - 1 - i : i;
+        if (at[i] != static_cast<uint8_t>(written.value >> (8 * byte))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int CSerialConnection::sendWrite(uint8_t command, const std::vector<WriteWord>& words, const WrittenPlace& written) {
     std::array<uint8_t, 24> data{};
     std::size_t n = 0;
     const bool reversed = reversedOrder();
@@ -264,15 +284,38 @@ int CSerialConnection::sendWrite(uint8_t command, const std::vector<WriteWord>& 
         }
     }
     std::lock_guard line(lineLock_);
-    return sendFrame(command, 0, data.data(), static_cast<int>(n)) == 0 ? 0 : -1;
+    if (sendFrame(command, 0, data.data(), static_cast<int>(n)) != 0) {
+        noteFailure("the controller did not acknowledge command " + std::to_string(command) + " in " +
+                    std::to_string(frameTries) + " tries");
+        return -1;
+    }
+    if (replyAgeKnown_) {
+        return 0;
+    }
+    // The acknowledge may be a late reply to an earlier request: the write is done when the
+    // controller's image shows it.
+    if (!pollNow(false)) {
+        noteFailure("the acknowledge of command " + std::to_string(command) +
+                    " may have been a late reply to an earlier request, and no poll answered to read the value back");
+        return -1;
+    }
+    if (!holdsWritten(written)) {
+        noteFailure("the acknowledge of command " + std::to_string(command) +
+                    " was a late reply to an earlier request: the controller does not hold the value written");
+        return -1;
+    }
+    return 0;
 }
 
 int32_t CSerialConnection::writeValue(const comm_element& element, double value, std::string_view) {
+    noteFailure({});
     if (!linkUp()) {
+        noteFailure("the controller is offline");
         return -1;
     }
     const Address address = parseAddress(element);
     if (address.offset < 0) {
+        noteFailure("the element's address gives no offset");
         return -1;
     }
     if (element.forcedType != forcedFloat && element.forcedType != forcedDouble && address.scale != 1.0) {
@@ -296,40 +339,54 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
                                 ? static_cast<int32_t>(static_cast<uint32_t>(value))
                                 : truncateToInt32(value);
     const int32_t floatWord = static_cast<int32_t>(platform::floatBits(static_cast<float>(value)));
+    const uint64_t doubleWord = platform::doubleBits(value);
+    // What the controller's image holds once it took the write: a flag at its place behind the
+    // flag offset, an output at its place in the image.
+    auto flagPlace = [&](int width, uint64_t bits) {
+        return WrittenPlace{1, address.offset, width, bits, 0};
+    };
+    auto outputPlace = [&](int width, uint64_t bits) {
+        return WrittenPlace{0, address.offset, width, bits, 0};
+    };
+    auto narrow = [](int32_t word) { return static_cast<uint64_t>(static_cast<uint32_t>(word)); };
 
     if (address.bit) {
         if (element.kindIndex != kindDo) {
             return 0;
         }
-        return sendWrite(ctrcmd::writeOutput,
-                         {{digitalOutput}, {address.offset}, {integer}, {static_cast<int32_t>(1U << *address.bit)}});
+        const auto mask = static_cast<uint8_t>(1U << *address.bit);
+        return sendWrite(ctrcmd::writeOutput, {{digitalOutput}, {address.offset}, {integer}, {static_cast<int32_t>(mask)}},
+                         WrittenPlace{0, address.offset, 1, static_cast<uint64_t>(integer != 0), mask});
     }
     switch (element.kindIndex) {
     case kindFlag: {
         if (element.typeIndex == typeDouble) {
-            return sendWrite(ctrcmd::writeFlag, {{address.offset}, WriteWord(value), {8}, {0}});
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, WriteWord(value), {8}, {0}}, flagPlace(8, doubleWord));
         }
         if (element.typeIndex == typeFloat) {
-            return sendWrite(ctrcmd::writeFlag,
-                             {{address.offset}, {element.forcedType == forcedFloat ? floatWord : integer}, {4}, {0}});
+            const int32_t word = element.forcedType == forcedFloat ? floatWord : integer;
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {word}, {4}, {0}}, flagPlace(4, narrow(word)));
         }
         if (element.typeIndex == typeByte) {
-            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {1}, {0}});
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {1}, {0}}, flagPlace(1, narrow(integer)));
         }
         if (const std::optional<ValueLayout> other = integerLayout(element.typeIndex)) {
-            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {other->size}, {0}});
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, {integer}, {other->size}, {0}},
+                             flagPlace(other->size, narrow(integer)));
         }
         return 0;
     }
     case kindPar:
         return writeParameter(element, address, value);
-    case kindAo:
+    case kindAo: {
         if (element.forcedType == forcedDouble) {
-            return sendWrite(ctrcmd::writeOutput, {{analogOutput}, {address.offset}, WriteWord(value), {0}});
+            return sendWrite(ctrcmd::writeOutput, {{analogOutput}, {address.offset}, WriteWord(value), {0}},
+                             outputPlace(8, doubleWord));
         }
-        return sendWrite(
-            ctrcmd::writeOutput,
-            {{analogOutput}, {address.offset}, {element.forcedType == forcedFloat ? floatWord : integer}, {0}});
+        const int32_t word = element.forcedType == forcedFloat ? floatWord : integer;
+        return sendWrite(ctrcmd::writeOutput, {{analogOutput}, {address.offset}, {word}, {0}},
+                         outputPlace(std::clamp(element.size, 1, 4), narrow(word)));
+    }
     default:
         return 0;
     }

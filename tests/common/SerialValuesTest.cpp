@@ -333,6 +333,9 @@ TEST(SerialValues, AWriteTheControllerDoesNotAcknowledgeAnswersMinusOne) {
         return request.cmd1 == 137 ? Bytes{0x55} : inner(request);
     });
     EXPECT_EQ(rig.connection->writeValue(serialElement(tFloat, kFlag, 4, "4", 1), 1, "test"), -1);
+    // The controller logs the last try when it reads it, which a busy machine may put off until
+    // after the write gave up.
+    EXPECT_TRUE(eventually([&] { return rig.requestsOf(137).size() >= 5U; }));
     EXPECT_EQ(rig.requestsOf(137).size(), 5U);
 }
 

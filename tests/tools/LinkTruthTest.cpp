@@ -261,11 +261,18 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
         int periodMs;
         // Whether records must hold the controller's values, must hold none, or may do either.
         Held held;
+        // Only one poll in this many is late.
+        int every = 1;
     };
     const Case cases[] = {
         {"acknowledges late", ctrsim::Fault::Kind::LateAcknowledge, 1500, 3000, Held::Either},
         {"answers late", ctrsim::Fault::Kind::LateAnswer, 800, 1000, Held::Values},
         {"answers later than a short period allows", ctrsim::Fault::Kind::LateAnswer, 800, 100, Held::NoValues},
+        // The late answer reaches the link while it tries the next poll again: whichever try's
+        // answer it takes, the image it holds is as old as the first try that may be answered.
+        {"one poll in five answers 1.5 s late", ctrsim::Fault::Kind::LateAnswer, 1500, 1000, Held::Either, 5},
+        {"one poll in five acknowledges 1.5 s late", ctrsim::Fault::Kind::LateAcknowledge, 1500, 1000, Held::Either,
+         5},
     };
     const int64_t allowanceMs = 500;
     // The engine reads a record's values a moment after it stamped it.
@@ -288,7 +295,9 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
             });
             // The polls and the parameter fetches alike.
             for (const uint8_t command : {uint8_t{18}, uint8_t{153}}) {
-                session.controller.addFault({c.kind, command, 1000000, c.lateMs});
+                ctrsim::Fault fault{c.kind, command, 1000000, c.lateMs};
+                fault.every = c.every;
+                session.controller.addFault(fault);
             }
         };
         Session session;

@@ -279,9 +279,13 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     int failures = 0;
+    // A serial link says why a request failed.
+    const auto* serial = dynamic_cast<const CSerialConnection*>(&connection);
     auto step = [&](const char* name, int32_t result) {
         if (result != 0) {
-            std::cerr << "ctr-session: " << name << " answered " << result << '\n';
+            const std::string reason = serial ? serial->lastFailure() : std::string();
+            std::cerr << "ctr-session: " << name << " answered " << result << (reason.empty() ? "" : ": ") << reason
+                      << '\n';
             ++failures;
         }
     };

@@ -226,6 +226,9 @@ bool Controller::lostOnTheWay(const Request& request) {
             --fault.after;
             continue;
         }
+        if (++fault.passed % std::max(fault.every, 1) != 0) {
+            continue;
+        }
         --fault.count;
         return true;
     }
@@ -239,6 +242,9 @@ Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, 
         }
         if (fault.after > 0) {
             --fault.after;
+            continue;
+        }
+        if (++fault.passed % std::max(fault.every, 1) != 0) {
             continue;
         }
         --fault.count;

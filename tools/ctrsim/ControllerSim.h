@@ -98,6 +98,7 @@ Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs = 0);
 // it; or the request itself lost on its way (ignored: the controller neither takes nor
 // acknowledges it). Each fault hits the next `count` requests with command `cmd1`, once `after` requests with
 // that command went by unharmed: a line that fails for a while after it worked.
+// With `every`, only one request in that many is hit.
 // A forged answer is noise that looks like an answer: a serial frame of `forgedLength` data bytes,
 // `forgedHead` and random bytes, with a right check byte, behind the acknowledge and in front of
 // the answer (behind `noiseBytes` random bytes).
@@ -113,6 +114,10 @@ struct Fault {
     int noiseBytes = 0;
     Bytes forgedHead{};
     std::size_t forgedLength = 0;
+    // Hits only every `every`-th request of those it would hit (a line that fails now and then);
+    // `passed` counts them.
+    int every = 1;
+    int passed = 0;
 };
 // "drop", "garble", "late-ack", "late-answer", "noise", "forge" or "ignore"; nothing for another
 // name.

@@ -39,7 +39,8 @@ std::optional<int> number(std::string_view text, int max) {
 const char* const usageText =
     "usage: ctrsim [--link PATH] [--response MS] [--late CMD1:MS]\n"
     "       ctrsim --serial [--project DIR [--value NAME=VALUE]... [--count NAME]] [--mf 0|1] [--style 1|2]\n"
-    "              [--short-answers] [--full-answers] [--fault KIND:CMD:COUNT[:AFTER[:N]]]... [--response MS]\n"
+    "              [--short-answers] [--full-answers] [--fault KIND:CMD:COUNT[:AFTER[:N[:EVERY]]]]...\n"
+    "              [--response MS]\n"
     "       ctrsim --bus [--plain-display] [--protocols] [--fault KIND:CMD:COUNT[:AFTER[:BYTES]]]...\n"
     "              [--response MS]\n"
     "       ctrsim --modem [--dial-answer TEXT] [--id TEXT]\n"
@@ -74,11 +75,15 @@ const char* const usageText =
     "--short-answers: the second style's polls get the short answer (the flag offset, three\n"
     "bytes, the status image), which brings no parameters; --full-answers: a poll's answer holds\n"
     "255 data bytes, zeros behind the image.\n"
-    "--fault KIND:CMD:COUNT[:AFTER[:N]]: the replies to the next COUNT requests of command\n"
+    "--fault KIND:CMD:COUNT[:AFTER[:N[:EVERY]]]: the replies to the next COUNT requests of command\n"
     "CMD suffer KIND: drop, garble, late-ack, late-answer, noise, forge or ignore; with AFTER,\n"
-    "only once AFTER requests of CMD went by unharmed. late-ack sends the acknowledge and the\n"
-    "answer, and late-answer the answer behind the acknowledge, N milliseconds late (default\n"
-    "1000, at most 60000). noise puts four bytes before the reply, or with N (1 to 1000) that\n"
+    "only once AFTER requests of CMD went by unharmed; with EVERY, only every EVERY-th of them\n"
+    "(late-answer:18:1000000:0:1500:5: one poll in five answered 1.5 s late). Several faults of\n"
+    "one command take its requests in turn: late-ack:137:1:0:1500 and late-ack:137:1:0:1700\n"
+    "acknowledge a flag write's first try 1.5 s and its second 1.7 s late. late-ack sends the\n"
+    "acknowledge and the answer, and late-answer the answer behind the acknowledge, N\n"
+    "milliseconds late (default 1000, at most 60000). noise puts four bytes before the reply,\n"
+    "or with N (1 to 1000) that\n"
     "many random bytes behind the acknowledge, in front of the answer. forge (with --serial)\n"
     "puts N random bytes (default 0) and then a made-up answer there: a frame of the short\n"
     "answer's form (of the first style's with --style 1) holding the controller's flag offset,\n"
@@ -285,10 +290,15 @@ int main(int argc, char** argv) {
             const bool late = kind && (*kind == ctrsim::Fault::Kind::LateAcknowledge ||
                                        *kind == ctrsim::Fault::Kind::LateAnswer);
             const bool noisy = kind && (*kind == ctrsim::Fault::Kind::Noise || *kind == ctrsim::Fault::Kind::Forge);
-            const std::optional<int> last = fourth == std::string_view::npos
-                                                ? std::optional<int>(late ? 1000 : 0)
-                                                : number(value.substr(fourth + 1), late ? maxDelayMs : 1000);
-            if (!kind || !command || !count || !after || !last || (fourth != std::string_view::npos && !late && !noisy)) {
+            const std::size_t fifth = fourth == std::string_view::npos ? fourth : value.find(':', fourth + 1);
+            const std::optional<int> last =
+                fourth == std::string_view::npos
+                    ? std::optional<int>(late ? 1000 : 0)
+                    : number(value.substr(fourth + 1, fifth - fourth - 1), late ? maxDelayMs : 1000);
+            const std::optional<int> every =
+                fifth == std::string_view::npos ? std::optional<int>(1) : number(value.substr(fifth + 1), 1000000);
+            if (!kind || !command || !count || !after || !last || !every || *every < 1 ||
+                (fourth != std::string_view::npos && !late && !noisy)) {
                 return usageError(badValue);
             }
             ctrsim::Fault fault;
@@ -296,6 +306,7 @@ int main(int argc, char** argv) {
             fault.cmd1 = static_cast<uint8_t>(*command);
             fault.count = *count;
             fault.after = *after;
+            fault.every = *every;
             (late ? fault.lateMs : fault.noiseBytes) = *last;
             faults.push_back(fault);
         }
