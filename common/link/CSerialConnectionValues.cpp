@@ -180,8 +180,8 @@ double CSerialConnection::readElement(const comm_element& element, const Address
     // The other integer types are read as their own C type says, so that no element reads as a
     // constant 0 and none as another sign.
     if (const std::optional<ValueLayout> layout = integerLayout(element.typeIndex)) {
-        const double raw = storedNumber(*layout, bytesInOrder({at, static_cast<std::size_t>(layout->size)}, reversed))
-                               .value_or(0.0);
+        const double raw =
+            storedNumber(*layout, bytesInOrder({at, static_cast<std::size_t>(layout->size)}, reversed)).value_or(0.0);
         return mode == 2 ? raw * address.scale : raw;
     }
     return 0.0;

@@ -68,7 +68,8 @@ ValueLayout imageLayout(const comm_element& element) {
         if (element.forcedType == forcedFloat) {
             return {structFloat, 4, forcedTypeFloat, 0};
         }
-        return isWideFloatKind(element.kindIndex) ? ValueLayout{structLong, 4, 0, 0} : ValueLayout{structShort, 2, 0, 0};
+        return isWideFloatKind(element.kindIndex) ? ValueLayout{structLong, 4, 0, 0}
+                                                  : ValueLayout{structShort, 2, 0, 0};
     }
     const int width = static_cast<int>(widthOf(element, false));
     return {element.typeIndex, width, element.typeIndex == typeDouble ? forcedTypeDouble : 0, 0};
@@ -278,7 +279,7 @@ int32_t CSimConnection::writeValue(const comm_element& element, double value, st
         return storeNumber(sizeLong);
     case typeFloat:
         return storeNumber(element.forcedType == forcedFloat || isWideFloatKind(element.kindIndex) ? sizeLong
-                                                                                                  : sizeShort);
+                                                                                                   : sizeShort);
     case typeDouble:
         // Eight bytes whether or not the element is forced to double: there is no other way to
         // keep a DOUBLE, and dropping the write would report a value the image never got.

@@ -3,9 +3,21 @@
 #include "common/values/CCommInterface.h"
 #include "common/values/ElementAddress.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int8_t noByteValue = -1;
+
+// The bits of a byte or a short as the element's own type reads them: 0xFE is 254 of a BYTE and -2
+// of a CHAR; signed where the element is unknown.
+double valueOfBits(CCommInterface& comm, int32_t id, uint16_t bits, int size) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8)};
+    const auto found = comm.valueTable().find(id);
+    const int type = found != comm.valueTable().end() ? found->second.typeIndex : structShort;
+    const std::optional<double> value = storedNumber({type, size, 0, 0}, bytes);
+    return value ? *value : storedNumber({size == 1 ? structChar : structShort, size, 0, 0}, bytes).value_or(0.0);
+}
 
 } // namespace
 
@@ -66,7 +78,7 @@ bool comm_io_channel::writeText(int32_t id, std::string_view bytes) {
 }
 
 bool comm_io_channel::writeChar(int32_t id, int8_t value) {
-    return commInterface_->writeDouble(id, static_cast<double>(value)) == 0;
+    return commInterface_->writeDouble(id, valueOfBits(*commInterface_, id, static_cast<uint8_t>(value), 1)) == 0;
 }
 
 bool comm_io_channel::writeDouble(int32_t id, double value) {
@@ -74,7 +86,7 @@ bool comm_io_channel::writeDouble(int32_t id, double value) {
 }
 
 bool comm_io_channel::writeShort(int32_t id, int16_t value) {
-    return commInterface_->writeDouble(id, static_cast<double>(value)) == 0;
+    return commInterface_->writeDouble(id, valueOfBits(*commInterface_, id, static_cast<uint16_t>(value), 2)) == 0;
 }
 
 bool comm_io_channel::writeLong(int32_t id, int32_t value) {

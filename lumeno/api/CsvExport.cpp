@@ -1,7 +1,7 @@
 #include "lumeno/api/CsvExport.h"
 
-#include "interfaces/RecordTime.h"
 #include "interfaces/ElementValueCodec.h"
+#include "interfaces/RecordTime.h"
 #include "interfaces/gid_vec.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/Element.h"
@@ -116,8 +116,7 @@ std::string binaryField(Element& element, std::span<const uint8_t> bytes, const 
     }
     if (element.getNumSel() > 0) {
         const int value = bytes[0];
-        return options.selectionTexts ? encoded(element.getSelTextW(value), options)
-                                      : std::to_string(value);
+        return options.selectionTexts ? encoded(element.getSelTextW(value), options) : std::to_string(value);
     }
     const auto* binary = dynamic_cast<const EBin*>(&element);
     return binary ? binary->formatBitString(unsignedValue(bytes)) : std::string();

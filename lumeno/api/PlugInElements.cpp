@@ -74,8 +74,7 @@ short checkNumeric(Element& element, std::string_view path, std::string_view tex
     const double entered = platform::atofC(text);
     // Held to the element's range and to what its type holds: a number beyond the type is refused,
     // never wrapped into one that passes.
-    const ValueLayout layout =
-        cTypeLayout(element.isSigned() != 0, element.getByteSize(), element.getForcedType(), 0);
+    const ValueLayout layout = cTypeLayout(element.isSigned() != 0, element.getByteSize(), element.getForcedType(), 0);
     const double value = divideByTens(entered, decimals);
     const bool fitsType = !storedBounds(layout) || encodeElementValue(layout, entered);
     if (signOk && fitsType && value >= element.getLow() && value <= element.getHigh()) {

@@ -1,6 +1,7 @@
 // How a numeric element exchanges its value with the controller, and the calibration block with
 // the linearity protocol that analog inputs, analog outputs and counters keep on the controller.
 
+#include "interfaces/ElementValueCodec.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/ENum.h"
 #include "lumeno/elements/TypedNumber.h"
@@ -92,7 +93,7 @@ std::optional<double> ENum::valueFromBlock() const {
             return std::nullopt;
         }
         const uint32_t word = platform::loadLittleEndian<uint32_t>(bytes);
-        double raw = isSignedType ? static_cast<double>(static_cast<int32_t>(word)) : static_cast<double>(word);
+        double raw = storedNumber(cTypeLayout(isSignedType, 4, 0, 0), {bytes, 4}).value_or(0.0);
         // The long marker, or for an unsigned value the unsigned one (-1 is a signed value).
         if (word == 0x80000000U || (!isSignedType && word == 0xFFFFFFFFU)) {
             // The model-sized marker, which the element's no-value test knows.
@@ -105,14 +106,8 @@ std::optional<double> ENum::valueFromBlock() const {
         if (!bytes) {
             return std::nullopt;
         }
-        double raw = 0.0;
-        if (size == 1) {
-            raw = isSignedType ? static_cast<double>(static_cast<int8_t>(bytes[0])) : bytes[0];
-        } else {
-            const uint16_t word = platform::loadLittleEndian<uint16_t>(bytes);
-            raw = isSignedType ? static_cast<double>(static_cast<int16_t>(word)) : word;
-        }
-        return timesTenth(raw, dez);
+        const std::size_t width = static_cast<std::size_t>(size);
+        return timesTenth(storedNumber(cTypeLayout(isSignedType, size, 0, 0), {bytes, width}).value_or(0.0), dez);
     }
     if (isSignedType && size == 8) {
         const uint8_t* bytes = valueBlockBytes(getImageOffset(), sizeof(double));
@@ -130,8 +125,8 @@ std::optional<double> ENum::valueFromBlock() const {
     if (getForcedType() == forcedFloat || (settings && settings->floatTrendValues)) {
         return static_cast<double>(platform::floatFromBits(word));
     }
-    const double raw =
-        !isSignedType && size == 4 ? static_cast<double>(word) : static_cast<double>(static_cast<int32_t>(word));
+    // An unsigned number of four bytes as the unsigned it is; any other as the controller's signed one.
+    const double raw = storedNumber(cTypeLayout(isSignedType || size != 4, 4, 0, 0), {bytes, 4}).value_or(0.0);
     return divideByTens(raw, dez);
 }
 

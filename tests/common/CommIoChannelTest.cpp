@@ -117,7 +117,7 @@ TEST_F(DataChannelsCommIo, WritesAnswerWhetherTheValueWasWritten) {
     EXPECT_TRUE(channel->writeDouble(par, 1.5));
     EXPECT_TRUE(channel->writeString(text, "xy"));
     ASSERT_EQ(connection.writes.size(), 4U);
-    EXPECT_EQ(connection.writes[0].value, -2.0) << "the byte sign-extended";
+    EXPECT_EQ(connection.writes[0].value, 254.0) << "the byte as its BYTE element reads it";
     EXPECT_EQ(connection.writes[1].value, -300.0);
     EXPECT_EQ(connection.writes[2].value, 123456.0);
     EXPECT_EQ(connection.writes[3].value, 1.5);
@@ -199,4 +199,16 @@ TEST_F(DataChannelsCommIo, AnUnsignedLongKeepsItsBitsFromTwoToThe31On) {
         EXPECT_TRUE(channel->readLong(7, value));
         EXPECT_EQ(static_cast<uint32_t>(value), c.expected);
     }
+}
+
+// The engine hands a byte or a short over as its bits: each is written as the element's own type
+// reads them, so that the value is held to that type, not to another one's.
+TEST_F(DataChannelsCommIo, AByteOrAShortIsWrittenAsItsElementsOwnType) {
+    EXPECT_TRUE(channel->writeChar(5, static_cast<int8_t>(0xFE)));
+    EXPECT_TRUE(channel->writeShort(6, -1));
+    EXPECT_TRUE(channel->writeShort(2, -1));
+    ASSERT_EQ(connection.writes.size(), 3U);
+    EXPECT_EQ(connection.writes[0].value, -2.0) << "CHAR";
+    EXPECT_EQ(connection.writes[1].value, 65535.0) << "USHORT";
+    EXPECT_EQ(connection.writes[2].value, -1.0) << "SHORT";
 }

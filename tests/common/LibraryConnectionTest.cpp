@@ -15,7 +15,18 @@ using ctrsim::Bytes;
 
 namespace {
 
-enum : int32_t { BYTE = 0, FLOAT = 1, STRING = 2, TIME = 4, SHORT = 5, LONG = 6, DOUBLE = 7, CHAR = 8, USHORT = 9, ULONG = 10 };
+enum : int32_t {
+    BYTE = 0,
+    FLOAT = 1,
+    STRING = 2,
+    TIME = 4,
+    SHORT = 5,
+    LONG = 6,
+    DOUBLE = 7,
+    CHAR = 8,
+    USHORT = 9,
+    ULONG = 10
+};
 enum : int32_t { PAR = 4, DI = 6, DO = 7, AI = 8, AO = 9, FLAG = 17, PROCESS = 19, SYSTEM = 21 };
 
 uint32_t word(const Bytes& data, std::size_t at) {
@@ -346,11 +357,11 @@ TEST(LibraryConnection, EachTypeIsKeptAndReadAsItsOwn) {
         const auto at = static_cast<std::size_t>(std::stoi(c.element.address));
         EXPECT_EQ(Bytes(image + at, image + at + c.bytes.size()), c.bytes) << c.value;
     }
-    for (const auto& [element, value] : std::vector<std::pair<comm_element, double>>{
-             {serialElement(BYTE, PAR, 1, "27", 2), 300},
-             {serialElement(CHAR, PAR, 1, "26", 2), 128},
-             {serialElement(USHORT, PAR, 2, "24", 2), 65536},
-             {serialElement(ULONG, PAR, 4, "20", 2), 4294967296.0}}) {
+    for (const auto& [element, value] :
+         std::vector<std::pair<comm_element, double>>{{serialElement(BYTE, PAR, 1, "27", 2), 300},
+                                                      {serialElement(CHAR, PAR, 1, "26", 2), 128},
+                                                      {serialElement(USHORT, PAR, 2, "24", 2), 65536},
+                                                      {serialElement(ULONG, PAR, 4, "20", 2), 4294967296.0}}) {
         EXPECT_EQ(offline.connection->writeValue(element, value, "x"), -1) << value;
     }
     EXPECT_EQ(Bytes(image + 20, image + 28), Bytes({0x00, 0x5E, 0xD0, 0xB2, 0x40, 0x9C, 0xFB, 0xFB}));

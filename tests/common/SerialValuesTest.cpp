@@ -312,8 +312,8 @@ TEST(SerialValues, AValueItsTypeCannotHoldIsRefusedNotWrapped) {
     const uint8_t* image = rig.connection->memoryImage(CConnection::parameterArea);
     const Bytes before(image, image + 32);
     const std::pair<comm_element, double> cases[] = {
-        {serialElement(tByte, kPar, 1, "12", 2), 300},         {serialElement(tChar, kPar, 1, "20", 2), -129},
-        {serialElement(tUShort, kPar, 2, "14", 2), 65536},     {serialElement(tShort, kPar, 2, "14", 2), 32768},
+        {serialElement(tByte, kPar, 1, "12", 2), 300},           {serialElement(tChar, kPar, 1, "20", 2), -129},
+        {serialElement(tUShort, kPar, 2, "14", 2), 65536},       {serialElement(tShort, kPar, 2, "14", 2), 32768},
         {serialElement(tULong, kPar, 4, "16", 2), 4294967296.0}, {serialElement(tULong, kPar, 4, "16", 2), -1},
         {serialElement(tByte, kFlag, 1, "4", 1), 256},
     };

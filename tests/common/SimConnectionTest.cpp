@@ -14,7 +14,19 @@
 
 namespace {
 
-enum Type { BYTE = 0, FLOAT = 1, STRING = 2, DATE = 3, TIME = 4, SHORT = 5, LONG = 6, DOUBLE = 7, CHAR = 8, USHORT = 9, ULONG = 10 };
+enum Type {
+    BYTE = 0,
+    FLOAT = 1,
+    STRING = 2,
+    DATE = 3,
+    TIME = 4,
+    SHORT = 5,
+    LONG = 6,
+    DOUBLE = 7,
+    CHAR = 8,
+    USHORT = 9,
+    ULONG = 10
+};
 enum Kind { PAR = 4, DI = 6, DO = 7, AI = 8, CNT = 10, FLAG = 17, PROCESS = 19 };
 
 struct Change {
@@ -196,10 +208,10 @@ TEST_F(SimConnection, AValueItsTypeCannotHoldIsRefusedNotWrapped) {
         double value;
     };
     const std::vector<Case> cases{
-        {element(BYTE, PAR, 2, "0", 1), 300},        {element(BYTE, PAR, 2, "0", 1), -1},
-        {element(CHAR, PAR, 2, "0", 1), 128},        {element(USHORT, PAR, 2, "0", 2), 65536},
-        {element(SHORT, PAR, 2, "0", 2), -32769},    {element(ULONG, PAR, 2, "0"), 4294967296.0},
-        {element(LONG, PAR, 2, "0"), 2147483648.0},  {element(FLOAT, AI, 0, "0", 2), 40000},
+        {element(BYTE, PAR, 2, "0", 1), 300},       {element(BYTE, PAR, 2, "0", 1), -1},
+        {element(CHAR, PAR, 2, "0", 1), 128},       {element(USHORT, PAR, 2, "0", 2), 65536},
+        {element(SHORT, PAR, 2, "0", 2), -32769},   {element(ULONG, PAR, 2, "0"), 4294967296.0},
+        {element(LONG, PAR, 2, "0"), 2147483648.0}, {element(FLOAT, AI, 0, "0", 2), 40000},
         {element(FLOAT, PAR, 2, "0,0.1"), 1e9},
     };
     for (const Case& c : cases) {

@@ -90,7 +90,7 @@ TEST_F(Simulation, WideAndSignedTypesShowAsTheNumbersTheyAre) {
 
     step("surface 104 shows their standard values");
     const ScreenArea found = waitUntilShown(
-        drawnSurface(surface104, {"Big32=3000000000", "U16v=40000", "S8=-5"}), wideFields, 60);
+        drawnSurface(surface104, {"Big32=3000000000", "U16v=40000", "S8=-5"}, "460x300"), wideFields, 60);
     screenshot("wide-types");
     EXPECT_FALSE(found.empty()) << "surface 104 does not show 3000000000, 40000 and -5";
 

@@ -37,12 +37,13 @@ inline std::string addWideTypes(const std::filesystem::path& project) {
                      " Alarm1=\"-127 127\" Alarm2=\"-127 127\"/>\n")) {
         return devices;
     }
-    if (!insertAfter(rootModule, "      <ELEMENT DID=\"71010\" Name=\"Big32\" ID=\"TBig32\" AssignType=\"PAR\" CF=\"X1\""
-                                 " FormatString=\"SV=3000000000\" Desc=\"Gross\"/>\n"
-                                 "      <ELEMENT DID=\"71011\" Name=\"U16v\" ID=\"TU16\" AssignType=\"PAR\" CF=\"X1\""
-                                 " FormatString=\"SV=40000\" Desc=\"Mittel\"/>\n"
-                                 "      <ELEMENT DID=\"71012\" Name=\"S8\" ID=\"TS8\" AssignType=\"PAR\" CF=\"X1\""
-                                 " FormatString=\"SV=-5\" Desc=\"Klein\"/>\n")) {
+    if (!insertAfter(rootModule,
+                     "      <ELEMENT DID=\"71010\" Name=\"Big32\" ID=\"TBig32\" AssignType=\"PAR\" CF=\"X1\""
+                     " FormatString=\"SV=3000000000\" Desc=\"Gross\"/>\n"
+                     "      <ELEMENT DID=\"71011\" Name=\"U16v\" ID=\"TU16\" AssignType=\"PAR\" CF=\"X1\""
+                     " FormatString=\"SV=40000\" Desc=\"Mittel\"/>\n"
+                     "      <ELEMENT DID=\"71012\" Name=\"S8\" ID=\"TS8\" AssignType=\"PAR\" CF=\"X1\""
+                     " FormatString=\"SV=-5\" Desc=\"Klein\"/>\n")) {
         return rootModule;
     }
     if (!insertAfter(surface, "        <ELEM DID=\"71020\" Name=\"Big32\" Darstellungsart=\"VNText1\" xpos=\"200\""

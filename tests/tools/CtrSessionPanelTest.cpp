@@ -155,7 +155,8 @@ TEST_F(CtrSessionPanel, ACsvExportTickWritesTheRecordsAndTheSessionGoesOn) {
     int records = 0;
     for (std::string line; std::getline(csv, line);) {
         // The lines end as DOS lines do; every field is followed by the separator, the last one too.
-        records += std::regex_match(line, std::regex(R"(\d\d\.\d\d\.\d{4},\d\d:\d\d:\d\d\.\d{3},([^\n]*,)?\r)")) ? 1 : 0;
+        records +=
+            std::regex_match(line, std::regex(R"(\d\d\.\d\d\.\d{4},\d\d:\d\d:\d\d\.\d{3},([^\n]*,)?\r)")) ? 1 : 0;
     }
     EXPECT_GE(records, 2);
     EXPECT_EQ(panelLine(outcome.out).size(), 6U) << outcome.out;

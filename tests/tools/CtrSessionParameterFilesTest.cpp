@@ -305,7 +305,8 @@ TEST(CtrSessionParameterFiles, TheComparisonProtocolListsUnderItsHeadings) {
 
 // A file's value beyond what its element's type holds is refused as one beyond the element's range
 // is: message 30069 names the standard value, which the controller gets, the session says which
-// file did not load as it stands and ends with 1. Before, 99999999999 and 4294967295 wrapped into numbers that passed the range check.
+// file did not load as it stands and ends with 1. Before, 99999999999 and 4294967295 wrapped into numbers that passed
+// the range check.
 TEST(CtrSessionParameterFiles, AValueBeyondItsRangeOrTypeIsRefusedNotWrapped) {
     const TempFolder project;
     copySampleProject(project.path());
@@ -335,8 +336,8 @@ TEST(CtrSessionParameterFiles, AValueBeyondItsRangeOrTypeIsRefusedNotWrapped) {
         const Outcome sent = session({"--load-params", other.string(), "--send-params", "--read"});
         EXPECT_EQ(sent.exitCode, c.refused ? 1 : 0) << sent.out << sent.err;
         // Message 30069 with the standard value and the element.
-        EXPECT_EQ((sent.out + sent.err).find("50.0\nTank.Level") != std::string::npos, c.refused) << sent.out
-                                                                                                 << sent.err;
+        EXPECT_EQ((sent.out + sent.err).find("50.0\nTank.Level") != std::string::npos, c.refused)
+            << sent.out << sent.err;
         EXPECT_EQ(sent.err.find("--load-params: 1 value(s) of") != std::string::npos, c.refused) << sent.err;
         EXPECT_NE(sent.out.find(std::string("\tTank.Level\t") + c.read + "\n"), std::string::npos) << sent.out;
     }

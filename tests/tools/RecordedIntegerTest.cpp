@@ -10,6 +10,7 @@
 #include "support/SimulationLibrary.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SimulationSessions.h"
 
 #include <gtest/gtest.h>
 
@@ -71,27 +72,6 @@ void makeProject(const fs::path& project) {
     std::ofstream(project / "modul.xml", std::ios::binary | std::ios::trunc) << model;
 }
 
-// The id of the struct.lst line of `path`, with its type word and size; empty when none.
-struct ListedLine {
-    std::string id;
-    std::string type;
-    std::string size;
-};
-ListedLine listed(const fs::path& list, const std::string& path) {
-    std::istringstream lines(readFile(list));
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');) {
-            fields.push_back(cell);
-        }
-        if (fields.size() == 8 && fields[5] == path) {
-            return {std::to_string(std::stoi(fields[0])), fields[1], fields[2]};
-        }
-    }
-    return {};
-}
-
 // The values ncdump prints for the variable g<id> of a data file.
 std::vector<std::string> ncdumpValues(const fs::path& file, const std::string& id) {
     const ProgramOutcome dumped = runProgram("/usr/bin/ncdump", {"-v", "g" + id, file.string()});
@@ -116,20 +96,6 @@ std::string ncdumpType(const fs::path& file, const std::string& id) {
     std::smatch match;
     return std::regex_search(head.out, match, std::regex("\\t(\\w+) g" + id + "\\(endless\\) ;")) ? match[1].str()
                                                                                                   : std::string();
-}
-
-// The values that ctr-session --read printed, by element path.
-std::map<std::string, std::string> valuesRead(const std::string& out) {
-    std::map<std::string, std::string> values;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t first = line.find('\t');
-        const std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
-        if (second != std::string::npos) {
-            values[line.substr(first + 1, second - first - 1)] = line.substr(second + 1);
-        }
-    }
-    return values;
 }
 
 // Whole numbers that run up by one a record, or stand still where two records fell into one cycle.
@@ -200,18 +166,10 @@ TEST_F(RecordedInteger, TheRecordingHoldsTheNumbersAsNcdumpReadsThem) {
 // The CSV export writes the recorded numbers as the numbers they are.
 TEST_F(RecordedInteger, TheCsvExportWritesTheNumbers) {
     const TempFolder saved;
-    const std::string exports = saved.path().string() + "/";
-    std::ofstream(project / "recordsettings.txt", std::ios::binary | std::ios::trunc)
-        << "0?12?0?0?0?1???1?12?0?0?1?2?csv_%d?" + exports + "?1?1?0?200?500?0?0?1?1?";
-    const Outcome outcome = runTool(
-        sessionProgram, {"--project", project.string(), "--sim", "--panel", "receive,record,wait:1500,tick,wait:500"});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(saved.path())) {
-        files.push_back(entry.path());
-    }
-    ASSERT_EQ(files.size(), 1U);
-    std::istringstream lines(readFile(files.front()));
+    const RecordedExport exported = exportRecordedSimulation(project, saved.path());
+    ASSERT_EQ(exported.outcome.exitCode, 0) << exported.outcome.err;
+    ASSERT_EQ(exported.files.size(), 1U);
+    std::istringstream lines(readFile(exported.files.front()));
     std::string head;
     std::getline(lines, head);
     std::vector<std::string> heads;

@@ -6,6 +6,7 @@
 #include "support/SimulationLibrary.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SimulationSessions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
-
-// The values ctr-session --read printed, by element path.
-std::map<std::string, std::string> valuesRead(const std::string& out) {
-    std::map<std::string, std::string> values;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t first = line.find('\t');
-        const std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
-        if (second != std::string::npos) {
-            values[line.substr(first + 1, second - first - 1)] = line.substr(second + 1);
-        }
-    }
-    return values;
-}
 
 struct ModelCase {
     const char* name;

@@ -10,6 +10,7 @@
 #include "support/TempFolder.h"
 #include "support/WideTypesModel.h"
 #include "tools/LumenoDumpRun.h"
+#include "tools/SimulationSessions.h"
 
 #include <gtest/gtest.h>
 
@@ -30,40 +31,6 @@ const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The id of the struct.lst line of `path` and its type word; empty when none.
-struct ListedLine {
-    std::string id;
-    std::string type;
-};
-ListedLine listed(const fs::path& list, const std::string& path) {
-    std::istringstream lines(readFile(list));
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');) {
-            fields.push_back(cell);
-        }
-        if (fields.size() == 8 && fields[5] == path) {
-            return {std::to_string(std::stoi(fields[0])), fields[1]};
-        }
-    }
-    return {};
-}
-
-// The values that ctr-session --read printed, by element path.
-std::map<std::string, std::string> valuesRead(const std::string& out) {
-    std::map<std::string, std::string> values;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t first = line.find('\t');
-        const std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
-        if (second != std::string::npos) {
-            values[line.substr(first + 1, second - first - 1)] = line.substr(second + 1);
-        }
-    }
-    return values;
 }
 
 class WideTypes : public ::testing::Test {
@@ -161,18 +128,10 @@ TEST_F(WideTypes, AValueTheTypeCannotHoldIsRefusedNotWrapped) {
 // separator.
 TEST_F(WideTypes, TheCsvExportWritesTheNumbersAsTheyAre) {
     const TempFolder saved;
-    const std::string exports = saved.path().string() + "/";
-    std::ofstream(project / "recordsettings.txt", std::ios::binary | std::ios::trunc)
-        << "0?12?0?0?0?1???1?12?0?0?1?2?csv_%d?" + exports + "?1?1?0?200?500?0?0?1?1?";
-    const Outcome outcome = runTool(
-        sessionProgram, {"--project", project.string(), "--sim", "--panel", "receive,record,wait:1500,tick,wait:500"});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(saved.path())) {
-        files.push_back(entry.path());
-    }
-    ASSERT_EQ(files.size(), 1U);
-    const std::string text = readFile(files.front());
+    const RecordedExport exported = exportRecordedSimulation(project, saved.path());
+    ASSERT_EQ(exported.outcome.exitCode, 0) << exported.outcome.err;
+    ASSERT_EQ(exported.files.size(), 1U);
+    const std::string text = readFile(exported.files.front());
     std::istringstream lines(text);
     int withValues = 0;
     int count = 0;

@@ -221,8 +221,8 @@ int SessionProtocolServices::runParameterSteps(CCommInterface& comm) {
         // A value out of its element's range or type went as the standard value, with its message:
         // the file did not load as it stands.
         if (const int refused = comm.loadParameterFile(path.c_str(), length); refused > 0) {
-            std::cerr << "ctr-session: --load-params: " << refused << " value(s) of "
-                      << options_.loadParams.string() << " refused; their standard values were taken\n";
+            std::cerr << "ctr-session: --load-params: " << refused << " value(s) of " << options_.loadParams.string()
+                      << " refused; their standard values were taken\n";
             ++failures;
         }
     }

@@ -108,14 +108,13 @@ void reportRefusedWrite(CCommInterface& comm, int32_t id, double value) {
     piGetMessageText(valueOutOfRange, text, nullptr, nullptr);
     std::string holds;
     if (const auto descriptor = comm.valueTable().find(id); descriptor != comm.valueTable().end()) {
-        const ValueLayout layout =
-            elementValueLayout(descriptor->second, parseElementAddress(descriptor->second));
+        const ValueLayout layout = elementValueLayout(descriptor->second, parseElementAddress(descriptor->second));
         if (const std::optional<StoredBounds> bounds = storedBounds(layout)) {
             holds = " (the element holds " + boundsText(layout, *bounds) + ")";
         }
     }
-    std::cerr << "ctr-session: --write " << id << '=' << platform::formatC("%.10g", value)
-              << " refused: message " << valueOutOfRange << ": " << platform::utf16ToUtf8(text) << holds << '\n';
+    std::cerr << "ctr-session: --write " << id << '=' << platform::formatC("%.10g", value) << " refused: message "
+              << valueOutOfRange << ": " << platform::utf16ToUtf8(text) << holds << '\n';
 }
 
 } // namespace

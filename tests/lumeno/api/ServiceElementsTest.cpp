@@ -79,8 +79,8 @@ TEST_F(ServiceElements, TheRangeCheckAcceptsWhatTheElementTakes) {
         const char16_t* message; // of a refusal
     };
     const Case cases[] = {
-        {"setpoint", u"999", 0, nullptr},    // 9.99
-        {"setpoint", u"1000", 0, nullptr},   // 10.00, the high limit itself
+        {"setpoint", u"999", 0, nullptr},  // 9.99
+        {"setpoint", u"1000", 0, nullptr}, // 10.00, the high limit itself
         {"setpoint", u"0", 0, nullptr},
         {"setpoint", u"1001", 1, u"1.25\nsetpoint"},
         // Beyond what the element's two bytes hold: refused, never wrapped into a value that passes.
