@@ -229,8 +229,8 @@ TEST_F(Writes, ADecimalCommaTypedOnAGermanDeskIsTheDecimalSeparator) {
     chord("ctrl+a");
     type("1,5");
     key("Return");
-    EXPECT_TRUE(controllerHolds("Tank.Level", "1.5")) << "1,5 did not reach the controller as 1.5: "
-                                                      << controllerSays();
+    EXPECT_TRUE(controllerHolds("Tank.Level", "1.5"))
+        << "1,5 did not reach the controller as 1.5: " << controllerSays();
     for (const std::string& report : reportsOf("Tank.Level")) {
         EXPECT_NE(report, "15") << "the comma was dropped";
     }
