@@ -553,6 +553,9 @@ platform::Bitmap UserDay::drawnSurface(const std::string& surface, const std::ve
     for (const std::string& value : values) {
         switches.insert(switches.end(), {"--set", value});
     }
+    if (drawInDeskLanguage) {
+        switches.push_back("--desk-language");
+    }
     const ProgramOutcome drawn = runProgram(binaries + "/lumeno-dump", switches);
     EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
     platform::BitmapResult loaded = platform::Bitmap::load(file);

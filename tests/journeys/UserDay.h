@@ -137,6 +137,9 @@ protected:
     // (WxH) when given, else at the surface's own.
     platform::Bitmap drawnSurface(const std::string& surface, const std::vector<std::string>& values,
                                   const std::string& size = "");
+    // drawnSurface draws in the operator's language of the project's config.ini, as the program
+    // shows it (its decimal comma included), rather than in the model's first one.
+    bool drawInDeskLanguage = false;
     // Waits until the screen shows the picture's part somewhere; where.
     ScreenArea waitUntilShown(const platform::Bitmap& picture, const ScreenArea& partOfPicture, int seconds = 30);
     // The titles of the main window's menu bar, left to right.

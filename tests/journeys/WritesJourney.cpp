@@ -60,6 +60,11 @@ protected:
                                         greenSquare.y + greenSquare.height - counterField.y};
         return !waitUntilShown(expected, fieldAndSquare, seconds).empty();
     }
+    // Opens the tank's debug view from its module icon on the main surface; false when it failed.
+    bool openTankDebugView() {
+        const ScreenArea found = waitUntilShown(drawnSurface(mainSurface, {"counter=0"}), circle, 30);
+        return !found.empty() && chooseFromMenuOf({found.x - circle.x, found.y - circle.y, 1, 1}, tankIcon, 2);
+    }
     // The values the controller reported for `name`, in order.
     std::vector<std::string> reportsOf(const std::string& name) {
         std::vector<std::string> reports;
@@ -122,10 +127,7 @@ TEST_F(Writes, UntickingNoValueLeavesAnEmptyFieldThatOkRefusesAndTakesTheNextDig
     startController({"Tank.Pressure=-21474836.47", "Tank.Level=44.4"});
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    const ScreenArea found = waitUntilShown(drawnSurface(mainSurface, {"counter=0"}), circle, 30);
-    ASSERT_FALSE(found.empty()) << "the main surface is not on the screen";
-    ASSERT_TRUE(chooseFromMenuOf({found.x - circle.x, found.y - circle.y, 1, 1}, tankIcon, 2))
-        << "no module menu on the tank's icon";
+    ASSERT_TRUE(openTankDebugView()) << "no tank debug view from the main surface's tank icon";
     // The level's field finds the view; the pressure's lies where its drawings differ.
     const platform::Bitmap withLevel = drawnSurface(tankDebug, {"Level=44.4", "Pressure=2.5"});
     const ScreenArea level = differing(withLevel, drawnSurface(tankDebug, {"Level=33.3", "Pressure=2.5"}));
@@ -208,13 +210,11 @@ TEST_F(Writes, ADecimalCommaTypedOnAGermanDeskIsTheDecimalSeparator) {
     replaceIn(project / "modul.xml", "LC=GR+UK", "LV=UK+GR, LC=GR+UK");
     replaceIn(project / "modul.xml", "DE=0,", "DE=0, LD=1,");
     ASSERT_FALSE(HasFatalFailure());
+    drawInDeskLanguage = true;
     startController({"Tank.Level=44.4", "Tank.Pressure=2.5"});
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    const ScreenArea found = waitUntilShown(drawnSurface(mainSurface, {"counter=0"}), circle, 30);
-    ASSERT_FALSE(found.empty()) << "the main surface is not on the screen";
-    ASSERT_TRUE(chooseFromMenuOf({found.x - circle.x, found.y - circle.y, 1, 1}, tankIcon, 2))
-        << "no module menu on the tank's icon";
+    ASSERT_TRUE(openTankDebugView()) << "no tank debug view from the main surface's tank icon";
     const platform::Bitmap before = drawnSurface(tankDebug, {"Level=44.4", "Pressure=2.5"});
     const platform::Bitmap after = drawnSurface(tankDebug, {"Level=1.5", "Pressure=2.5"});
     const ScreenArea level = differing(before, after);
@@ -229,8 +229,8 @@ TEST_F(Writes, ADecimalCommaTypedOnAGermanDeskIsTheDecimalSeparator) {
     chord("ctrl+a");
     type("1,5");
     key("Return");
-    EXPECT_TRUE(controllerHolds("Tank.Level", "1.5")) << "1,5 did not reach the controller as 1.5: "
-                                                      << controllerSays();
+    EXPECT_TRUE(controllerHolds("Tank.Level", "1.5"))
+        << "1,5 did not reach the controller as 1.5: " << controllerSays();
     for (const std::string& report : reportsOf("Tank.Level")) {
         EXPECT_NE(report, "15") << "the comma was dropped";
     }

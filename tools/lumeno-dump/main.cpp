@@ -105,7 +105,8 @@ void usage(std::ostream& out) {
                  "                   [--assigns] [--numeric] [--values] [--surface-defs] [--tree] [--find REF]\n"
                  "                   [--elements] [--targets] [--texts] [--text-tables DIR]\n"
                  "                   [--formula TEXT] [--pictures] [--surfaces] [--render [MODULE/]SURFACE --png FILE\n"
-                 "                   [--size WxH] [--standard-values] [--set NAME=VALUE ...] [--held NAME=VALUE ...]]\n"
+                 "                   [--size WxH] [--standard-values] [--set NAME=VALUE ...] [--held NAME=VALUE ...]\n"
+                 "                   [--desk-language]]\n"
                  "                   [--emit ID] [--visdefs] [--fields]\n"
                  "                   [--action-objects] [--signals DEF] [--charts DIR] [--icons]\n"
                  "                   [--action-records] [--run-actions] [--debug-view MODULE]\n"
@@ -175,7 +176,9 @@ void usage(std::ostream& out) {
                  "              its decimals) within its range, a selection text or number of a binary element;\n"
                  "              with --standard-values the elements first show their standard values, as the\n"
                  "              documentation's pictures show them; --held NAME=VALUE sets a value the controller\n"
-                 "              holds, taken outside the element's range too\n"
+                 "              holds, taken outside the element's range too; --desk-language draws in the\n"
+                 "              operator's language of the project's config.ini (VisLanguage), as the program\n"
+                 "              shows it, with its decimal comma where the desk writes one\n"
                  "  --charts    each chart of the module tree's visualisation surfaces, in pre-order, drawn in\n"
                  "              playback over 600 generated records into DIR/chart<k>.png; prints per chart\n"
                  "              \"chart<k>.png <definition> elements=<n> points=<count> bk=<RRGGBB>\"\n"
@@ -1013,6 +1016,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> charts;
     SetValues setValues;
     bool standardValues = false;
+    bool deskLanguage = false;
     bool visdefs = false;
     bool fields = false;
     bool actionObjects = false;
@@ -1088,6 +1092,8 @@ int main(int argc, char** argv) {
             surfaces = true;
         } else if (arg == "--render" && i + 1 < argc) {
             render = argv[++i];
+        } else if (arg == "--desk-language") {
+            deskLanguage = true;
         } else if (arg == "--standard-values") {
             standardValues = true;
         } else if (arg == "--png" && i + 1 < argc) {
@@ -1197,7 +1203,7 @@ int main(int argc, char** argv) {
     }
     // The controller export's views and the drawn ones need imports of their own (below).
     const bool controllerViews = targets || emit || actionRecords || readStructLst || taskFunctions;
-    if (project.empty() || (render.has_value() != png.has_value() && !objectViewer && !diagrams) || ((!setValues.empty() || standardValues) && !render) ||
+    if (project.empty() || (render.has_value() != png.has_value() && !objectViewer && !diagrams) || ((!setValues.empty() || standardValues || deskLanguage) && !render) ||
         (controllerViews && (render || charts || icons || runActions)) || (simulate && !calls) ||
         // --calls goes with --project and --sim alone, --compile with --project alone.
         (calls && argc != (simulate ? 5 : 4)) || (compile && argc != 5) || (translate && argc != 6)) {
@@ -1250,11 +1256,13 @@ int main(int argc, char** argv) {
     run.factory = std::make_unique<Factory>(std::make_unique<ConsoleProgress>(true));
     // A headless run has no windows whose places it would keep.
     run.factory->keepWindowStates = false;
-    if (compile) {
-        // The program's controller export runs the same compilation, into the project folder. The
-        // program takes the operator's language from the project before the import; the generated
-        // comments are in it.
+    // The program takes the operator's language from the project before the import: the generated
+    // comments of a compilation are in it, and a view drawn as the program shows it.
+    if (compile || deskLanguage) {
         piSetLanguage(std::atoi(piGetProjectIniString("General", "VisLanguage", "-1").c_str()));
+    }
+    if (compile) {
+        // The program's controller export runs the same compilation, into the project folder.
         equipCompileRun(*run.factory);
     }
     const int created = run.factory->import("modul.xml");

@@ -111,6 +111,15 @@ protected:
         setup->applyRates();
     }
 
+    // Starts on the bus of `ctrsim`, exchanging every 100 ms and recording every 200 ms.
+    void startOn(const CtrsimProcess& ctrsim) {
+        ASSERT_FALSE(ctrsim.device().empty()) << ctrsim.errors();
+        ASSERT_NO_FATAL_FAILURE(start(ctrsim.device()));
+        ASSERT_EQ(setup->connectionKind(), ConnectionKind::Library);
+        setup->getEngine()->setAcquisitionPeriod(100);
+        setup->getEngine()->setStorePeriod(200);
+    }
+
     // Lets the window's events and the frame's timer work, as the program's main loop does, until
     // `done` holds or the time is up.
     bool working(const std::function<bool()>& done, int seconds) {
@@ -163,11 +172,7 @@ TEST_F(LibraryRecording, TheRecordPanelsRecordHoldsWhatTheValueInterfaceShows) {
         GTEST_SKIP() << "no display can be opened";
     }
     const CtrsimProcess ctrsim({"--bus"});
-    ASSERT_FALSE(ctrsim.device().empty()) << ctrsim.errors();
-    ASSERT_NO_FATAL_FAILURE(start(ctrsim.device()));
-    ASSERT_EQ(setup->connectionKind(), ConnectionKind::Library);
-    setup->getEngine()->setAcquisitionPeriod(100);
-    setup->getEngine()->setStorePeriod(200);
+    ASSERT_NO_FATAL_FAILURE(startOn(ctrsim));
 
     CConPanelWindow* panel = makePanel();
     toggle(*panel, conpanel::receiveButton);
@@ -214,10 +219,7 @@ TEST_F(LibraryRecording, EachPressOfOneXIsOneRecord) {
         GTEST_SKIP() << "no display can be opened";
     }
     const CtrsimProcess ctrsim({"--bus"});
-    ASSERT_FALSE(ctrsim.device().empty()) << ctrsim.errors();
-    ASSERT_NO_FATAL_FAILURE(start(ctrsim.device()));
-    setup->getEngine()->setAcquisitionPeriod(100);
-    setup->getEngine()->setStorePeriod(200);
+    ASSERT_NO_FATAL_FAILURE(startOn(ctrsim));
     CConPanelWindow* panel = makePanel();
     toggle(*panel, conpanel::receiveButton);
     const auto records = [this] { return setup->getEngine()->getLastRecord() + 1; };

@@ -210,9 +210,9 @@ TEST_F(ValueDialogs, ACommaIsTheDecimalSeparatorOnlyOnADeskThatWritesOne) {
         double value;
     };
     const Case cases[] = {
-        {1, 1, u"1,5", true, 1.5},   {1, 1, u"12,5", true, 12.5}, {1, 1, u"-0,25", true, -0.25},
-        {1, 1, u"1.5", true, 1.5},   {1, 1, u"1,5,0", false, 3.0}, {1, 1, u"1,5x", false, 3.0},
-        {2, 1, u"1,5", false, 3.0},  {1, 0, u"1,5", false, 3.0},  {2, 1, u"1.5", true, 1.5},
+        {1, 1, u"1,5", true, 1.5},  {1, 1, u"12,5", true, 12.5},  {1, 1, u"-0,25", true, -0.25},
+        {1, 1, u"1.5", true, 1.5},  {1, 1, u"1,5,0", false, 3.0}, {1, 1, u"1,5x", false, 3.0},
+        {2, 1, u"1,5", false, 3.0}, {1, 0, u"1,5", false, 3.0},   {2, 1, u"1.5", true, 1.5},
     };
     for (const Case& c : cases) {
         const std::string what = "language " + std::to_string(c.language) + " LD=" + std::to_string(c.decimalPoint) +
@@ -303,11 +303,17 @@ TEST_F(ValueDialogs, NumericFieldRefusesMisplacedSignsAndPoints) {
         char16_t key;
         std::u16string result;
     } cases[] = {
-        {u"12", u"1-2", u'-', u"12"},  {u"", u"-", u'-', u"-"},        {u"1.", u"1.-", u'-', u"1."},
-        {u"1.5", u"1.5.", u'.', u"1.5"}, {u"-1", u"-1.", u'.', u"-1."}, {u"12", u"12a", u'a', u"12"},
+        {u"12", u"1-2", u'-', u"12"},
+        {u"", u"-", u'-', u"-"},
+        {u"1.", u"1.-", u'-', u"1."},
+        {u"1.5", u"1.5.", u'.', u"1.5"},
+        {u"-1", u"-1.", u'.', u"-1."},
+        {u"12", u"12a", u'a', u"12"},
         {u"12", u"123", u'3', u"123"},
         // A comma gets in as a decimal separator, and counts as one.
-        {u"1", u"1,", u',', u"1,"},    {u"1,5", u"1,5.", u'.', u"1,5"}, {u"1.5", u"1.5,", u',', u"1.5"},
+        {u"1", u"1,", u',', u"1,"},
+        {u"1,5", u"1,5.", u'.', u"1,5"},
+        {u"1.5", u"1.5,", u',', u"1.5"},
         {u"1,", u"1,-", u'-', u"1,"},
     };
     for (const Case& c : cases) {
