@@ -28,8 +28,8 @@ struct SessionRun {
 SessionRun runWithFaults(const std::vector<std::string>& faults, const std::vector<std::string>& steps) {
     const TempFolder project;
     copySerialLinkProject(project);
-    std::vector<std::string> simSwitches{"--serial", "--project", project.path().string(), "--value",
-                                         "Ctrl.Setpoint=4500", "--value", "Ctrl.Limit=900"};
+    std::vector<std::string> simSwitches{"--serial",           "--project", project.path().string(), "--value",
+                                         "Ctrl.Setpoint=4500", "--value",   "Ctrl.Limit=900"};
     for (const std::string& fault : faults) {
         simSwitches.insert(simSwitches.end(), {"--fault", fault});
     }
@@ -70,7 +70,7 @@ TEST(LinkTruth, ALateSecondAcknowledgeOfAPieceNeverConfirmsTheNextWrite) {
     for (const char* late : {"1500", "1100", "1900"}) {
         SCOPED_TRACE(std::string("piece acknowledged ") + late + " ms late");
         const SessionRun run = runWithFaults({std::string("late-ack:136:1:0:") + late, "ignore:137:1000000"},
-                                      {"--fetch-params", "--write", "9=7", "--write", "7=1"});
+                                             {"--fetch-params", "--write", "9=7", "--write", "7=1"});
         EXPECT_EQ(run.outcome.exitCode, 1) << run.outcome.err;
         EXPECT_NE(run.outcome.err.find("ctr-session: --write answered -1: "), std::string::npos) << run.outcome.err;
         // The piece arrived and the flag write did not: the controller's image says so.
@@ -89,9 +89,9 @@ TEST(LinkTruth, ALateAcknowledgeOfAFlagWritesSecondTryNeverConfirmsAPiece) {
     for (const char* second : {"1700", "800", "1400", "2000"}) {
         const char* first = "1500";
         SCOPED_TRACE(std::string("flag write acknowledged ") + first + " and " + second + " ms late");
-        const SessionRun run = runWithFaults({"ignore:136:1000000", std::string("late-ack:137:1:0:") + first,
-                                       std::string("late-ack:137:1:0:") + second},
-                                      {"--write", "7=1", "--write", "9=7"});
+        const SessionRun run = runWithFaults(
+            {"ignore:136:1000000", std::string("late-ack:137:1:0:") + first, std::string("late-ack:137:1:0:") + second},
+            {"--write", "7=1", "--write", "9=7"});
         EXPECT_EQ(run.outcome.exitCode, 1) << run.outcome.err;
         EXPECT_NE(run.outcome.err.find("ctr-session: --write answered -254: "), std::string::npos) << run.outcome.err;
         EXPECT_EQ(run.limit, std::vector<std::string>{"900"});
@@ -111,9 +111,9 @@ TEST(LinkTruth, LateAcknowledgesOfFlagWritesNeverReportAParameterSetSent) {
     {
         CtrsimProcess other({"--serial", "--project", saved.path().string(), "--value", "Ctrl.Limit=1234"});
         ASSERT_FALSE(other.device().empty()) << other.errors();
-        const Outcome outcome = runTool(sessionProgram, {"--project", saved.path().string(), "--device", other.device(),
-                                                         "--fetch-params", "--save-params", set.string(), "--seconds",
-                                                         onlineSeconds});
+        const Outcome outcome =
+            runTool(sessionProgram, {"--project", saved.path().string(), "--device", other.device(), "--fetch-params",
+                                     "--save-params", set.string(), "--seconds", onlineSeconds});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     }
     for (const char* second : {"1700", "800", "1400", "2000"}) {
