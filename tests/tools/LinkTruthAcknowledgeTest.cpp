@@ -73,6 +73,8 @@ TEST(LinkTruth, ALateSecondAcknowledgeOfAPieceNeverConfirmsTheNextWrite) {
                                              {"--fetch-params", "--write", "9=7", "--write", "7=1"});
         EXPECT_EQ(run.outcome.exitCode, 1) << run.outcome.err;
         EXPECT_NE(run.outcome.err.find("ctr-session: --write answered -1: "), std::string::npos) << run.outcome.err;
+        // The piece's late acknowledge answers its own first try: the parameter write is done.
+        EXPECT_EQ(run.outcome.err.find("--write answered -254"), std::string::npos) << run.outcome.err;
         // The piece arrived and the flag write did not: the controller's image says so.
         EXPECT_EQ(run.limit, (std::vector<std::string>{"900", "7"}));
         EXPECT_EQ(run.setpoint, std::vector<std::string>{"4500"});
