@@ -84,16 +84,25 @@ TEST(LinkTruth, ALateSecondAcknowledgeOfAPieceNeverConfirmsTheNextWrite) {
 }
 
 // Every parameter piece is lost; the flag write's first try is acknowledged 1.5 s late and its
-// second 1.7 s late, the second while the parameter piece waits for its acknowledge.
+// second later still, while the parameter piece waits for its acknowledge.
 TEST(LinkTruth, ALateAcknowledgeOfAFlagWritesSecondTryNeverConfirmsAPiece) {
     // The second acknowledge comes 1.5 s plus this late: into the waits of the piece's tries for
-    // their acknowledge, or into the pauses between them.
-    for (const char* second : {"1700", "800", "1400", "2000"}) {
-        const char* first = "1500";
-        SCOPED_TRACE(std::string("flag write acknowledged ") + first + " and " + second + " ms late");
+    // their acknowledge, or into the pauses between them. Without a fetch first, the parameter
+    // write fetches the parameters between the two writes.
+    struct Case {
+        bool fetchFirst;
+        const char* second;
+    };
+    for (const Case& c :
+         {Case{false, "1700"}, Case{true, "1700"}, Case{true, "50"}, Case{true, "100"}, Case{true, "300"}}) {
+        SCOPED_TRACE(std::string("flag write acknowledged 1500 and ") + c.second + " ms late" +
+                     (c.fetchFirst ? ", after a fetch" : ""));
+        std::vector<std::string> steps{"--write", "7=1", "--write", "9=7"};
+        if (c.fetchFirst) {
+            steps.insert(steps.begin(), "--fetch-params");
+        }
         const SessionRun run = runWithFaults(
-            {"ignore:136:1000000", std::string("late-ack:137:1:0:") + first, std::string("late-ack:137:1:0:") + second},
-            {"--write", "7=1", "--write", "9=7"});
+            {"ignore:136:1000000", "late-ack:137:1:0:1500", std::string("late-ack:137:1:0:") + c.second}, steps);
         EXPECT_EQ(run.outcome.exitCode, 1) << run.outcome.err;
         EXPECT_NE(run.outcome.err.find("ctr-session: --write answered -254: "), std::string::npos) << run.outcome.err;
         EXPECT_EQ(run.limit, std::vector<std::string>{"900"});
