@@ -239,7 +239,7 @@ private:
     // An acknowledged request's answer did not come: it may still come.
     void noteAnswerOwed();
     // A poll cycle of its own, under the line lock, as often as a frame is tried until one brings
-    // an answer of known age (with `withParameters`, the parameters); false when none did.
+    // an answer the images took (with `withParameters`, the parameters); false when none did.
     bool pollNow(bool withParameters);
     // What a write leaves in the status image: `width` bytes at `offset` of area class `areaClass`
     // (0 from the image's start, 1 from the flag offset), the low bytes of `value` in the

@@ -342,12 +342,8 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
     const uint64_t doubleWord = platform::doubleBits(value);
     // What the controller's image holds once it took the write: a flag at its place behind the
     // flag offset, an output at its place in the image.
-    auto flagPlace = [&](int width, uint64_t bits) {
-        return WrittenPlace{1, address.offset, width, bits, 0};
-    };
-    auto outputPlace = [&](int width, uint64_t bits) {
-        return WrittenPlace{0, address.offset, width, bits, 0};
-    };
+    auto flagPlace = [&](int width, uint64_t bits) { return WrittenPlace{1, address.offset, width, bits, 0}; };
+    auto outputPlace = [&](int width, uint64_t bits) { return WrittenPlace{0, address.offset, width, bits, 0}; };
     auto narrow = [](int32_t word) { return static_cast<uint64_t>(static_cast<uint32_t>(word)); };
 
     if (address.bit) {
@@ -355,13 +351,15 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
             return 0;
         }
         const auto mask = static_cast<uint8_t>(1U << *address.bit);
-        return sendWrite(ctrcmd::writeOutput, {{digitalOutput}, {address.offset}, {integer}, {static_cast<int32_t>(mask)}},
+        return sendWrite(ctrcmd::writeOutput,
+                         {{digitalOutput}, {address.offset}, {integer}, {static_cast<int32_t>(mask)}},
                          WrittenPlace{0, address.offset, 1, static_cast<uint64_t>(integer != 0), mask});
     }
     switch (element.kindIndex) {
     case kindFlag: {
         if (element.typeIndex == typeDouble) {
-            return sendWrite(ctrcmd::writeFlag, {{address.offset}, WriteWord(value), {8}, {0}}, flagPlace(8, doubleWord));
+            return sendWrite(ctrcmd::writeFlag, {{address.offset}, WriteWord(value), {8}, {0}},
+                             flagPlace(8, doubleWord));
         }
         if (element.typeIndex == typeFloat) {
             const int32_t word = element.forcedType == forcedFloat ? floatWord : integer;

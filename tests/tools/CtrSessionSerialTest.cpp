@@ -174,11 +174,7 @@ TEST(CtrSessionSerial, AControllerWhoseAnswersDoNotFitStructLstIsToldTheLengths)
         copySerialLinkProject(project);
         const TempFolder controllerProject;
         copySerialLinkProject(controllerProject);
-        std::string list = controllerProject.read("struct.lst");
-        const std::size_t at = list.find("32 IOLen");
-        ASSERT_NE(at, std::string::npos);
-        list.replace(at, 2, "24");
-        controllerProject.write("struct.lst", list);
+        ASSERT_TRUE(changeStructListLength(controllerProject, "32 IOLen", 24));
         std::vector<std::string> switches{"--serial", "--project", controllerProject.path().string()};
         switches.insert(switches.end(), c.controllerSwitches.begin(), c.controllerSwitches.end());
         CtrsimProcess controller(switches);

@@ -28,8 +28,8 @@ struct SessionRun {
 SessionRun runWithFaults(const std::vector<std::string>& faults, const std::vector<std::string>& steps) {
     const TempFolder project;
     copySerialLinkProject(project);
-    std::vector<std::string> simSwitches{"--serial", "--project", project.path().string(), "--value",
-                                         "Ctrl.Setpoint=4500", "--value", "Ctrl.Limit=900"};
+    std::vector<std::string> simSwitches{"--serial",           "--project", project.path().string(), "--value",
+                                         "Ctrl.Setpoint=4500", "--value",   "Ctrl.Limit=900"};
     for (const std::string& fault : faults) {
         simSwitches.insert(simSwitches.end(), {"--fault", fault});
     }
@@ -70,9 +70,11 @@ TEST(LinkTruth, ALateSecondAcknowledgeOfAPieceNeverConfirmsTheNextWrite) {
     for (const char* late : {"1500", "1100", "1900"}) {
         SCOPED_TRACE(std::string("piece acknowledged ") + late + " ms late");
         const SessionRun run = runWithFaults({std::string("late-ack:136:1:0:") + late, "ignore:137:1000000"},
-                                      {"--fetch-params", "--write", "9=7", "--write", "7=1"});
+                                             {"--fetch-params", "--write", "9=7", "--write", "7=1"});
         EXPECT_EQ(run.outcome.exitCode, 1) << run.outcome.err;
         EXPECT_NE(run.outcome.err.find("ctr-session: --write answered -1: "), std::string::npos) << run.outcome.err;
+        // The piece's late acknowledge answers its own first try: the parameter write is done.
+        EXPECT_EQ(run.outcome.err.find("--write answered -254"), std::string::npos) << run.outcome.err;
         // The piece arrived and the flag write did not: the controller's image says so.
         EXPECT_EQ(run.limit, (std::vector<std::string>{"900", "7"}));
         EXPECT_EQ(run.setpoint, std::vector<std::string>{"4500"});
@@ -82,16 +84,25 @@ TEST(LinkTruth, ALateSecondAcknowledgeOfAPieceNeverConfirmsTheNextWrite) {
 }
 
 // Every parameter piece is lost; the flag write's first try is acknowledged 1.5 s late and its
-// second 1.7 s late, the second while the parameter piece waits for its acknowledge.
+// second later still, while the parameter piece waits for its acknowledge.
 TEST(LinkTruth, ALateAcknowledgeOfAFlagWritesSecondTryNeverConfirmsAPiece) {
     // The second acknowledge comes 1.5 s plus this late: into the waits of the piece's tries for
-    // their acknowledge, or into the pauses between them.
-    for (const char* second : {"1700", "800", "1400", "2000"}) {
-        const char* first = "1500";
-        SCOPED_TRACE(std::string("flag write acknowledged ") + first + " and " + second + " ms late");
-        const SessionRun run = runWithFaults({"ignore:136:1000000", std::string("late-ack:137:1:0:") + first,
-                                       std::string("late-ack:137:1:0:") + second},
-                                      {"--write", "7=1", "--write", "9=7"});
+    // their acknowledge, or into the pauses between them. Without a fetch first, the parameter
+    // write fetches the parameters between the two writes.
+    struct Case {
+        bool fetchFirst;
+        const char* second;
+    };
+    for (const Case& c :
+         {Case{false, "1700"}, Case{true, "1700"}, Case{true, "50"}, Case{true, "100"}, Case{true, "300"}}) {
+        SCOPED_TRACE(std::string("flag write acknowledged 1500 and ") + c.second + " ms late" +
+                     (c.fetchFirst ? ", after a fetch" : ""));
+        std::vector<std::string> steps{"--write", "7=1", "--write", "9=7"};
+        if (c.fetchFirst) {
+            steps.insert(steps.begin(), "--fetch-params");
+        }
+        const SessionRun run = runWithFaults(
+            {"ignore:136:1000000", "late-ack:137:1:0:1500", std::string("late-ack:137:1:0:") + c.second}, steps);
         EXPECT_EQ(run.outcome.exitCode, 1) << run.outcome.err;
         EXPECT_NE(run.outcome.err.find("ctr-session: --write answered -254: "), std::string::npos) << run.outcome.err;
         EXPECT_EQ(run.limit, std::vector<std::string>{"900"});
@@ -111,9 +122,9 @@ TEST(LinkTruth, LateAcknowledgesOfFlagWritesNeverReportAParameterSetSent) {
     {
         CtrsimProcess other({"--serial", "--project", saved.path().string(), "--value", "Ctrl.Limit=1234"});
         ASSERT_FALSE(other.device().empty()) << other.errors();
-        const Outcome outcome = runTool(sessionProgram, {"--project", saved.path().string(), "--device", other.device(),
-                                                         "--fetch-params", "--save-params", set.string(), "--seconds",
-                                                         onlineSeconds});
+        const Outcome outcome =
+            runTool(sessionProgram, {"--project", saved.path().string(), "--device", other.device(), "--fetch-params",
+                                     "--save-params", set.string(), "--seconds", onlineSeconds});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     }
     for (const char* second : {"1700", "800", "1400", "2000"}) {

@@ -22,14 +22,11 @@ TEST(LinkTruth, AFetchOfParametersOfAnotherLengthNamesTheLengths) {
     ASSERT_FALSE(controller.device().empty()) << controller.errors();
     const TempFolder project;
     copySerialLinkProject(project);
-    std::string list = project.read("struct.lst");
-    const std::size_t at = list.find("64 ParamLen");
-    ASSERT_NE(at, std::string::npos);
-    list.replace(at, 2, "48");
-    project.write("struct.lst", list);
+    ASSERT_TRUE(changeStructListLength(project, "64 ParamLen", 48));
 
-    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
-                                                     controller.device(), "--fetch-params", "--seconds", onlineSeconds});
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.device(),
+                                 "--fetch-params", "--seconds", onlineSeconds});
     EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
     EXPECT_NE(outcome.err.find("ctr-session: --fetch-params answered -2: "), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("announces IOLen 32, FlagLen 32 and ParamLen 64, struct.lst gives IOLen 32, FlagLen "
@@ -83,12 +80,9 @@ TEST(LinkTruth, NoiseIsNeverToldAsAnAnswerThatDoesNotFitStructLst) {
         SCOPED_TRACE(c.name);
         ctrsim::Controller controller(
             [&](const ctrsim::Request& request) {
-                ctrsim::Bytes reply{0xAA};
-                if (request.cmd1 == 18 || request.cmd1 == 153) {
-                    reply.insert(reply.end(), frame.begin(), frame.end());
-                    reply.insert(reply.end(), c.behind.begin(), c.behind.end());
-                }
-                return reply;
+                const bool poll = request.cmd1 == 18 || request.cmd1 == 153;
+                return poll ? ctrsim::concat({{ctrsim::acknowledge}, frame, c.behind})
+                            : ctrsim::Bytes{ctrsim::acknowledge};
             },
             ctrsim::Framing::Serial);
         const TempFolder project;

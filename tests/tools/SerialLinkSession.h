@@ -28,6 +28,20 @@ inline void copySerialLinkProject(const TempFolder& folder) {
     }
 }
 
+// Gives the head line "<length> <key>" of the copy's struct.lst the length `to` (e.g. "64 ParamLen"
+// to 48); false when the list has no such line.
+inline bool changeStructListLength(const TempFolder& folder, const std::string& line, int to) {
+    std::string list = folder.read("struct.lst");
+    const std::size_t at = list.find(line);
+    const std::size_t space = line.find(' ');
+    if (at == std::string::npos || space == std::string::npos) {
+        return false;
+    }
+    list.replace(at, space, std::to_string(to));
+    folder.write("struct.lst", list);
+    return true;
+}
+
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> found;
     std::istringstream in(text);
