@@ -320,6 +320,9 @@ StateMachine::StateMachine(const StateMachine& other) : STMObj() {
     Remanent = other.Remanent;
     context = other.context;
     diagram = other.diagram;
+    // A copy of a refused machine holds the same references and is refused for the same reason,
+    // which was reported once, at the machine copied.
+    expansionRefused = other.expansionRefused;
     for (const STMObj* child = other.getFirstChild(); child; child = child->getNext()) {
         addChild(std::make_unique<STMObj>(*child));
     }

@@ -159,8 +159,8 @@ private:
 class StateMachine : public STMObj {
 public:
     StateMachine() = default;
-    // TYP, Name, Desc, Info, code, DID, Remanent and copies of the children; the copy shows the
-    // same diagram and belongs to no section yet.
+    // TYP, Name, Desc, Info, code, DID, Remanent, whether its expansion was refused and copies of
+    // the children; the copy shows the same diagram and belongs to no section yet.
     StateMachine(const StateMachine& other);
     ~StateMachine() override;
 

@@ -283,4 +283,22 @@ TEST_F(Submachine, AStateNameThatTheReferencesMakeLongerThanASelectionTextIsRefu
     EXPECT_EQ(findModulDef("PumpDef")->findFunction("executeStat_M"), nullptr);
 }
 
+// A definition derived from PumpDef takes over its machines, the refused M among them: M stays
+// refused there, so its transition into In.E, which only the expansion would lead somewhere, is
+// no error of the derived definition either. One fault, one error.
+TEST_F(Submachine, AMachineRefusedInTheBaseIsNoFurtherErrorOfTheDerivedDefinition) {
+    importChain(std::string(63, 'L'), std::string(63, 'B'), R"(<MODUL ID="DerivedDef" BASEMODULES="PumpDef"></MODUL>)",
+                R"(<SUBMODUL DID="10" Name="Derived" ID="DerivedDef" SmType="0"/>)");
+    const std::vector<std::string> messages = machineMessages();
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("machine(M) : state name"), std::string::npos) << messages[0];
+    EXPECT_FALSE(reported(81, "In.E"));
+    ModulDef* derived = findModulDef("DerivedDef");
+    ASSERT_NE(derived, nullptr);
+    ASSERT_NE(derived->getFirstStateMachineList(), nullptr);
+    const StateMachine* inherited = derived->getFirstStateMachineList()->findMachine("M");
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_TRUE(inherited->expansionRefused);
+}
+
 } // namespace
