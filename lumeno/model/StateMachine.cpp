@@ -158,16 +158,30 @@ bool sameUpperCased(std::string_view a, std::string_view b) {
 
 } // namespace
 
+bool STMObj::isReferencePoint() const {
+    return (kind == entryPoint || kind == exitPoint) && parent_ && parent_->kind == subMachine;
+}
+
+STMObj* STMObj::pointNamed(std::string_view name) const {
+    for (STMObj* child = firstChild_.get(); child; child = child->next_.get()) {
+        if ((child->kind == entryPoint || child->kind == exitPoint) && sameUpperCased(child->Name, name)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 STMObj* STMObj::findObjectFrom(std::string_view name, std::vector<const STMObj*>& pointsTried) {
     const std::size_t dot = name.find('.');
     for (STMObj* o = this; o; o = o->next_.get()) {
-        if (sameUpperCased(o->Name, name)) {
+        if (sameUpperCased(o->Name, name) && !o->isReferencePoint()) {
             return o;
         }
         if (dot != std::string_view::npos) {
             STMObj* head = o->findObjectFrom(name.substr(0, dot), pointsTried);
             if (head && head->kind == subMachine) {
-                STMObj* point = head->findObjectFrom(name.substr(dot + 1), pointsTried);
+                // The reference's own point: a point of that name elsewhere is another machine's.
+                STMObj* point = head->pointNamed(name.substr(dot + 1));
                 // Where a point leads does not depend on where the lookup started: each point is
                 // followed once, so a point whose transition names itself ends the lookup.
                 if (point && point->firstChild_ &&
@@ -306,6 +320,9 @@ StateMachine::StateMachine(const StateMachine& other) : STMObj() {
     Remanent = other.Remanent;
     context = other.context;
     diagram = other.diagram;
+    // A copy of a refused machine holds the same references and is refused for the same reason,
+    // which was reported once, at the machine copied.
+    expansionRefused = other.expansionRefused;
     for (const STMObj* child = other.getFirstChild(); child; child = child->getNext()) {
         addChild(std::make_unique<STMObj>(*child));
     }

@@ -76,8 +76,14 @@ public:
 
     // From this object over its subtree and its following siblings, depth first: the first whose
     // Name equals `name` in upper case. A dotted name leads through a sub-machine reference to
-    // its entry or exit point and on to where that point's transition goes.
+    // its entry or exit point and on to where that point's transition goes. The points of a
+    // reference are reached only so: they carry the names of the referenced machine's points,
+    // which may repeat the names of the machine that holds the reference.
     STMObj* findObject(std::string_view name);
+    // On a sub-machine reference: its own entry or exit point of that Name (in upper case).
+    STMObj* pointNamed(std::string_view name) const;
+    // An entry or exit point of a sub-machine reference, not of a machine.
+    bool isReferencePoint() const;
     // The unit state of that Name (with `byPath`, of that path name).
     STMObj* findUnitState(std::string_view name, bool byPath);
     // The last child whose Type is not 0, of a container; null otherwise.
@@ -153,8 +159,8 @@ private:
 class StateMachine : public STMObj {
 public:
     StateMachine() = default;
-    // TYP, Name, Desc, Info, code, DID, Remanent and copies of the children; the copy shows the
-    // same diagram and belongs to no section yet.
+    // TYP, Name, Desc, Info, code, DID, Remanent, whether its expansion was refused and copies of
+    // the children; the copy shows the same diagram and belongs to no section yet.
     StateMachine(const StateMachine& other);
     ~StateMachine() override;
 

@@ -338,7 +338,7 @@ void STMObj::expandReference(STMObj* container) {
             }
             added->qualifyExitPoints(prefix, *referenced);
         } else if (c->kind == entryPoint) {
-            STMObj* point = findObject(c->Name);
+            STMObj* point = pointNamed(c->Name);
             STMObj* pointTransition = c->firstChild_.get();
             while (pointTransition && !isModelled(*pointTransition)) {
                 pointTransition = pointTransition->next_.get();
@@ -353,13 +353,27 @@ void STMObj::expandReference(STMObj* container) {
     }
 }
 
+namespace {
+
+// Whether the object of the machine keeps its Name where the machine's contents are copied: only
+// the machine's own children are copied under the reference's Name as prefix, what lies inside
+// one of its unit states comes along as it is.
+bool keepsItsName(const STMObj& o, const STMObj& machine) {
+    return o.getParent() != &machine;
+}
+
+} // namespace
+
 void STMObj::rewriteForSubmachine(StateMachine& referenced, const std::string& prefix) {
     forSubtree(*this, [&](STMObj& x) {
         if (x.parent_ && x.parent_->kind == entryPoint) {
-            x.NewState = prefix + "_" + x.NewState;
+            const STMObj* found = referenced.findObject(x.NewState);
+            if (!found || !keepsItsName(*found, referenced)) {
+                x.NewState = prefix + "_" + x.NewState;
+            }
         } else if (x.kind == transition && x.NewState.find('.') == std::string::npos) {
             const STMObj* found = referenced.findObject(x.NewState);
-            if (found && found->kind != exitPoint) {
+            if (found && found->kind != exitPoint && !keepsItsName(*found, referenced)) {
                 x.NewState = prefix + "_" + x.NewState;
             }
         } else if (x.kind == transition) {
@@ -390,7 +404,9 @@ void STMObj::rewriteDottedDestination(const std::string& prefix) {
     }
     STMObj* q = t ? t->findObject(text) : nullptr;
     if (q && q->kind != exitPoint && q->firstChild_) {
-        NewState = result + q->firstChild_->NewState;
+        const std::string& destination = q->firstChild_->NewState;
+        const STMObj* found = t->findObject(destination);
+        NewState = found && keepsItsName(*found, *t) ? destination : result + destination;
     }
 }
 
@@ -402,8 +418,10 @@ void STMObj::qualifyExitPoints(const std::string& prefix, StateMachine& referenc
         if (x.kind != transition) {
             return;
         }
+        // The lookup passes over the points of the machine's own references, which may bear the
+        // same names: the transition names its own machine's point.
         const STMObj* found = referenced.findObject(x.NewState);
-        if (found && found->kind == exitPoint && found->parent_ && found->parent_->kind != subMachine) {
+        if (found && found->kind == exitPoint) {
             x.NewState = prefix + "." + x.NewState;
         }
     });

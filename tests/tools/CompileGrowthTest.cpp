@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -24,13 +26,37 @@ Outcome growSample(const fs::path& project, const std::string& shape, int count)
                    {"--grow", shape, "--count", std::to_string(count), "--out", project.string()});
 }
 
-// The sample grown in the shape, compiled into `out`.
-Outcome compileGrown(const std::string& shape, int count, const TempFolder& out) {
+// The sample grown in the shape, compiled into `out`; `edit`, when given, changes the grown model
+// first.
+Outcome compileGrown(const std::string& shape, int count, const TempFolder& out,
+                     const std::function<void(std::string&)>& edit = {}) {
     const TempFolder work;
     const fs::path project = work / "project";
     const Outcome made = growSample(project, shape, count);
     EXPECT_EQ(made.exitCode, 0) << made.err;
+    if (edit) {
+        const fs::path file = project / "modul.xml";
+        std::ifstream in(file, std::ios::binary);
+        std::string model{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        edit(model);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << model;
+    }
     return runDump(project, {"--compile", out.path().string()});
+}
+
+// A definition derived from the grown one, with an instance, as the sample's DoserDef is derived
+// from PumpDef: it takes over the grown definition's machines.
+void addDerivedDefinition(std::string& model) {
+    const std::size_t end = model.find("</MODULDEF>");
+    ASSERT_NE(end, std::string::npos);
+    model.insert(end, "  <MODUL ID=\"GrowDerived\" Info=\"Abgeleitet\" BASEMODULES=\"GrowLeaf\">\n    </MODUL>\n  ");
+    const std::string root = "<MODUL ID=\"System\"";
+    const std::size_t rootBody = model.find('>', model.find(root));
+    ASSERT_NE(rootBody, std::string::npos);
+    model.insert(
+        rootBody + 1,
+        "\n      <SUBMODUL DID=\"64001\" Name=\"GrowDerived\" ID=\"GrowDerived\" SmType=\"0\" Desc=\"abgeleitet\"/>");
 }
 
 // gcc takes the compiled controller sources without a warning.
@@ -142,18 +168,23 @@ TEST(CompileGrowth, ASubMachineChainThatWouldHoldTooManyStatesIsRefusedByItsCoun
 // The same chain entered through entry points: each machine but the first is a sub-machine with
 // an entry point and an exit point, and leads into the next through "In.E". Only the first machine
 // is translated, and the chain is refused once, with no follow-on error of the transitions into the
-// entry points of the references left unexpanded.
+// entry points of the references left unexpanded; also where a derived definition takes over the
+// machines, refused ones among them.
 TEST(CompileGrowth, ASubMachineChainEnteredThroughEntryPointsIsRefusedOnce) {
-    for (const int count : {45, 400}) {
-        SCOPED_TRACE(count);
-        const TempFolder out;
-        const Outcome compiled = compileGrown("submachine-entry-chain", count, out);
-        EXPECT_NE(compiled.exitCode, 0);
-        const std::vector<std::string> errors = errorLines(compiled);
-        ASSERT_EQ(errors.size(), 1u) << compiled.out;
-        EXPECT_NE(errors[0].find(count == 45 ? " : state name " : " : more than 127 states"), std::string::npos)
-            << errors[0];
-        EXPECT_TRUE(linesWith(compiled, "Unknown destination state").empty()) << compiled.out;
+    for (const bool derived : {false, true}) {
+        for (const int count : {45, 400}) {
+            SCOPED_TRACE(count);
+            SCOPED_TRACE(derived ? "with a derived definition" : "alone");
+            const TempFolder out;
+            const Outcome compiled =
+                compileGrown("submachine-entry-chain", count, out, derived ? addDerivedDefinition : nullptr);
+            EXPECT_NE(compiled.exitCode, 0);
+            const std::vector<std::string> errors = errorLines(compiled);
+            ASSERT_EQ(errors.size(), 1u) << compiled.out;
+            EXPECT_NE(errors[0].find(count == 45 ? " : state name " : " : more than 127 states"), std::string::npos)
+                << errors[0];
+            EXPECT_TRUE(linesWith(compiled, "Unknown destination state").empty()) << compiled.out;
+        }
     }
 }
 

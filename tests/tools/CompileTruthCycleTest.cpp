@@ -302,6 +302,84 @@ TEST(CompileTruth, DescriptionsHoldingAnyCharacterLeaveTheCompiledSampleAsItIs) 
     }
 }
 
+// The sample's fault handling with a reference Deep to a machine DeepHandling (entered at DIn,
+// left through its exit point Out), whose exit point Out, named as the fault handling's own, stands
+// before it and leads on to it. Alarm goes into Deep at mode 3. `deepStates` are DeepHandling's
+// states: whatever they are, the one DIn leads to leaves through Out once the fault is gone.
+void nestFaultHandling(const fs::path& project, const std::string& deepStates) {
+    editModel(project, R"(<TRANSITION DID="4984" Cond="$Faults == 0" NewState="Out"/>)",
+              R"(<TRANSITION DID="4984" Cond="$Faults == 0" NewState="Out"/>
+            <TRANSITION DID="4986" Cond="$Mode == 3" NewState="Deep.DIn"/>)");
+    editModel(project, R"(<EXITPT DID="4985" Name="Out"/>)",
+              R"(<SUBMACHINE DID="4987" Name="Deep" SubName="DeepHandling">
+            <ENTRYPT DID="4988" Name="DIn"/>
+            <EXITPT DID="4989" Name="Out">
+              <TRANSITION DID="4990" Cond="1" NewState="Out"/>
+            </EXITPT>
+          </SUBMACHINE>
+          <EXITPT DID="4985" Name="Out"/>
+        </MACHINE>
+        <MACHINE DID="4991" Name="DeepHandling" TYP="PERM" Desc="tiefer warten">
+          <ENTRYPT DID="4992" Name="DIn">
+            <TRANSITION DID="4993" Cond="1" NewState="Wait"/>
+          </ENTRYPT>
+          )" + deepStates +
+                  R"(
+          <EXITPT DID="4996" Name="Out"/>)");
+}
+
+// A fault while the pump is asked to run leads into Alarm; once the fault is gone, Alarm leaves
+// through the fault handling's own exit point to Idle, and so does Deep's waiting state through
+// Deep's: a state of DeepHandling, or one in a unit state of it (beside a state it may go on to),
+// two references below the pump's machine.
+TEST(CompileTruth, ANestedSubMachineWithAnExitPointOfTheSameNameLeavesThroughItsOwn) {
+    // DeepHandling's states; the pump's machine is in Deep's Wait while Deep waits.
+    const std::vector<std::string> deepStates = {
+        R"(<STATE DID="4994" Name="Wait" Desc="wartet">
+            <TRANSITION DID="4995" Cond="$Faults == 0" NewState="Out"/>
+          </STATE>)",
+        R"(<UNITSTATE DID="4997" Name="Wait" Desc="wartet">
+            <STATE DID="4994" Name="Still" Type="1" Desc="still">
+              <TRANSITION DID="4995" Cond="$Faults == 0" NewState="Out"/>
+              <TRANSITION DID="4998" Cond="$Mode == 2" NewState="Moving"/>
+            </STATE>
+            <STATE DID="4999" Name="Moving" Desc="bewegt"/>
+          </UNITSTATE>)",
+    };
+    for (const std::string& states : deepStates) {
+        SCOPED_TRACE(states);
+        const TempFolder project;
+        prepareSample(project.path());
+        nestFaultHandling(project.path(), states);
+        const TempFolder out;
+        const TempFolder build;
+        Program program;
+        ASSERT_NO_FATAL_FAILURE(buildProgram(project.path(), out, build, program));
+        std::vector<Cycle> cycles = {
+            {{}, {}},
+            {{"SET Root.Pump.Faults 1", "SET Root.Pump.Mode 1"}, {}},
+            {{}, {}},
+            {{"SET Root.Pump.Faults 0", "SET Root.Pump.Mode 0"}, {}},
+            {{"SET Root.Pump.Faults 1", "SET Root.Pump.Mode 3"}, {}},
+            {{}, {}},
+            {{"SET Root.Pump.Faults 0", "SET Root.Pump.Mode 0"}, {}},
+            {{}, {}},
+        };
+        ASSERT_NO_FATAL_FAILURE(runCycles(program, cycles));
+        const long idle = defined(program.stateHeader, "SM_PUMPDEF_RUN_IDLE");
+        const long alarm = defined(program.stateHeader, "SM_PUMPDEF_RUN_FAULT_ALARM");
+        const long waiting = defined(program.stateHeader, "SM_PUMPDEF_RUN_FAULT_DEEP_WAIT");
+        const std::vector<long> run = {idle, alarm, alarm, idle, alarm, waiting, idle, idle};
+        ASSERT_EQ(cycles.size(), run.size());
+        for (std::size_t i = 0; i < cycles.size(); ++i) {
+            EXPECT_EQ(stateOf(cycles[i], "Root.Pump.Stat_Run"), run[i]) << "cycle " << i + 2;
+        }
+        // The cycles Alarm and Deep are left in mark Idle as entered.
+        EXPECT_EQ(cycles[3].values.at("Root.Pump.Stat_Run"), idle | 0x80);
+        EXPECT_EQ(cycles[6].values.at("Root.Pump.Stat_Run"), idle | 0x80);
+    }
+}
+
 // The sample grown by modelgen to a hundred times its bulk: a hundred more pumps before the
 // sample's, each with its own definition. The sample's pump still does cycle by cycle what it does
 // in the sample.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,12 +39,35 @@ std::string machineM(const std::string& references) {
            references + "</MACHINE>";
 }
 
+// Where the object's first transition leads in the machine: the destination it names, resolved.
+const STMObj* firstDestinationIn(StateMachine& m, const STMObj* o) {
+    return m.findObject(firstDestination(o));
+}
+
+// Every state variable that the definition's functions set or read is an element of the
+// definition: a destination that led to the point of a reference would name a state variable of
+// the reference's, which the compilation cannot find.
+void expectEveryStateVariableIsAnElement(ModulDef& def) {
+    const std::regex variable(R"(\$((?:Old)?Stat_\w+))");
+    for (const FunctionList* group = def.getFirstFunctionList(); group; group = group->getNext()) {
+        for (const Function* f = group->getFirstFunction(); f; f = f->getNext()) {
+            const std::string code = f->getCode();
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), variable); it != std::sregex_iterator();
+                 ++it) {
+                EXPECT_NE(def.findElementDef((*it)[1].str()), nullptr) << (*it)[1].str() << " in " << f->name;
+            }
+        }
+    }
+}
+
 class Submachine : public StateMachineImportTest {
 protected:
     // M enters its reference In at E, whose machine R1 enters its own reference, named by `inner`, to
     // R2 at E; R2 holds one state of 63 characters. Each reference prefixes the names it copies with
-    // its own Name and "_", so M gets the state In_<inner>_<R2's state>.
-    void importChain(const std::string& inner, const std::string& state) {
+    // its own Name and "_", so M gets the state In_<inner>_<R2's state>. `more` and `systemEntries`
+    // as for importPump.
+    void importChain(const std::string& inner, const std::string& state, const std::string& more = "",
+                     const std::string& systemEntries = "") {
         const std::string r1 =
             R"(<MACHINE DID="20" Name="R1" TYP="PERM"><ENTRYPT DID="21" Name="E"><TRANSITION DID="22" Cond="1" )"
             R"(NewState="A"/></ENTRYPT><STATE DID="23" Name="A"><TRANSITION DID="24" Cond="a" NewState=")" +
@@ -56,7 +80,7 @@ protected:
                               R"(<TRANSITION DID="4" Cond="go" NewState="In.E"/></STATE>)"
                               R"(<SUBMACHINE DID="5" Name="In" SubName="R1"><ENTRYPT DID="6" Name="E"/></SUBMACHINE>)"
                               R"(</MACHINE>)";
-        importPump(R"(<STATEMACHINE DID="1">)" + m + r1 + r2 + "</STATEMACHINE>");
+        importPump(R"(<STATEMACHINE DID="1">)" + m + r1 + r2 + "</STATEMACHINE>", more, systemEntries);
     }
 };
 
@@ -82,6 +106,80 @@ TEST_F(Submachine, AReferenceTakesInTheStatesOfItsMachineUnderItsName) {
     ASSERT_NE(run, nullptr);
     EXPECT_NE(run->getCode().find("case SM_PUMPDEF_M_P_B:"), std::string::npos);
     EXPECT_NE(run->getCode().find("$Stat_M = SM_PUMPDEF_M_IDLE | 0x80;"), std::string::npos);
+}
+
+// R holds a reference Deep whose machine D has an exit point X, as R has, and Deep's X leads on
+// to R's X. A transition names the point of its own machine, whatever the machines it holds name
+// theirs: A's and W's X lead out of P to Idle, not to a point of a reference taken for a state.
+TEST_F(Submachine, AnExitPointNamedLikeOneOfAnInnerReferenceIsTheOwnMachines) {
+    const std::string r =
+        R"(<MACHINE DID="20" Name="R" TYP="PERM"><ENTRYPT DID="21" Name="E"><TRANSITION DID="22" Cond="1" )"
+        R"(NewState="A"/></ENTRYPT><STATE DID="23" Name="A"><TRANSITION DID="24" Cond="a" NewState="X"/>)"
+        R"(<TRANSITION DID="28" Cond="d" NewState="Deep.DE"/></STATE>)"
+        R"(<SUBMACHINE DID="40" Name="Deep" SubName="D"><ENTRYPT DID="41" Name="DE"/><EXITPT DID="42" Name="X">)"
+        R"(<TRANSITION DID="43" Cond="1" NewState="X"/></EXITPT></SUBMACHINE><EXITPT DID="27" Name="X"/></MACHINE>)";
+    const std::string d =
+        R"(<MACHINE DID="30" Name="D" TYP="PERM"><ENTRYPT DID="31" Name="DE"><TRANSITION DID="32" Cond="1" )"
+        R"(NewState="W"/></ENTRYPT><STATE DID="33" Name="W"><TRANSITION DID="34" Cond="w" NewState="X"/></STATE>)"
+        R"(<EXITPT DID="35" Name="X"/></MACHINE>)";
+    // The order of the machines in the section does not change what the references give.
+    for (const std::string& machines : {machineM(reference("P", 5)) + r + d, d + r + machineM(reference("P", 5))}) {
+        const CaseRun caseRun(lineSink);
+        importPump(R"(<STATEMACHINE DID="1">)" + machines + "</STATEMACHINE>");
+        StateMachine* m = pumpMachine("M");
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(childNames(*m), (std::vector<std::string>{"Idle", "P", "P_A", "P_Deep", "P_Deep_W"}));
+        const STMObj* idle = m->findObject("Idle");
+        EXPECT_EQ(firstDestinationIn(*m, m->findObject("P_A")), idle);
+        EXPECT_EQ(firstDestinationIn(*m, m->findObject("P_Deep_W")), idle);
+        EXPECT_EQ(m->findObject("P_Deep.DE"), m->findObject("P_Deep_W"));
+        EXPECT_TRUE(machineMessages().empty()) << testing::PrintToString(machineMessages());
+        ModulDef* def = findModulDef("PumpDef");
+        const Function* run = def->findFunction("executeStat_M");
+        ASSERT_NE(run, nullptr);
+        EXPECT_NE(run->getCode().find("$Stat_M = SM_PUMPDEF_M_IDLE | 0x80;"), std::string::npos);
+        expectEveryStateVariableIsAnElement(*def);
+    }
+}
+
+// Two levels of references, every machine's exit point named X: M refers to Mid as Sub, Mid to
+// Leaf as Low, and Leaf's unit state U holds the state S that leaves through Leaf's own X or goes
+// on to T beside it. Low's X leads on to Mid's own X, and Sub's X to M's Idle.
+TEST_F(Submachine, AStateInAUnitStateTwoReferencesDownLeavesThroughItsOwnMachinesExitPoint) {
+    const std::string m = R"(<MACHINE DID="2" Name="M" TYP="PERM"><STATE DID="3" Name="Idle" Type="1">)"
+                          R"(<TRANSITION DID="4" Cond="go" NewState="Sub.E"/></STATE>)"
+                          R"(<SUBMACHINE DID="5" Name="Sub" SubName="Mid"><ENTRYPT DID="6" Name="E"/>)"
+                          R"(<EXITPT DID="7" Name="X"><TRANSITION DID="8" Cond="1" NewState="Idle"/></EXITPT>)"
+                          R"(</SUBMACHINE></MACHINE>)";
+    const std::string mid =
+        R"(<MACHINE DID="20" Name="Mid" TYP="PERM"><ENTRYPT DID="21" Name="E"><TRANSITION DID="22" Cond="1" )"
+        R"(NewState="A"/></ENTRYPT><STATE DID="23" Name="A"><TRANSITION DID="24" Cond="a" NewState="Low.E"/>)"
+        R"(</STATE><SUBMACHINE DID="25" Name="Low" SubName="Leaf"><ENTRYPT DID="26" Name="E"/>)"
+        R"(<EXITPT DID="27" Name="X"><TRANSITION DID="28" Cond="1" NewState="X"/></EXITPT></SUBMACHINE>)"
+        R"(<EXITPT DID="29" Name="X"/></MACHINE>)";
+    const std::string leaf =
+        R"(<MACHINE DID="30" Name="Leaf" TYP="PERM"><ENTRYPT DID="31" Name="E"><TRANSITION DID="32" Cond="1" )"
+        R"(NewState="U"/></ENTRYPT><UNITSTATE DID="33" Name="U"><STATE DID="34" Name="S" Type="1">)"
+        R"(<TRANSITION DID="35" Cond="s" NewState="X"/><TRANSITION DID="37" Cond="t" NewState="T"/></STATE>)"
+        R"(<STATE DID="38" Name="T"/></UNITSTATE><EXITPT DID="36" Name="X"/></MACHINE>)";
+    importPump(R"(<STATEMACHINE DID="1">)" + m + mid + leaf + "</STATEMACHINE>");
+    StateMachine* machine = pumpMachine("M");
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(childNames(*machine), (std::vector<std::string>{"Idle", "Sub", "Sub_A", "Sub_Low", "Sub_Low_U"}));
+    const STMObj* s = machine->findObject("S");
+    EXPECT_EQ(firstDestinationIn(*machine, s), machine->findObject("Idle"));
+    // The states inside the copied unit state keep their Names, and so do the transitions between
+    // them.
+    ASSERT_NE(s->getFirstChild(), nullptr);
+    ASSERT_NE(s->getFirstChild()->getNext(), nullptr);
+    EXPECT_EQ(s->getFirstChild()->getNext()->NewState, "T");
+    EXPECT_EQ(machine->findObject("T")->getParent(), machine->findObject("Sub_Low_U"));
+    EXPECT_TRUE(machineMessages().empty()) << testing::PrintToString(machineMessages());
+    ModulDef* def = findModulDef("PumpDef");
+    const Function* unit = def->findFunction("executeStat_M_Sub_Low_U");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_NE(unit->getCode().find("$Stat_M = SM_PUMPDEF_M_IDLE | 0x80;"), std::string::npos) << unit->getCode();
+    expectEveryStateVariableIsAnElement(*def);
 }
 
 TEST_F(Submachine, TwoReferencesToOneMachineGiveTwoCopies) {
@@ -183,6 +281,24 @@ TEST_F(Submachine, AStateNameThatTheReferencesMakeLongerThanASelectionTextIsRefu
                                         " has 130 characters, more than the 127 a selection text holds"}));
     EXPECT_EQ(childNames(*pumpMachine("M")), (std::vector<std::string>{"Idle", "In"}));
     EXPECT_EQ(findModulDef("PumpDef")->findFunction("executeStat_M"), nullptr);
+}
+
+// A definition derived from PumpDef takes over its machines, the refused M among them: M stays
+// refused there, so its transition into In.E, which only the expansion would lead somewhere, is
+// no error of the derived definition either. One fault, one error.
+TEST_F(Submachine, AMachineRefusedInTheBaseIsNoFurtherErrorOfTheDerivedDefinition) {
+    importChain(std::string(63, 'L'), std::string(63, 'B'), R"(<MODUL ID="DerivedDef" BASEMODULES="PumpDef"></MODUL>)",
+                R"(<SUBMODUL DID="10" Name="Derived" ID="DerivedDef" SmType="0"/>)");
+    const std::vector<std::string> messages = machineMessages();
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("machine(M) : state name"), std::string::npos) << messages[0];
+    EXPECT_FALSE(reported(81, "In.E"));
+    ModulDef* derived = findModulDef("DerivedDef");
+    ASSERT_NE(derived, nullptr);
+    ASSERT_NE(derived->getFirstStateMachineList(), nullptr);
+    const StateMachine* inherited = derived->getFirstStateMachineList()->findMachine("M");
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_TRUE(inherited->expansionRefused);
 }
 
 } // namespace
