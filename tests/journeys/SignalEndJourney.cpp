@@ -1,5 +1,6 @@
 // An end that nobody answers: SIGTERM while the end's save question stands ends the program, and
-// the recording that the question asked about stays on disk, whole.
+// the recording that the question asked about stays on disk, whole. An end that the program does
+// not see (SIGKILL) leaves its records to the next start, which names and keeps them.
 
 #include "journeys/UserDay.h"
 
@@ -25,23 +26,29 @@ std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) 
 
 } // namespace
 
-class SignalEnd : public UserDay {};
+class SignalEnd : public UserDay {
+protected:
+    // The program online with its controller, recording from the record panel: the count of records
+    // received changes a few times, so records are coming in, and the recording goes on.
+    void startRecording() {
+        startController({"counter=42", "Pump.Motor.Temp=21.5"});
+        startProgram();
+        ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+        showRecordPanel();
+        const std::string panel = anyLanguage("RecPanel");
+        step("record");
+        ASSERT_TRUE(clickIn(panel, recordButton.centreX(), recordButton.centreY())) << "no record panel";
+        runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
+        for (int i = 0; i < 3; ++i) {
+            const platform::Bitmap before = pictureIn(panel, receivedCount);
+            ASSERT_TRUE(within(30, [&] { return !samePicture(pictureIn(panel, receivedCount), before); }))
+                << "no records come in";
+        }
+    }
+};
 
 TEST_F(SignalEnd, ASignalWhileTheSaveQuestionStandsEndsTheProgramAndKeepsTheRecording) {
-    startController({"counter=42", "Pump.Motor.Temp=21.5"});
-    startProgram();
-    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    showRecordPanel();
-    const std::string panel = anyLanguage("RecPanel");
-    step("record");
-    ASSERT_TRUE(clickIn(panel, recordButton.centreX(), recordButton.centreY())) << "no record panel";
-    runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
-    // The count changes a few times: records are coming in, and the recording goes on to the end.
-    for (int i = 0; i < 3; ++i) {
-        const platform::Bitmap before = pictureIn(panel, receivedCount);
-        ASSERT_TRUE(within(30, [&] { return !samePicture(pictureIn(panel, receivedCount), before); }))
-            << "no records come in";
-    }
+    ASSERT_NO_FATAL_FAILURE(startRecording());
 
     step("File > Exit asks to save the records");
     const std::vector<std::string> windows = programWindows();
@@ -100,19 +107,7 @@ TEST_F(SignalEnd, ASignalWhileTheSaveQuestionStandsEndsTheProgramAndKeepsTheReco
 // A run that ends without its own end: SIGKILL while it records. The next start keeps what it
 // recorded, names it in a notice and in the log, and leaves its files as they were.
 TEST_F(SignalEnd, TheRecordsOfAKilledRunAreNamedAndKeptAtTheNextStart) {
-    startController({"counter=42", "Pump.Motor.Temp=21.5"});
-    startProgram();
-    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    showRecordPanel();
-    const std::string panel = anyLanguage("RecPanel");
-    step("record");
-    ASSERT_TRUE(clickIn(panel, recordButton.centreX(), recordButton.centreY())) << "no record panel";
-    runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
-    for (int i = 0; i < 3; ++i) {
-        const platform::Bitmap before = pictureIn(panel, receivedCount);
-        ASSERT_TRUE(within(30, [&] { return !samePicture(pictureIn(panel, receivedCount), before); }))
-            << "no records come in";
-    }
+    ASSERT_NO_FATAL_FAILURE(startRecording());
 
     step("SIGKILL while recording");
     sendSignal(SIGKILL);
