@@ -319,7 +319,7 @@ std::filesystem::path resolveGenerated(const char* name, bool forCreating) {
 
 } // namespace
 
-FILE* FDgetFile(const char* name, const char* mode, short /*flag*/) {
+FILE* FDgetFile(const char* name, const char* mode, short /*flag*/, std::string* error) {
     if (!name || !mode) {
         return nullptr;
     }
@@ -327,11 +327,14 @@ FILE* FDgetFile(const char* name, const char* mode, short /*flag*/) {
     const bool creates = m.find('w') != std::string_view::npos || m.find('a') != std::string_view::npos;
     const std::filesystem::path path = resolveGenerated(name, creates);
     if (path.empty()) {
+        if (error) {
+            *error = std::generic_category().message(ENOENT);
+        }
         return nullptr;
     }
     // A project's file may be a FIFO or a link to a device or to any file of its user's: only a
     // regular file is opened, without waiting, and a link is never written through.
-    return platform::openFileStream(path, mode);
+    return platform::openFileStream(path, mode, error);
 }
 
 bool FDistErrofFileSchreibbar() {
@@ -478,8 +481,9 @@ bool writeOutput(const std::filesystem::path& path, std::string_view bytes, std:
     return true;
 }
 
-void logUnwritten(std::string_view name) {
-    FDaddToLogFile("Ausgabedatei \"" + std::string(name) + "\" konnte nicht geschrieben werden\r\n");
+// The reason goes along: a full disk is told as such, not left to look like a missing folder.
+void logUnwritten(std::string_view name, const std::string& reason) {
+    FDaddToLogFile("Ausgabedatei \"" + std::string(name) + "\" konnte nicht geschrieben werden (" + reason + ")\r\n");
 }
 
 } // namespace
@@ -523,7 +527,7 @@ bool deleteExportFile(ExportFile* file) {
     const bool ok = writeOutput(file->path, file->text, error);
     if (!ok) {
         noteOutputFailure(file->name, file->path, error);
-        logUnwritten(file->name);
+        logUnwritten(file->name, error);
     }
     delete file;
     return ok;
@@ -545,7 +549,7 @@ bool FDwriteOutputFile(const char* name, std::string_view bytes) {
     std::string error;
     if (!writeOutput(path, bytes, error)) {
         noteOutputFailure(name, path, error);
-        logUnwritten(name);
+        logUnwritten(name, error);
         return false;
     }
     return true;
@@ -556,7 +560,7 @@ bool FDwriteOutputFileAt(const std::filesystem::path& path, std::string_view byt
     if (!writeOutput(path, bytes, error)) {
         const std::string name = platform::utf8ToWindows1252(path.string());
         noteOutputFailure(name, path, error);
-        logUnwritten(name);
+        logUnwritten(name, error);
         return false;
     }
     return true;
@@ -599,7 +603,7 @@ bool OutputHold::commit(std::string* unwritten) {
             ok = false;
             const std::string name = platform::utf8ToWindows1252(file.target.filename().string());
             noteOutputFailure(name, file.target, error);
-            logUnwritten(name);
+            logUnwritten(name, error);
             if (unwritten) {
                 *unwritten = name;
             }

@@ -76,8 +76,9 @@ FUNDEL_API int FDSolveEnvironment(std::string& result, std::string_view text);
 // may use "\" and need not match the letter case on disk. Only a regular file is opened, and
 // without waiting (a FIFO or a device is refused); a mode that creates replaces a symbolic link in
 // the file's place rather than writing through it, and "r+" refuses one. Null when it cannot be
-// opened.
-FUNDEL_API FILE* FDgetFile(const char* name, const char* mode, short flag = 0);
+// opened, with the reason in `error` when given: missing, or what the file is instead ("is a named
+// pipe, not a file").
+FUNDEL_API FILE* FDgetFile(const char* name, const char* mode, short flag = 0, std::string* error = nullptr);
 
 // The path of a file of the project folder; empty when the name cannot be resolved.
 FUNDEL_API std::filesystem::path FDresolveFile(const char* name, bool forCreating);

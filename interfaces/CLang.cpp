@@ -49,22 +49,26 @@ void CLang::setMessageBox(MessageBoxFunction box) {
 }
 
 void CLang::load(const std::filesystem::path& file) {
-    const std::optional<std::string> bytes = platform::readFileBytes(file);
-    if (!bytes) {
-        problem_ = pathText(file) + u" is missing!";
+    const platform::FileContent content = platform::readWholeFile(file);
+    if (!content.error.empty()) {
+        // A table that is there but is a named pipe, a device or unreadable is not missing.
+        const bool absent = platform::saysFileIsMissing(content.error);
+        problem_ = pathText(file) + (absent ? std::u16string(u" is missing!")
+                                            : u" cannot be read: " + platform::utf8ToUtf16(content.error));
         messageBox(problem_);
         return;
     }
-    if (bytes->size() < 2) {
+    const std::string& bytes = content.bytes;
+    if (bytes.size() < 2) {
         return;
     }
-    if (!platform::startsWithUtf16LeBom(*bytes)) {
+    if (!platform::startsWithUtf16LeBom(bytes)) {
         problem_ = pathText(file) + u"=> the file is not a unicode file";
         messageBox(problem_);
         quitCode_ = 3;
         return;
     }
-    parse(platform::decodeUtf16Le(*bytes));
+    parse(platform::decodeUtf16Le(bytes));
 }
 
 void CLang::parse(std::u16string_view content) {

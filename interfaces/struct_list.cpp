@@ -238,13 +238,22 @@ std::filesystem::path struct_list::locate(const char* fileName) {
 struct_list::struct_list(const char* fileName, struct_header* header, const StructListMessageSink& sink) {
     struct_header unused;
     const std::filesystem::path path = locate(fileName);
-    const std::optional<std::string> text = path.empty() ? std::nullopt : platform::readFileBytes(path);
-    if (!text) {
+    if (path.empty()) {
         reportStructListProblem(sink, notFoundText);
         return;
     }
+    const platform::FileContent text = platform::readWholeFile(path);
+    if (!text.error.empty()) {
+        // A list that is there but is a named pipe, a device or unreadable is not missing: the
+        // reader is told what it is.
+        const bool absent = platform::saysFileIsMissing(text.error);
+        reportStructListProblem(sink, absent ? std::string(notFoundText)
+                                             : "Konnte struct.lst nicht lesen: " +
+                                                   platform::utf8ToWindows1252(path.string()) + ": " + text.error);
+        return;
+    }
     found_ = true;
-    read(path, *text, header ? *header : unused, sink);
+    read(path, text.bytes, header ? *header : unused, sink);
 }
 
 void struct_list::read(const std::filesystem::path& path, std::string_view text, struct_header& header,

@@ -1,9 +1,12 @@
 #include "platform/DynamicLibrary.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <dlfcn.h>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,6 +68,19 @@ std::vector<std::string> loadCandidates(const std::string& name) {
     return candidates;
 }
 
+// Why the file at `candidate`, a path with a folder, is there but is no regular file; nothing when
+// it is one, or when it is not there (the loader says so in its own words).
+std::optional<std::string> notARegularFile(const std::string& candidate) {
+    if (candidate.find('/') == std::string::npos) {
+        return std::nullopt;
+    }
+    std::error_code absent;
+    if (!std::filesystem::exists(candidate, absent)) {
+        return std::nullopt;
+    }
+    return withRegularFile(candidate, [](const std::filesystem::path&, std::uint64_t) {});
+}
+
 } // namespace
 
 DynamicLibrary::~DynamicLibrary() {
@@ -93,6 +109,15 @@ bool DynamicLibrary::load(const std::string& name) {
     // dependency of the right one.
     std::string failures;
     for (const std::string& candidate : loadCandidates(name)) {
+        // The loader opens a named pipe and waits for a writer for ever: a file of a folder is
+        // loaded only when it is a regular file, as every other file a project holds.
+        if (const std::optional<std::string> notLoadable = notARegularFile(candidate)) {
+            if (!failures.empty()) {
+                failures += "; ";
+            }
+            failures += candidate + ": " + *notLoadable;
+            continue;
+        }
         handle_ = dlopen(candidate.c_str(), RTLD_NOW);
         if (handle_) {
             return true;

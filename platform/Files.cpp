@@ -40,6 +40,24 @@ int createTemporaryBeside(const std::filesystem::path& path, std::string& tempor
     return -1;
 }
 
+// Why a file of this mode is no regular file, in words that say what it is: a caller that reads
+// "not found" for a named pipe looks for the wrong fault.
+std::string notARegularFileText(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return std::generic_category().message(EISDIR);
+    }
+    if (S_ISFIFO(mode)) {
+        return "is a named pipe, not a file";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "is a device, not a file";
+    }
+    if (S_ISSOCK(mode)) {
+        return "is a socket, not a file";
+    }
+    return "not a regular file";
+}
+
 // Opens a regular file for reading, or gives -1 with the reason in `why`. Without O_NONBLOCK,
 // opening a FIFO waits for a writer that may never come; a regular file reads the same either way.
 // The type is asked of the open file, so nothing can be put in its place between look and open.
@@ -54,9 +72,7 @@ int openRegularFile(const std::filesystem::path& path, struct stat& info, std::s
         const int error = errno;
         const bool known = info.st_mode != 0;
         ::close(fd);
-        why = S_ISDIR(info.st_mode) ? std::generic_category().message(EISDIR)
-              : known               ? "not a regular file"
-                                    : std::generic_category().message(error != 0 ? error : EINVAL);
+        why = known ? notARegularFileText(info.st_mode) : std::generic_category().message(error != 0 ? error : EINVAL);
         return -1;
     }
     return fd;
@@ -79,11 +95,8 @@ int openWritableRegularFile(const std::filesystem::path& path, int flags, bool r
                 why = std::generic_category().message(errno);
                 return -1;
             }
-        } else if (S_ISDIR(info.st_mode)) {
-            why = std::generic_category().message(EISDIR);
-            return -1;
         } else if (!S_ISREG(info.st_mode)) {
-            why = "not a regular file";
+            why = notARegularFileText(info.st_mode);
             return -1;
         }
     }
@@ -95,7 +108,7 @@ int openWritableRegularFile(const std::filesystem::path& path, int flags, bool r
     // Asked of the open file: something put in its place since the look above is caught here.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        why = "not a regular file";
+        why = notARegularFileText(info.st_mode);
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -147,6 +160,10 @@ std::FILE* openFileStream(const std::filesystem::path& path, std::string_view mo
         return fail(std::generic_category().message(code));
     }
     return file;
+}
+
+bool saysFileIsMissing(std::string_view why) {
+    return why == std::generic_category().message(ENOENT);
 }
 
 std::optional<std::string> withRegularFile(const std::filesystem::path& path,
@@ -478,12 +495,13 @@ std::optional<std::filesystem::path> makeProcessFolder(const std::filesystem::pa
     return makePrivateFolder(parent, std::string(prefix) + std::to_string(::getpid()) + "-");
 }
 
-std::size_t removeFoldersOfEndedProcesses(const std::filesystem::path& parent, std::string_view prefix) {
-    std::size_t removed = 0;
+std::vector<std::filesystem::path> foldersOfEndedProcesses(const std::filesystem::path& parent,
+                                                           std::string_view prefix) {
+    std::vector<std::filesystem::path> ended;
     std::error_code ec;
     std::filesystem::directory_iterator entries(parent, ec);
     if (ec) {
-        return 0;
+        return ended;
     }
     for (const std::filesystem::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
@@ -507,12 +525,10 @@ std::size_t removeFoldersOfEndedProcesses(const std::filesystem::path& parent, s
         if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) {
             continue;
         }
-        std::error_code removeError;
-        if (std::filesystem::remove_all(entry.path(), removeError) != static_cast<std::uintmax_t>(-1) && !removeError) {
-            ++removed;
-        }
+        ended.push_back(entry.path());
     }
-    return removed;
+    std::sort(ended.begin(), ended.end());
+    return ended;
 }
 
 std::vector<std::filesystem::path> ownFoldersNamed(const std::filesystem::path& parent, std::string_view prefix) {

@@ -32,14 +32,18 @@ FileContent readWholeFile(const std::filesystem::path& path, std::uint64_t sizeL
 FileContent readFileHead(const std::filesystem::path& path, std::size_t count);
 
 // Holds the file open while `use` runs with a path that opens this very file (whatever is put at its
-// name meanwhile) and its size, when it is a regular file. Else gives why not ("not a regular file"
-// for a FIFO or a device, the system's text when it is missing, a folder or not readable) without
+// name meanwhile) and its size, when it is a regular file. Else gives why not ("is a named pipe, not
+// a file", "is a device, not a file", the system's text when it is missing, a folder or not readable) without
 // calling `use`. Nothing waits: a FIFO is told at once, not opened for a writer.
 std::optional<std::string> withRegularFile(const std::filesystem::path& path,
                                            const std::function<void(const std::filesystem::path&, std::uint64_t)>& use);
 
+// Whether `why`, a reason that the openers and readers above give, says that the file is not there;
+// any other reason (a named pipe, a device, no right to read) is no missing file.
+bool saysFileIsMissing(std::string_view why);
+
 // Opens the file as std::fopen does with `mode` ("r", "rb", "r+b", "w", "w+", "a" ...), but only a
-// regular file and without waiting: a FIFO or a device is refused ("not a regular file"), as is a
+// regular file and without waiting: a FIFO or a device is refused (as what it is), as is a
 // folder. Written with "w" or "a", a symbolic link in the file's place is replaced by a new file and
 // what it names stays as it was; changed in place with "r+", a link is refused. Nothing, with the
 // reason in `error` when given, when the file was not opened.
@@ -135,11 +139,11 @@ std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::pa
 // start can tell a folder whose process is gone (killed before it could remove it).
 std::optional<std::filesystem::path> makeProcessFolder(const std::filesystem::path& parent, std::string_view prefix);
 
-// Removes, with all they hold, the folders under `parent` that makeProcessFolder made with
-// `prefix` for processes that no longer run. Only this user's folders are touched, never a link;
-// a folder whose process still runs (or whose id another process has taken since) stays. Answers
-// how many were removed.
-std::size_t removeFoldersOfEndedProcesses(const std::filesystem::path& parent, std::string_view prefix);
+// The folders under `parent` that makeProcessFolder made with `prefix` for processes that no longer
+// run, in name order. Only this user's folders, never a link; a folder whose process still runs (or
+// whose id another process has taken since) is not among them.
+std::vector<std::filesystem::path> foldersOfEndedProcesses(const std::filesystem::path& parent,
+                                                           std::string_view prefix);
 
 // The folders right under `parent` whose names begin with `prefix` and that belong to this user,
 // links left out, in name order; none when `parent` cannot be read.

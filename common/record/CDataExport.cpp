@@ -260,9 +260,10 @@ CDataExport::CDataExport(ConPanelCalls& calls, std::function<CConPanel*()> panel
 }
 
 void CDataExport::load() {
-    FILE* file = FDgetFile(settingsFile, "rb");
+    std::string why;
+    FILE* file = FDgetFile(settingsFile, "rb", 0, &why);
     if (!file) {
-        FDaddToLogFile(std::string("couldn't open file ") + settingsFile + "\r\n");
+        FDaddToLogFile(std::string("couldn't open file ") + settingsFile + " (" + why + ")\r\n");
         return;
     }
     std::string line;

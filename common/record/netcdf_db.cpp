@@ -543,6 +543,17 @@ std::optional<std::string> headProblem(const std::filesystem::path& path, std::u
     return head.problem();
 }
 
+// The length of the open file's record axis; nothing when it has none or it cannot be read. The
+// caller holds the library's lock.
+std::optional<std::size_t> recordsOfOpenFile(int file) {
+    int axis = -1;
+    std::size_t records = 0;
+    if (nc_inq_unlimdim(file, &axis) != NC_NOERR || axis < 0 || nc_inq_dimlen(file, axis, &records) != NC_NOERR) {
+        return std::nullopt;
+    }
+    return records;
+}
+
 std::string netcdfText(int status) {
     LibraryLock library(netcdfLibrary);
     return nc_strerror(status);
@@ -684,6 +695,20 @@ std::optional<std::string> netcdf_db::fileProblem(const std::filesystem::path& p
     return notRegular ? notRegular : problem;
 }
 
+std::optional<std::size_t> netcdf_db::recordCount(const std::filesystem::path& path) {
+    if (fileProblem(path)) {
+        return std::nullopt;
+    }
+    LibraryLock library(netcdfLibrary);
+    int file = -1;
+    if (nc_open(path.c_str(), NC_NOWRITE, &file) != NC_NOERR) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> records = recordsOfOpenFile(file);
+    nc_close(file);
+    return records;
+}
+
 std::string netcdf_db::fileText() const {
     return platform::utf8ToWindows1252(platform::toOsPath(path_).string());
 }
@@ -774,17 +799,14 @@ void netcdf_db::openLocked(const std::string& path) {
             mismatch = mismatchOf(list_);
         }
         if (mismatch.empty()) {
-            std::size_t records = 0;
-            bool ok = false;
+            std::optional<std::size_t> records;
             {
                 LibraryLock library(netcdfLibrary);
-                int axis = -1;
-                ok = nc_inq_unlimdim(fileId_, &axis) == NC_NOERR && axis >= 0 &&
-                     nc_inq_dimlen(fileId_, axis, &records) == NC_NOERR;
+                records = recordsOfOpenFile(fileId_);
             }
             // More records than an int counts cannot come from a recorder.
-            if (ok && records <= static_cast<std::size_t>(recordLimitAtStart)) {
-                lastIndex_ = static_cast<int>(records) - 1;
+            if (records && *records <= static_cast<std::size_t>(recordLimitAtStart)) {
+                lastIndex_ = static_cast<int>(*records) - 1;
                 ownSlots_ = slotsOf(list_);
                 bool read = true;
                 if (lastIndex_ >= 0) {

@@ -56,6 +56,10 @@ public:
     // open (foreign, empty or cut), or a head whose counts or chunks do not fit the file's size.
     // Nothing when it may be one.
     static std::optional<std::string> fileProblem(const std::filesystem::path& path);
+    // How many records the recorder file at the system path holds, as its head counts them (a
+    // recorder killed between records leaves the count of those it wrote whole); nothing when it
+    // cannot be a recorder file (fileProblem) or has no record axis.
+    static std::optional<std::size_t> recordCount(const std::filesystem::path& path);
     // Exchanges the open files of the two, with all that is known of them; the element lists,
     // markers and record limits stay where they are. Done under both files' locks, so that a
     // record appended meanwhile goes whole into one of the files.

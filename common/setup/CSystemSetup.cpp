@@ -2,6 +2,7 @@
 
 #include "common/link/CSerialConnection.h"
 #include "common/link/LibraryProtocol.h"
+#include "common/record/netcdf_db.h"
 #include "common/setup/CommBurstSink.h"
 #include "common/setup/PlugInDllConnectionHost.h"
 #include "common/values/ElementCodes.h"
@@ -13,6 +14,8 @@
 #include "platform/Numbers.h"
 #include "platform/TerminationSignals.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,6 +62,45 @@ std::filesystem::path folderOf(const std::string& indexPath) {
 constexpr std::string_view temporaryFolderPrefix = "vorlane-rec-";
 // A folder kept at the end, renamed so that no later run takes it for one of a killed run.
 constexpr std::string_view keptFolderPrefix = "vorlane-kept-";
+
+// The name that a temporary recording's folder takes when it is kept: no later run takes it for one
+// of a run whose files may go.
+std::filesystem::path keptFolderFor(const std::filesystem::path& folder) {
+    const std::string name = folder.filename().string();
+    return folder.parent_path() / (std::string(keptFolderPrefix) + name.substr(temporaryFolderPrefix.size()));
+}
+
+// The temporary recording bases a folder may hold: either may have been the live one.
+constexpr std::array<const char*, 2> temporaryBases = {"temporary", "temporary2"};
+
+// Whether a temporary recording of the folder may hold measured records that nobody saved: a
+// measurement file whose head counts records, or one whose count cannot be read (a head torn by a
+// power loss), which is kept rather than lost.
+bool mayHoldRecords(const std::filesystem::path& folder) {
+    return std::any_of(temporaryBases.begin(), temporaryBases.end(), [&folder](const char* base) {
+        const std::filesystem::path measured = folder / (std::string(base) + "_m.nc");
+        std::error_code error;
+        return std::filesystem::is_regular_file(measured, error) && netcdf_db::recordCount(measured).value_or(1) > 0;
+    });
+}
+
+// The folders of earlier runs whose process is gone, however it ended (killed, crashed, the power
+// lost): one with records is kept as an end on a termination signal keeps it, for the start to name;
+// one without records holds nothing to lose and goes.
+void keepRecordsOfEndedRuns(const std::filesystem::path& parent) {
+    for (const std::filesystem::path& folder : platform::foldersOfEndedProcesses(parent, temporaryFolderPrefix)) {
+        std::error_code error;
+        if (mayHoldRecords(folder)) {
+            std::filesystem::rename(folder, keptFolderFor(folder), error);
+            if (error) {
+                FDaddToLogFile("The recording of an ended run in \"" + folder.string() + "\" stays there: " +
+                               error.message() + "\r\n");
+            }
+        } else {
+            std::filesystem::remove_all(folder, error);
+        }
+    }
+}
 
 std::vector<std::filesystem::path> temporaryParents(const std::filesystem::path& given) {
     if (!given.empty()) {
@@ -124,8 +166,7 @@ SystemSetup::SystemSetup(bool simulated, std::string connectionLibraryName, Syst
 
     // 6. The engine over the temporary recording in a folder of the set-up's own.
     for (const std::filesystem::path& parent : temporaryParents(options_.temporaryParent)) {
-        // What a killed run of this user left behind is of no use to anyone; its process is gone.
-        platform::removeFoldersOfEndedProcesses(parent, temporaryFolderPrefix);
+        keepRecordsOfEndedRuns(parent);
         if (const std::optional<std::filesystem::path> folder =
                 platform::makeProcessFolder(parent, temporaryFolderPrefix)) {
             tempFolder_ = *folder;
@@ -334,10 +375,8 @@ void SystemSetup::keepTemporaryFiles() {
         return;
     }
     std::filesystem::path folder = tempFolder_;
-    const std::string name = folder.filename().string();
-    if (name.starts_with(temporaryFolderPrefix)) {
-        const std::filesystem::path kept =
-            folder.parent_path() / (std::string(keptFolderPrefix) + name.substr(temporaryFolderPrefix.size()));
+    if (folder.filename().string().starts_with(temporaryFolderPrefix)) {
+        const std::filesystem::path kept = keptFolderFor(folder);
         std::error_code error;
         std::filesystem::rename(folder, kept, error);
         if (!error) {
@@ -353,7 +392,7 @@ std::vector<std::filesystem::path> SystemSetup::keptRecordings() const {
         for (const std::filesystem::path& folder : platform::ownFoldersNamed(parent, keptFolderPrefix)) {
             // Either base may have been the live one at that end; the other one's index file
             // may stay behind without its records, which a save moved away.
-            for (const std::string base : {"temporary", "temporary2"}) {
+            for (const std::string base : temporaryBases) {
                 std::error_code error;
                 if (std::filesystem::is_regular_file(folder / (base + ".qlf"), error) &&
                     std::filesystem::is_regular_file(folder / (base + "_m.nc"), error)) {

@@ -42,6 +42,7 @@
 #include "lumeno/surface/Surface.h"
 #include "lumeno/views/DiagramSurfaces.h"
 #include "platform/Files.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -237,6 +238,36 @@ void writeVerteilteList(const Modul& root) {
 
 std::string missingElementText(const std::string& path) {
     return "'struct.lst' and 'modul.xml' do not match. Cannot find element '" + path + "' in modul.xml";
+}
+
+// How many of the elements that the model lacks one message names; the log has every one.
+constexpr std::size_t namedMissingElements = 5;
+
+// One message for all the elements of struct.lst that the model lacks: a list of another model
+// lacks thousands, and a box for each would hold the start for hours.
+void reportMissingElements(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    if (paths.size() == 1) {
+        showRuntimeMessageText(fatalRuntimeMessage, missingElementText(paths.front()));
+        return;
+    }
+    for (const std::string& path : paths) {
+        errHandler().send(ErrHandler::Severity::Log, missingElementText(path) + "\r\n");
+    }
+    std::string named;
+    for (std::size_t k = 0; k < std::min(paths.size(), namedMissingElements); ++k) {
+        named += (k == 0 ? "'" : ", '") + paths[k] + "'";
+    }
+    if (paths.size() > namedMissingElements) {
+        named += platform::formatC(" and %zu more (all of them in the log)", paths.size() - namedMissingElements);
+    }
+    showRuntimeMessageText(fatalRuntimeMessage,
+                           platform::formatC("'struct.lst' and 'modul.xml' do not match. Cannot find %zu elements in "
+                                             "modul.xml: ",
+                                             paths.size()) +
+                               named);
 }
 
 } // namespace
@@ -733,6 +764,7 @@ void Factory::readStructOffsets(Modul* modul) {
         return;
     }
     const struct_list list("struct.lst", nullptr, sendStructListMessage);
+    std::vector<std::string> missing;
     for (const struct_entry& entry : list.entries()) {
         Element* element = modul->findElementRef(entry.path);
         if (!element) {
@@ -743,11 +775,12 @@ void Factory::readStructOffsets(Modul* modul) {
             element->setImageWidth(entry.size);
             element->setElementId(entry.id);
         } else if (entry.path.find(".Activity_") == std::string::npos) {
-            showRuntimeMessageText(fatalRuntimeMessage, missingElementText(entry.path));
+            missing.push_back(entry.path);
         }
         // Every entry keeps its bytes, so that the elements after a missing one stay in place.
         totalSize += entry.size;
     }
+    reportMissingElements(missing);
 }
 
 bool Factory::modelHasEmbeddedDisplay() const {

@@ -121,7 +121,12 @@ ParamFileResult readParamText(std::string_view text, std::string_view where, par
 ParamFileResult readParamFile(const std::filesystem::path& file, parHeader& header, std::vector<parValue>& values) {
     const platform::FileContent content = platform::readWholeFile(file);
     if (!content.error.empty()) {
-        errHandler().send(ErrHandler::Severity::Log, "Datei \"" + file.string() + "\" nicht gefunden!\r\n");
+        // A file that is there but is a named pipe, a device or unreadable is named as what it is.
+        const bool absent = platform::saysFileIsMissing(content.error);
+        errHandler().send(ErrHandler::Severity::Log,
+                          "Datei \"" + file.string() + "\" " +
+                              (absent ? std::string("nicht gefunden!") : "kann nicht gelesen werden: " + content.error) +
+                              "\r\n");
         return ParamFileResult::NotFound;
     }
     return readParamText(content.bytes, file.string(), header, values);

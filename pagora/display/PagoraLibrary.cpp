@@ -33,9 +33,8 @@ bool loadPalette(LibraryFiles& files, std::string_view name, std::array<platform
         }
         const platform::FileContent table = platform::readFileHead(resolved.path, paletteHeaders + 4 * N);
         if (!table.error.empty()) {
-            FDaddToLogFile(pathText(resolved.path) + " cannot be read (" + table.error +
-                           "), the palette's colours stay black\r\n");
-            files.reportFileError(-27, pathText(resolved.path), 0);
+            // The palette's colours stay black.
+            files.reportFileProblem(pathText(resolved.path), table.error);
             return false;
         }
         const std::size_t read = decodePalette(table.bytes, to);

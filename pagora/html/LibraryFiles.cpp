@@ -6,8 +6,10 @@
 #include "platform/Paths.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -153,29 +155,41 @@ FILE* LibraryFiles::openDocFile(std::string_view name, const char* mode, int16_t
     const std::filesystem::path path = pathOf(name, folder, opensForWriting(mode));
     // A page or table of the project's may be a FIFO, a device or a link to any file of its user's:
     // only a regular file is read, and a written one replaces a link rather than writing through it.
-    if (FILE* file = platform::openFileStream(path, mode)) {
+    std::string why;
+    if (FILE* file = platform::openFileStream(path, mode, &why)) {
         return file;
     }
     if (quiet == 0) {
-        reportOpenFailure(folder, path);
+        reportOpenFailure(folder, path, why);
     }
     return nullptr;
 }
 
-void LibraryFiles::reportOpenFailure(int16_t folder, const std::filesystem::path& path) {
+void LibraryFiles::reportOpenFailure(int16_t folder, const std::filesystem::path& path, const std::string& why) {
     std::error_code ignored;
     const bool docFolder = folder == docfolder::doc || folder == docfolder::doc2;
     if (docFolder && !std::filesystem::exists(folderOf(folder), ignored)) {
         reportFileError(-35, pathText(folderOf(folder)), 0);
     } else {
-        reportFileError(-32, pathText(path), 0);
+        reportFileProblem(pathText(path), why);
     }
+}
+
+void LibraryFiles::reportFileProblem(std::string_view text, const std::string& why) {
+    if (why.empty() || platform::saysFileIsMissing(why)) {
+        reportFileError(-32, text, 0);
+        return;
+    }
+    // A file that is there but is a named pipe, a device or cannot be made is no missing file:
+    // the reader is told what it is.
+    reportBody(std::string(messText(pagoramsg::file)) + std::string(text) + ": " + why);
 }
 
 FILE* LibraryFiles::openDocReplacement(std::string_view name, int16_t folder, std::filesystem::path& target,
                                        std::filesystem::path& temporary) {
     target = pathOf(name, folder, true);
     std::error_code ignored;
+    std::string why;
     if (!std::filesystem::is_directory(target, ignored) &&
         std::filesystem::is_directory(target.parent_path(), ignored)) {
         // "x" refuses a file that is there already: another writer's temporary file stays its own.
@@ -185,13 +199,16 @@ FILE* LibraryFiles::openDocReplacement(std::string_view name, int16_t folder, st
             if (FILE* file = std::fopen(temporary.c_str(), "wxb")) {
                 return file;
             }
+            why = std::generic_category().message(errno);
             if (!std::filesystem::exists(temporary, ignored)) {
                 break;
             }
         }
+    } else if (std::filesystem::is_directory(target, ignored)) {
+        why = std::generic_category().message(EISDIR);
     }
     temporary.clear();
-    reportOpenFailure(folder, target);
+    reportOpenFailure(folder, target, why);
     return nullptr;
 }
 
@@ -224,7 +241,11 @@ std::string LibraryFiles::fileErrorText(int16_t code, std::string_view text, int
 }
 
 void LibraryFiles::reportFileError(int16_t code, std::string_view text, int16_t number) {
-    const std::string body = fileErrorText(code, text, number);
+    reportBody(fileErrorText(code, text, number));
+}
+
+void LibraryFiles::reportBody(const std::string& body) {
     sink_->show(messText(pagoramsg::error), body);
-    FDaddToLogFile(platform::windows1252ToUtf16(body));
+    // One line of the log for each report.
+    FDaddToLogFile(platform::windows1252ToUtf16(body + "\r\n"));
 }

@@ -78,11 +78,19 @@ public:
 
     // Shows the message for a file problem or a numbered error in the sink and writes it to the log.
     void reportFileError(int16_t code, std::string_view text, int16_t number);
+    // Reports the file `text` (its path) that could not be opened for the reason `why` (the
+    // system's text): as missing when it is not there, else as what it is ("is a named pipe, not a
+    // file", "No space left on device" ...).
+    void reportFileProblem(std::string_view text, const std::string& why);
     // The body that reportFileError shows.
     std::string fileErrorText(int16_t code, std::string_view text, int16_t number) const;
 
 private:
-    void reportOpenFailure(int16_t folder, const std::filesystem::path& path);
+    // Reports that the file could not be opened for the reason `why` (the system's text): as
+    // missing when it is not there, else as what it is.
+    void reportOpenFailure(int16_t folder, const std::filesystem::path& path, const std::string& why);
+    // Shows the body (Windows-1252) in the sink and writes it to the log as a line of its own.
+    void reportBody(const std::string& body);
 
     PagoraMessageSink* sink_;
     std::string environBase_;

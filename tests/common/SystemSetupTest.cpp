@@ -7,6 +7,7 @@
 #include "common/app/start/SystemSetupAccess.h"
 #include "common/app/state/CommonAppState.h"
 #include "common/link/LibraryProtocol.h"
+#include "common/record/netcdf_db.h"
 #include "common/setup/CommBurstSink.h"
 #include "common/setup/PlugInDllConnectionHost.h"
 #include "fundel/Fundel.h"
@@ -444,9 +445,12 @@ TEST_F(SystemSetupTest, TheNextSetUpNamesTheKeptRecordings) {
     EXPECT_TRUE(std::filesystem::exists(kept / "temporary_m.nc"));
 }
 
-// A recording killed with its program leaves its folder; the next set-up removes the folders of
-// processes that are gone and nothing else.
-TEST_F(SystemSetupTest, ANewSetUpRemovesTheTemporaryFoldersOfProcessesThatAreGone) {
+// A run that ends without its own end (killed, crashed, the power lost) leaves its folder. The next
+// set-up keeps a folder of a process that is gone when its recording holds records, renamed as an
+// end on a termination signal keeps one and named for the start to tell; one whose recording holds
+// none goes, as does one without a recording. Nothing else is touched: a folder of a process that
+// still runs, names of another form, a link.
+TEST_F(SystemSetupTest, ANewSetUpKeepsTheRecordsOfProcessesThatAreGone) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -461,15 +465,37 @@ TEST_F(SystemSetupTest, ANewSetUpRemovesTheTemporaryFoldersOfProcessesThatAreGon
     for (const std::string& name : stays) {
         std::filesystem::create_directory(temp / name);
     }
+    // A killed run's recording with records, and one with none: copies of live ones, whose files
+    // count every record as it is written.
+    const TempFolder staging;
+    for (const auto& [name, records] : {std::pair{dead + "Rc12Cd", 3}, std::pair{dead + "Em12Cd", 0}}) {
+        const auto run = make();
+        writeRecords(*run, records);
+        std::filesystem::copy(std::filesystem::path(run->getTempFolder()).parent_path(), staging / name,
+                              std::filesystem::copy_options::recursive);
+    }
+    for (const char* name : {"Rc12Cd", "Em12Cd"}) {
+        std::filesystem::rename(staging / (dead + name), temp / (dead + name));
+    }
+    // A head that cannot be read may hide records: it is kept too.
     std::filesystem::create_directories(temp / (dead + "Ab12Cd") / "deeper");
     temp.write(dead + "Ab12Cd/temporary_m.nc", "left by a killed recorder");
+    std::filesystem::create_directory(temp / (dead + "No12Cd"));
     // A link of that name is no folder of ours: it is not followed, and stays.
     const TempFolder elsewhere;
     elsewhere.write("keep", "x");
     std::filesystem::create_directory_symlink(elsewhere.path(), temp / (dead + "Ln12Cd"));
     {
         const auto setup = make();
-        EXPECT_FALSE(std::filesystem::exists(temp / (dead + "Ab12Cd")));
+        const std::string kept = "vorlane-kept-" + std::to_string(child) + "-";
+        for (const char* gone : {"Rc12Cd", "Ab12Cd", "Em12Cd", "No12Cd"}) {
+            EXPECT_FALSE(std::filesystem::exists(temp / (dead + gone))) << gone;
+        }
+        EXPECT_FALSE(std::filesystem::exists(temp / (kept + "Em12Cd")));
+        EXPECT_FALSE(std::filesystem::exists(temp / (kept + "No12Cd")));
+        EXPECT_EQ(temp.read(kept + "Ab12Cd/temporary_m.nc"), "left by a killed recorder");
+        EXPECT_EQ(netcdf_db::recordCount(temp / (kept + "Rc12Cd") / "temporary_m.nc"), std::optional<std::size_t>(3));
+        EXPECT_EQ(setup->keptRecordings(), std::vector<std::filesystem::path>{temp / (kept + "Rc12Cd") / "temporary.qlf"});
         for (const std::string& name : stays) {
             EXPECT_TRUE(std::filesystem::is_directory(temp / name)) << name;
         }

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 namespace {
 
 class FundelTest : public ::testing::Test {
@@ -72,6 +75,22 @@ TEST_F(FundelTest, GetFileFindsNamesWrittenOnWindows) {
         }
         ASSERT_NE(file, nullptr) << c.name;
         EXPECT_EQ(readAll(file), c.expected) << c.name;
+    }
+}
+
+// A project file that cannot be opened says why: missing, or what it is instead of a file.
+TEST_F(FundelTest, GetFileSaysWhyAFileCannotBeOpened) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    const std::pair<const char*, std::string> cases[] = {
+        {"missing.txt", std::strerror(ENOENT)},
+        {"pipe.txt", "is a named pipe, not a file"},
+        {"zero.txt", "is a device, not a file"},
+    };
+    for (const auto& [name, why] : cases) {
+        std::string error;
+        EXPECT_EQ(FDgetFile(name, "rb", 0, &error), nullptr) << name;
+        EXPECT_EQ(error, why) << name;
     }
 }
 
@@ -275,6 +294,52 @@ TEST_F(FundelTest, TheLastOutputFileThatFailedIsKeptWithItsPathAndReason) {
         EXPECT_EQ(failure.path, dir / c.name);
         EXPECT_EQ(failure.reason, std::strerror(EISDIR));
     }
+}
+
+// A small file system of the test's own, filled: a write there fails for want of space. Nothing
+// when the system lets the test mount none.
+class FullDisk {
+public:
+    explicit FullDisk(const std::filesystem::path& folder) : folder_(folder) {
+        std::filesystem::create_directory(folder_);
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=16k") == 0;
+        if (mounted_) {
+            std::FILE* filler = std::fopen((folder_ / "filler").c_str(), "wb");
+            const std::string block(4096, 'x');
+            while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+                   std::fflush(filler) == 0) {
+            }
+            if (filler) {
+                std::fclose(filler);
+            }
+        }
+    }
+    ~FullDisk() {
+        if (mounted_) {
+            ::umount(folder_.c_str());
+        }
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+};
+
+// An output file that a full disk cannot take is logged, on a line of its own, with that reason.
+TEST_F(FundelTest, AnOutputFileThatAFullDiskCannotTakeIsLoggedWithTheReason) {
+    const FullDisk full(dir / "full");
+    if (!full.mounted()) {
+        GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    }
+    EXPECT_FALSE(FDwriteOutputFileAt(dir / "full" / "module.c", std::string(65536, 'c')));
+    EXPECT_EQ(FDlastOutputFailure().reason, std::strerror(ENOSPC));
+    const std::string log = dir.read("Common.log");
+    EXPECT_NE(log.find("konnte nicht geschrieben werden (" + std::string(std::strerror(ENOSPC)) + ")\r\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(FundelTest, WritableProjectFolder) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -144,6 +146,22 @@ TEST_F(CLangTest, FilesThatAreMissingEmptyOrNotUnicode) {
             // The program shows the same text once its display is up.
             EXPECT_EQ(t.problem(), shown[0]) << c.name;
         }
+    }
+}
+
+// A table that is there but is no file is named as what it is, never as missing, and is not waited for.
+TEST_F(CLangTest, ATableThatIsAPipeOrADeviceIsNamedAsWhatItIs) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    const std::pair<const char*, std::u16string> cases[] = {
+        {"pipe.txt", u" cannot be read: is a named pipe, not a file"},
+        {"zero.txt", u" cannot be read: is a device, not a file"},
+    };
+    for (const auto& [name, message] : cases) {
+        shown.clear();
+        const CLang t(name, dir.path());
+        ASSERT_EQ(shown.size(), 1u) << name;
+        EXPECT_EQ(shown[0], platform::utf8ToUtf16((dir / name).string()) + message) << name;
     }
 }
 

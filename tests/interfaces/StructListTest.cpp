@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -344,6 +346,34 @@ TEST_F(StructListTest, MissingListIsReportedOnceAndLeavesEveryIdUnlisted) {
     gid_vec ids;
     EXPECT_EQ(ids.add(17), nullptr);
     EXPECT_EQ(ids.getTotalLength(), 0);
+}
+
+// A list that is there but is no file is named as what it is, not as missing, and nothing waits.
+TEST_F(StructListTest, AListThatIsAPipeOrADeviceIsReportedAsWhatItIs) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "is a named pipe, not a file"},
+        {"a link to /dev/zero",
+         [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); },
+         "is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const std::filesystem::path file = dir.path() / "struct.lst";
+        std::filesystem::remove(file);
+        c.make(file);
+        const struct_list list("struct.lst", nullptr, sink);
+        EXPECT_FALSE(list.found());
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_EQ(messages[0].text, "Konnte struct.lst nicht lesen: " + file.string() + ": " + c.why);
+        EXPECT_NE(dir.read("Common.log").find(messages[0].text + "\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(StructListTest, RunFolderNamedWinReadsTheListOfItsParent) {

@@ -1,5 +1,6 @@
 // An end that nobody answers: SIGTERM while the end's save question stands ends the program, and
-// the recording that the question asked about stays on disk, whole.
+// the recording that the question asked about stays on disk, whole. An end that the program does
+// not see (SIGKILL) leaves its records to the next start, which names and keeps them.
 
 #include "journeys/UserDay.h"
 
@@ -25,23 +26,29 @@ std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) 
 
 } // namespace
 
-class SignalEnd : public UserDay {};
+class SignalEnd : public UserDay {
+protected:
+    // The program online with its controller, recording from the record panel: the count of records
+    // received changes a few times, so records are coming in, and the recording goes on.
+    void startRecording() {
+        startController({"counter=42", "Pump.Motor.Temp=21.5"});
+        startProgram();
+        ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
+        showRecordPanel();
+        const std::string panel = anyLanguage("RecPanel");
+        step("record");
+        ASSERT_TRUE(clickIn(panel, recordButton.centreX(), recordButton.centreY())) << "no record panel";
+        runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
+        for (int i = 0; i < 3; ++i) {
+            const platform::Bitmap before = pictureIn(panel, receivedCount);
+            ASSERT_TRUE(within(30, [&] { return !samePicture(pictureIn(panel, receivedCount), before); }))
+                << "no records come in";
+        }
+    }
+};
 
 TEST_F(SignalEnd, ASignalWhileTheSaveQuestionStandsEndsTheProgramAndKeepsTheRecording) {
-    startController({"counter=42", "Pump.Motor.Temp=21.5"});
-    startProgram();
-    ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
-    showRecordPanel();
-    const std::string panel = anyLanguage("RecPanel");
-    step("record");
-    ASSERT_TRUE(clickIn(panel, recordButton.centreX(), recordButton.centreY())) << "no record panel";
-    runProgram("/usr/bin/xdotool", {"mousemove", "0", "0"}, {}, 20);
-    // The count changes a few times: records are coming in, and the recording goes on to the end.
-    for (int i = 0; i < 3; ++i) {
-        const platform::Bitmap before = pictureIn(panel, receivedCount);
-        ASSERT_TRUE(within(30, [&] { return !samePicture(pictureIn(panel, receivedCount), before); }))
-            << "no records come in";
-    }
+    ASSERT_NO_FATAL_FAILURE(startRecording());
 
     step("File > Exit asks to save the records");
     const std::vector<std::string> windows = programWindows();
@@ -95,4 +102,44 @@ TEST_F(SignalEnd, ASignalWhileTheSaveQuestionStandsEndsTheProgramAndKeepsTheReco
     openMenu("Datei", "Beenden");
     EXPECT_EQ(programEnds(), 0) << programErrors();
     EXPECT_EQ(filesIn(kept.front()), keptBytes) << "the kept recording did not stay as it was";
+}
+
+// A run that ends without its own end: SIGKILL while it records. The next start keeps what it
+// recorded, names it in a notice and in the log, and leaves its files as they were.
+TEST_F(SignalEnd, TheRecordsOfAKilledRunAreNamedAndKeptAtTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+
+    step("SIGKILL while recording");
+    sendSignal(SIGKILL);
+    EXPECT_NE(programEnds(), 0);
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder())) {
+        if (entry.path().filename().string().starts_with("vorlane-rec-")) {
+            left.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(left.size(), 1u) << "the killed run left no recording in " << temporaryFolder();
+    const std::map<std::string, std::string> recorded = filesIn(left.front());
+
+    step("the next start names the killed run's records");
+    startProgram();
+    const std::string notice = waitForBox({});
+    EXPECT_FALSE(notice.empty()) << "the next start does not name the killed run's records";
+    std::filesystem::path kept = left.front();
+    kept.replace_filename("vorlane-kept-" + left.front().filename().string().substr(std::string("vorlane-rec-").size()));
+    const std::filesystem::path index = kept / "temporary.qlf";
+    EXPECT_TRUE(within(30, [&] {
+        return fileText(project / "Common.log").find("kept in \"" + index.string() + "\"") != std::string::npos;
+    })) << "the next start's log does not name the killed run's records: " << fileText(project / "Common.log");
+    if (!notice.empty()) {
+        key("Return");
+    }
+    sendSignal(SIGTERM);
+    EXPECT_GE(programEnds(), 0) << programErrors();
+    ASSERT_TRUE(std::filesystem::is_directory(kept)) << "the killed run's records are gone";
+    EXPECT_EQ(filesIn(kept), recorded) << "the killed run's records did not stay as they were";
+    const ProgramOutcome header = runProgram("/usr/bin/ncdump", {"-h", (kept / "temporary_m.nc").string()}, {}, 20);
+    const std::size_t at = header.out.find("UNLIMITED ; // (");
+    ASSERT_NE(at, std::string::npos) << header.out;
+    EXPECT_GT(std::atoi(header.out.c_str() + at + 16), 0) << header.out;
 }

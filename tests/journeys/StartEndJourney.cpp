@@ -187,6 +187,44 @@ TEST_F(StartEnd, ASignalWhileABoxOfTheStartStandsEndsTheProgramWith1) {
     }
 }
 
+// A struct.lst written for another model: 2,000 of its elements are not in this one. The start says
+// so in one box, with the count, and SIGTERM while it stands ends the program within seconds.
+TEST_F(StartEnd, SigtermDuringAStartWithThousandsOfUnknownElementsEndsItWithinSeconds) {
+    {
+        std::ofstream list(project / "struct.lst", std::ios::app | std::ios::binary);
+        for (int k = 0; k < 2000; ++k) {
+            list << 1000 + k << "\tBYTE\t1\tM0\tFLAG\tPump.Ghost" << k << "\t1.0000\t7\n";
+        }
+    }
+    startRun({"/SIM"});
+    const std::string box = waitForBox({}, 90);
+    ASSERT_FALSE(box.empty()) << "the start says nothing of the unknown elements: " << programErrors();
+    step("SIGTERM with the box of the unknown elements standing");
+    const auto asked = std::chrono::steady_clock::now();
+    sendSignal(SIGTERM);
+    EXPECT_GE(programEnds(30), 0) << "SIGTERM did not end the start";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5)) << "the start went on after the signal";
+    const std::string log = programLog();
+    EXPECT_NE(log.find("Cannot find 2000 elements in modul.xml"), std::string::npos) << log.substr(0, 4000);
+    EXPECT_NE(log.find("Cannot find element 'Pump.Ghost1999' in modul.xml"), std::string::npos);
+}
+
+// A project whose simulation library is a named pipe: the simulation's start does not wait for a
+// writer, it refuses the library by its name in a box and ends as a failed start does, also when
+// nobody answers the box.
+TEST_F(StartEnd, ASimulationLibraryThatIsANamedPipeIsRefusedByItsName) {
+    const std::filesystem::path library = project / "sim.so";
+    std::filesystem::remove(library);
+    ASSERT_EQ(::mkfifo(library.c_str(), 0600), 0);
+    startRun({"/SIM"});
+    const std::string box = waitForWindow("10028", 60);
+    ASSERT_FALSE(box.empty()) << "the start says nothing of the library: " << programErrors();
+    sendSignal(SIGTERM);
+    EXPECT_EQ(programEnds(60), 1) << programErrors();
+    EXPECT_NE(programLog().find(library.string() + ": is a named pipe, not a file"), std::string::npos)
+        << programLog();
+}
+
 // The project's files that the simulation reads at its start, each in turn a FIFO and a link to
 // /dev/zero, as a project handed over by someone else may hold them: the start waits for none of
 // them and reads none without end, the log names each, and SIGTERM ends the program. A palette

@@ -167,9 +167,9 @@ TEST(FilesRead, OnlyRegularFilesWithinTheLimitAreRead) {
         {dir / "ten.txt", 9, "", "larger than the limit of 9 bytes"},
         // The system's own files give no size; their content counts all the same.
         {"/proc/self/status", 9, "", "larger than the limit of 9 bytes"},
-        {dir / "fifo", 10, "", "not a regular file"},
-        {dir / "zero.xml", 10, "", "not a regular file"},
-        {"/dev/zero", maxProjectFileBytes, "", "not a regular file"},
+        {dir / "fifo", 10, "", "is a named pipe, not a file"},
+        {dir / "zero.xml", 10, "", "is a device, not a file"},
+        {"/dev/zero", maxProjectFileBytes, "", "is a device, not a file"},
     };
     for (const Case& c : cases) {
         const FileContent content = readWholeFile(c.path, c.limit);
@@ -446,10 +446,10 @@ TEST(FilesStreams, OnlyRegularFilesOpenAndNothingWaits) {
     const Case cases[] = {
         {dir / "table.txt", "rb", ""},
         {dir / "table.txt", "r+", ""},
-        {dir / "fifo", "rb", "not a regular file"},
-        {dir / "fifo", "r+b", "not a regular file"},
-        {dir / "fifo", "w+b", "not a regular file"},
-        {dir / "zero.bmp", "r", "not a regular file"},
+        {dir / "fifo", "rb", "is a named pipe, not a file"},
+        {dir / "fifo", "r+b", "is a named pipe, not a file"},
+        {dir / "fifo", "w+b", "is a named pipe, not a file"},
+        {dir / "zero.bmp", "r", "is a device, not a file"},
         {dir / "folder", "rb", "Is a directory"},
         {dir / "folder", "wb", "Is a directory"},
         {dir / "absent", "rb", "No such file or directory"},
@@ -470,8 +470,8 @@ TEST(FilesStreams, OnlyRegularFilesOpenAndNothingWaits) {
     // Only the head: what follows it is no concern of the reader, however long.
     EXPECT_EQ(readFileHead(dir / "table.txt", 4).bytes, "0123");
     EXPECT_EQ(readFileHead(dir / "table.txt", 40).bytes, "0123456789");
-    EXPECT_EQ(readFileHead(dir / "fifo", 4).error, "not a regular file");
-    EXPECT_EQ(readFileHead(dir / "zero.bmp", 4).error, "not a regular file");
+    EXPECT_EQ(readFileHead(dir / "fifo", 4).error, "is a named pipe, not a file");
+    EXPECT_EQ(readFileHead(dir / "zero.bmp", 4).error, "is a device, not a file");
 }
 
 } // namespace

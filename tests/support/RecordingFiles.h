@@ -172,7 +172,7 @@ inline std::vector<UnfitMeasurements> unfitMeasurements() {
              std::filesystem::remove(file);
              ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
          },
-         "(not a regular file)"},
+         "(is a named pipe, not a file)"},
         {"a netCDF-4 file of ten million records",
          [](const std::filesystem::path& file) { replaceFile(file, asNetcdf4(file, 0, 10'000'000)); },
          "(die Variable timeline nennt 10000000 Werte, mehr als die "},

@@ -61,11 +61,11 @@ TEST(LumenoDump, AProjectThatCannotBeImportedSaysWhyOnceOnItsOwnLineAndInTheLog)
         // Neither is waited for: the one never ends, the other blocks until a writer comes.
         {"a link to the zero device named modul.xml",
          [](const TempFolder& dir) { std::filesystem::create_symlink("/dev/zero", dir / "modul.xml"); },
-         parsing + "cannot read file \"modul.xml\": not a regular file\n", true,
-         "An error occured during xml parsing: cannot read file \"modul.xml\": not a regular file\r\n"},
+         parsing + "cannot read file \"modul.xml\": is a device, not a file\n", true,
+         "An error occured during xml parsing: cannot read file \"modul.xml\": is a device, not a file\r\n"},
         {"a FIFO named modul.xml", [](const TempFolder& dir) { ::mkfifo((dir / "modul.xml").c_str(), 0600); },
-         parsing + "cannot read file \"modul.xml\": not a regular file\n", true,
-         "An error occured during xml parsing: cannot read file \"modul.xml\": not a regular file\r\n"},
+         parsing + "cannot read file \"modul.xml\": is a named pipe, not a file\n", true,
+         "An error occured during xml parsing: cannot read file \"modul.xml\": is a named pipe, not a file\r\n"},
         {"a modul.xml with an attribute of 200 MB",
          [](const TempFolder& dir) {
              dir.write("modul.xml", "<MODEL TITLE=\"" + std::string(200'000'000, 'x') + "\"/>");

@@ -3,6 +3,7 @@
 // strictest C, the set-up binds every entry point, and the values read back are those the model's
 // own tasks made of the start values. A library lacking entry points is refused, naming its file.
 
+#include "support/ProgramRun.h"
 #include "support/SimulationLibrary.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +112,19 @@ TEST(SimulationLibrary, ALibraryLackingEntryPointsIsRefusedAtItsFile) {
     EXPECT_NE(said.find("\t" + (project / "sim.so").string() + "\t"), std::string::npos) << said;
     EXPECT_NE(said.find("unable to find sim.DLL functions html_sim,simReset, "), std::string::npos) << said;
     EXPECT_EQ(said.find("???"), std::string::npos) << said;
+}
+
+// A named pipe where the library should be is refused by its name at once, not opened to wait for a
+// writer that never comes: the session ends with 1.
+TEST(SimulationLibrary, ANamedPipeAsTheLibraryIsRefusedByNameWithoutWaiting) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    ASSERT_EQ(::mkfifo((project / "sim.so").c_str(), 0600), 0);
+    const ProgramOutcome outcome =
+        runProgram(sessionProgram, {"--project", project.path().string(), "--sim", "--read"}, std::nullopt, 60);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find((project / "sim.so").string() + ": is a named pipe, not a file"), std::string::npos)
+        << outcome.err;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "common/app/dialogs/WxMessageBox.h"
 
+#include "platform/TerminationSignals.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WxText.h"
 
@@ -218,7 +219,10 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
     } else if (buttons == 1 || buttons == 3 || buttons == 5) {
         escapeAnswers(*dialog, wxID_CANCEL);
     }
-    const int pressed = dialog->ShowModal();
+    // After a termination signal a box is answered as the signal would cancel it, without being
+    // shown: work that raises one box after another (a list of faults) then ends within moments,
+    // not after one poll of the signal for each box.
+    const int pressed = platform::terminationRequested() ? wxID_CANCEL : dialog->ShowModal();
     dialog->Destroy();
     switch (pressed) {
     case wxID_YES:

@@ -108,11 +108,12 @@ EventReporter::~EventReporter() {
 
 void EventReporter::loadSettings() {
     std::unique_ptr<FILE, FileCloser> file(FDgetFile(mailSettingsFileName, "r+b"));
+    std::string why;
     if (!file) {
-        file.reset(FDgetFile(mailSettingsFileName, "rb"));
+        file.reset(FDgetFile(mailSettingsFileName, "rb", 0, &why));
     }
     if (!file) {
-        ports_.log(std::string("couldn't open file ") + mailSettingsFileName + "\r\n");
+        ports_.log(std::string("couldn't open file ") + mailSettingsFileName + " (" + why + ")\r\n");
         return;
     }
     std::string bytes;

@@ -8,6 +8,7 @@
 #include "lumeno/plugin/ModeFlags.h"
 #include "lumeno/plugin/RuntimeMessages.h"
 #include "platform/Codec.h"
+#include "platform/Numbers.h"
 #include "support/PlugInRunTest.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,32 @@ TEST_F(StructOffsetsTest, RunningModesTakeOffsetsAndIdsFromStructLst) {
         ASSERT_EQ(box.shown.size(), 1U);
         EXPECT_EQ(box.shown[0],
                   u"'struct.lst' and 'modul.xml' do not match. Cannot find element 'Pump.Removed' in modul.xml");
+    }
+}
+
+// A list of another model lacks many elements: one message names how many and the first of them,
+// and the log names each, so that the start does not stand through a box for every element.
+TEST_F(StructOffsetsTest, ElementsThatTheModelLacksGiveOneMessageAndALogLineEach) {
+    std::string text = "--------\r\n000017\tSHORT\t2\tP0\tPAR\tPump.Pressure\t1.0000\t120\r\n";
+    for (int k = 0; k < 12; ++k) {
+        text += platform::formatC("%06d\tSHORT\t2\tP0\tPAR\tPump.Ghost%d\t1.0000\t%d\r\n", 100 + k, k, 2 * k);
+    }
+    dir.write("struct.lst", text);
+    setModeFlag(MODE_VISUALIZE | MODE_IMPORT_XML);
+    auto root = visualisedModel();
+    Factory factory(std::make_unique<ConsoleProgress>(true));
+    EXPECT_EQ(factory.assignStructOffsets(root.get()), 0);
+    ASSERT_EQ(box.shown.size(), 1U);
+    EXPECT_EQ(box.shown[0], u"'struct.lst' and 'modul.xml' do not match. Cannot find 12 elements in modul.xml: "
+                            u"'Pump.Ghost0', 'Pump.Ghost1', 'Pump.Ghost2', 'Pump.Ghost3', 'Pump.Ghost4' and 7 more "
+                            u"(all of them in the log)");
+    expectPlaces(*root, {{"Pump.Pressure", 0, 17}});
+    EXPECT_EQ(factory.totalSize, 26);
+    std::ifstream in(dir.path() / "Common.log", std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_NE(log.find(platform::formatC("Cannot find element 'Pump.Ghost%d' in modul.xml\r\n", k)), std::string::npos)
+            << k << ": " << log;
     }
 }
 

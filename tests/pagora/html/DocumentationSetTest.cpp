@@ -3,6 +3,9 @@
 
 #include "pagora/html/HtmlRun.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using DocumentationSet = HtmlRun;
@@ -117,7 +120,8 @@ TEST_F(DocumentationSet, AnUnopenableMenuPageEndsTheMenuPagesAfterItButNotTheExp
         html_ExportHtml(1);
         EXPECT_EQ(html_delete(), 1) << c.blocked;
         ASSERT_EQ(sink.shown.size(), 2u) << c.blocked;
-        EXPECT_EQ(sink.shown[0].second, "Datei " + pathText(c.blocked) + " fehlt");
+        // The folder is named as what it is, not as a missing file.
+        EXPECT_EQ(sink.shown[0].second, "Datei " + pathText(c.blocked) + ": " + std::strerror(EISDIR));
         EXPECT_EQ(sink.shown[1].second, "Datei " + c.blocked.filename().string() + " fehlt");
         for (const auto& page : c.open) {
             EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page << " with " << c.blocked;

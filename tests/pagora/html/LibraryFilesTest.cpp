@@ -98,10 +98,10 @@ TEST_F(LibraryFiles, AnEnvironDefThatCannotBeReadIsReportedOnceAndTheDefaultsSer
         {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
          "(Is a directory)"},
         {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-         "(not a regular file)"},
+         "(is a named pipe, not a file)"},
         {"a link to /dev/zero",
          [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); },
-         "(not a regular file)"},
+         "(is a device, not a file)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,8 +147,9 @@ TEST_F(LibraryFiles, AMissingDocFolderReportsMinus35AndThePageItsOwnMinus30) {
     EXPECT_EQ(sink.shown[0], std::make_pair(std::string("Fehler"), std::string("Verzeichnis doc fehlt")));
     EXPECT_EQ(sink.shown[1], std::make_pair(std::string("Fehler"), std::string("Datei print.htm fehlt")));
     const std::string log = logText();
-    EXPECT_NE(log.find("Verzeichnis doc fehlt"), std::string::npos) << log;
-    EXPECT_NE(log.find("Datei print.htm fehlt"), std::string::npos) << log;
+    // Each report a line of its own.
+    EXPECT_NE(log.find("Verzeichnis doc fehlt\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Datei print.htm fehlt\r\n"), std::string::npos) << log;
 }
 
 TEST_F(LibraryFiles, AFileMissingInAnExistingFolderIsReportedWithItsPathUnlessQuiet) {
@@ -161,6 +162,25 @@ TEST_F(LibraryFiles, AFileMissingInAnExistingFolderIsReportedWithItsPathUnlessQu
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].first, "Error");
     EXPECT_EQ(sink.shown[0].second, "File doc/gone.htm missing");
+}
+
+// A file of the folder that is there but is a named pipe or a device is named as what it is, not as
+// missing, and is not waited for.
+TEST_F(LibraryFiles, AFileThatIsAPipeOrADeviceIsReportedAsWhatItIs) {
+    write("environ.def", "win");
+    std::filesystem::create_directories(folder / "doc");
+    ASSERT_EQ(::mkfifo((folder / "doc" / "pipe.htm").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "doc" / "zero.htm");
+    html_setVisLang(2);
+    const std::pair<const char*, const char*> cases[] = {{"pipe.htm", "is a named pipe, not a file"},
+                                                         {"zero.htm", "is a device, not a file"}};
+    for (const auto& [name, why] : cases) {
+        sink.shown.clear();
+        EXPECT_EQ(library().files.openDocFile(name, "rb", docfolder::doc, 0), nullptr) << name;
+        ASSERT_EQ(sink.shown.size(), 1u) << name;
+        EXPECT_EQ(sink.shown[0].second, std::string("File doc/") + name + ": " + why);
+        EXPECT_NE(logText().find(sink.shown[0].second + "\r\n"), std::string::npos) << logText();
+    }
 }
 
 TEST_F(LibraryFiles, ReportCodesBuildTheirBodies) {
