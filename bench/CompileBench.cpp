@@ -316,6 +316,10 @@ int main(int argc, char** argv) {
         {"BM_Growth/sequence_steps:10000/100000", GrowthShape::sequenceSteps, 10000, 100000},
         {"BM_Growth/tree_depth:300/3000", GrowthShape::treeDepth, 300, 3000},
         {"BM_Growth/submachine_chain:200/400", GrowthShape::submachineChain, 200, 400},
+        // User code that gives the translation's runs no place to cut for long stretches.
+        {"BM_Growth/table_lines:24000/240000", GrowthShape::tableLines, 24000, 240000},
+        {"BM_Growth/comment_bytes:1M/10M", GrowthShape::commentBlocks, 1L << 20, 10L << 20},
+        {"BM_Growth/nested_ifs:300/3000", GrowthShape::nestedIfs, 300, 3000},
     };
     for (const Growth& g : growths) {
         benchmark::RegisterBenchmark(g.name, BM_Growth, g.shape, g.small, g.large)

@@ -333,9 +333,12 @@ void CodeWriter::abandonTargetFiles() {
 }
 
 bool CodeWriter::writeModulePieces() {
+    // The files are module.c's translation cut where the splitter cut its code: translated once,
+    // each error of the code is reported once, at its place in module.c.
     bool written = true;
-    const std::vector<std::string>& pieces = splitter_->finishPieces();
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& code = translator_.code();
+    const std::vector<std::size_t>& cuts = translator_.translatedCuts();
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
         const std::string name = "module" + std::to_string(i + 1) + ".c";
         ExportFile* file = newExportFile(name.c_str());
         if (!file) {
@@ -343,12 +346,12 @@ bool CodeWriter::writeModulePieces() {
             written = false;
             continue;
         }
-        UserCodeTranslator pieceTranslator;
-        pieceTranslator.setOutputFile(file);
-        pieceTranslator.setModel(tree_ ? tree_->userCodeModel() : nullptr);
-        pieceTranslator.setSourceMap(this);
-        pieceTranslator.addCode(pieces[i]);
-        pieceTranslator.translateAndWrite();
+        const std::size_t begin = i == 0 ? 0 : cuts[i - 1];
+        const std::size_t end = i < cuts.size() ? cuts[i] : code.size();
+        if (i > 0) {
+            FDaddToFile(file, splitter_->head());
+        }
+        FDaddToFile(file, std::string_view(code).substr(begin, end - begin));
         if (!deleteExportFile(file)) {
             reportUnwrittenFile(name);
             written = false;
@@ -531,9 +534,12 @@ bool CodeWriter::finishTargetFiles() {
     writeToSources({sourceCFile, sourceHelpvarFile},
                    typedVarPool_.writeDefinitions(idata_.get()) + VarPool::writeDefinitions(udata_.get()));
     written = writeQlnum() && written;
-    translator_.translateAndWrite();
     if (splitter_) {
+        splitter_->finishPieces();
+        translator_.translateAndWrite(splitter_->codeStarts());
         written = writeModulePieces() && written;
+    } else {
+        translator_.translateAndWrite();
     }
 
     // Closing: the text and picture files padded to the target data alignment with 'e', a picture

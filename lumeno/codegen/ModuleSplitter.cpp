@@ -28,7 +28,9 @@ void ModuleSplitter::closeModul() {
         finishPiece();
         piece_ = head_;
         pieceLines_ = headLines_;
+        codeStarts_.push_back(codeInPieces_);
     }
+    codeInPieces_ += modulCode_.size();
     piece_ += modulCode_;
     pieceLines_ += modulLines_;
     modulCode_.clear();
@@ -44,6 +46,8 @@ const std::vector<std::string>& ModuleSplitter::finishPieces() {
 
 void ModuleSplitter::reset() {
     pieces_.clear();
+    codeInPieces_ = 0;
+    codeStarts_.clear();
     piece_.clear();
     pieceLines_ = 0;
     modulCode_.clear();

@@ -4,6 +4,7 @@
 // that take only so many lines in one source. A module's code is never cut: a piece passes the
 // line limit only when one module's code alone does.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,10 @@ public:
     void reset();
 
     const std::vector<std::string>& pieces() const { return pieces_; }
+    // Where the code of each piece after the first starts in the code added, rising.
+    const std::vector<std::size_t>& codeStarts() const { return codeStarts_; }
     int32_t lineLimit() const { return lineLimit_; }
+    const std::string& head() const { return head_; }
 
 private:
     void finishPiece();
@@ -36,6 +40,8 @@ private:
     int32_t pieceLines_ = 0;
     std::string modulCode_;
     int32_t modulLines_ = 0;
+    std::size_t codeInPieces_ = 0;
+    std::vector<std::size_t> codeStarts_;
 };
 
 // The number of "\n" in the text plus 1.

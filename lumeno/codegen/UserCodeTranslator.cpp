@@ -84,6 +84,35 @@ std::string upperCase(std::string text) {
     return text;
 }
 
+// Whether a "#if" ("#ifdef", "#ifndef") is open before a position: the last "#if" whose "#" stands
+// there comes after the last "#endif". For positions asked in rising order, as CommentScan: each
+// question reads only the characters since the one before, where looking for the next "#" from the
+// last one would read on to the text's end for every position asked in code that holds none.
+class PreprocessorScan {
+public:
+    bool isOpen(std::string_view text, std::size_t position) {
+        const std::size_t end = std::min(position, text.size());
+        if (end < scanned_) {
+            *this = PreprocessorScan();
+        }
+        const std::string_view before = text.substr(0, end);
+        for (std::size_t hash = before.find('#', scanned_); hash != std::string_view::npos;
+             hash = before.find('#', hash + 1)) {
+            if (text.substr(hash, 6) == "#endif") {
+                open_ = false;
+            } else if (text.substr(hash, 3) == "#if") {
+                open_ = true;
+            }
+        }
+        scanned_ = end;
+        return open_;
+    }
+
+private:
+    std::size_t scanned_ = 0;
+    bool open_ = false;
+};
+
 // Where the text can be cut into pieces that translate one after the other, each in a string of
 // its own, so that a replacement moves only the rest of its piece and not the rest of module.c: the
 // starts of the label lines that open each definition's code, where no comment and no "#if" is
@@ -95,24 +124,13 @@ std::vector<std::size_t> pieceStarts(std::string_view text) {
     constexpr std::size_t none = std::string_view::npos;
     std::vector<std::size_t> starts{0};
     CommentScan comments;
-    std::size_t lastIf = none;
-    std::size_t lastEndif = none;
-    std::size_t hashesRead = 0;
+    PreprocessorScan ifs;
     for (std::size_t at = text.find(labelLine, 1); at != none; at = text.find(labelLine, at + 1)) {
         if (text[at - 1] != '\n') {
             continue;
         }
         // The label line starts with "/", so no "#if" or "#endif" reaches over `at`.
-        for (std::size_t hash = text.find('#', hashesRead); hash < at; hash = text.find('#', hash + 1)) {
-            if (text.substr(hash, 6) == "#endif") {
-                lastEndif = hash;
-            } else if (text.substr(hash, 3) == "#if") {
-                lastIf = hash;
-            }
-        }
-        hashesRead = at;
-        const bool ifOpen = lastIf != none && (lastEndif == none || lastIf > lastEndif);
-        if (!ifOpen && comments.isOutside(text, at) != 0) {
+        if (!ifs.isOpen(text, at) && comments.isOutside(text, at) != 0) {
             starts.push_back(at);
         }
     }
@@ -131,59 +149,67 @@ struct Run {
     std::string labelLine;
 };
 
-std::vector<Run> runsOf(std::string_view text, std::size_t begin, std::size_t end) {
-    constexpr std::size_t runLength = 32 * 1024;
-    constexpr std::size_t lookBack = 16;
+// The label line that runs cut behind the label mark at `label` of the piece get in front: the line
+// from its start through its end; nothing when the mark does not stand on a label line of its own or
+// the line holds more than the name.
+std::optional<std::string> labelLineAt(std::string_view piece, std::size_t label) {
     constexpr std::string_view labelHead = LabelScan::lineHead;
     constexpr std::size_t none = std::string_view::npos;
-    std::vector<Run> runs{Run{begin, {}}};
+    const std::size_t lineStart = label + 1 < labelHead.size() ? none : label + 1 - labelHead.size();
+    const std::size_t lineEnd = piece.find('\n', label);
+    if (lineStart == none || piece.substr(lineStart, labelHead.size()) != labelHead ||
+        (lineStart > 0 && piece[lineStart - 1] != '\n') ||
+        piece.substr(label, lineEnd - label).find_first_of("/#$\xA7") != none) {
+        return std::nullopt;
+    }
+    return std::string(piece.substr(lineStart, lineEnd + 1 - lineStart));
+}
+
+// Each line start tried as a cut asks only about the text since the line tried before (the marks,
+// the comments, the "#if"s, the last character that is not blank), so that a run of lines that are
+// no cut (a table's lines ending in ",", a long comment, IFs nested deep) costs its length once.
+std::vector<Run> runsOf(std::string_view text, std::size_t begin, std::size_t end, const std::string& labelInForce) {
+    constexpr std::size_t runLength = 32 * 1024;
+    constexpr std::size_t lookBack = 16;
+    constexpr std::size_t none = std::string_view::npos;
+    std::vector<Run> runs{Run{begin, labelInForce}};
     if (end - begin < 2 * runLength) {
         return runs;
     }
     // A piece starts where no comment or "#if" is open, so its own scan tells the state within it.
     const std::string_view piece = text.substr(begin, end - begin);
     CommentScan comments;
-    bool ifOpen = false;
-    std::size_t hashesRead = 0;
-    std::size_t label = none;
+    PreprocessorScan ifs;
+    // The label line in force: the one at the start before any mark, nothing while the mark's line
+    // cuts nothing.
+    std::optional<std::string> labelLine = labelInForce;
     std::size_t marksRead = 0;
+    std::size_t lastFilled = none;
+    std::size_t blanksRead = 0;
     std::size_t lastCut = 0;
     for (std::size_t at = piece.find('\n', runLength); at != none && at + 1 < piece.size();
          at = piece.find('\n', std::max(at + 1, lastCut + runLength))) {
         const std::size_t cut = at + 1;
-        for (std::size_t hash = piece.find('#', hashesRead); hash < cut; hash = piece.find('#', hash + 1)) {
-            if (piece.substr(hash, 6) == "#endif") {
-                ifOpen = false;
-            } else if (piece.substr(hash, 3) == "#if") {
-                ifOpen = true;
-            }
-        }
-        hashesRead = cut;
+        const bool ifOpen = ifs.isOpen(piece, cut);
         const std::size_t mark = piece.substr(marksRead, cut - marksRead).rfind(LabelScan::mark);
         if (mark != none) {
-            label = marksRead + mark;
+            labelLine = labelLineAt(piece, marksRead + mark);
         }
         marksRead = cut;
-        const std::size_t last = piece.find_last_not_of(" \t\r\n", at);
-        if (last == none || (piece[last] != ';' && piece[last] != '}') || ifOpen || comments.isOutside(piece, cut) == 0) {
+        const std::size_t filled = piece.substr(blanksRead, cut - blanksRead).find_last_not_of(" \t\r\n");
+        if (filled != none) {
+            lastFilled = blanksRead + filled;
+        }
+        blanksRead = cut;
+        if (lastFilled == none || (piece[lastFilled] != ';' && piece[lastFilled] != '}') || ifOpen ||
+            comments.isOutside(piece, cut) == 0) {
             continue;
         }
         const std::string_view near = piece.substr(cut - lookBack, 2 * lookBack);
-        if (near.find("switch") != none || near.find("case ") != none) {
+        if (near.find("switch") != none || near.find("case ") != none || !labelLine) {
             continue;
         }
-        std::string labelLine;
-        if (label != none) {
-            const std::size_t lineStart = label + 1 < labelHead.size() ? none : label + 1 - labelHead.size();
-            const std::size_t lineEnd = piece.find('\n', label);
-            if (lineStart == none || piece.substr(lineStart, labelHead.size()) != labelHead ||
-                (lineStart > 0 && piece[lineStart - 1] != '\n') ||
-                piece.substr(label, lineEnd - label).find_first_of("/#$\xA7") != none) {
-                continue;
-            }
-            labelLine = piece.substr(lineStart, lineEnd + 1 - lineStart);
-        }
-        runs.push_back(Run{begin + cut, std::move(labelLine)});
+        runs.push_back(Run{begin + cut, *labelLine});
         lastCut = cut;
     }
     return runs;
@@ -266,8 +292,8 @@ void UserCodeTranslator::setOutputFile(ExportFile* file) {
     }
 }
 
-void UserCodeTranslator::translateAndWrite() {
-    translateSwitch();
+void UserCodeTranslator::translateAndWrite(std::vector<std::size_t> cuts) {
+    translateSwitch(std::move(cuts));
     FDaddToFile(file_, code_);
     file_ = nullptr;
 }
@@ -287,24 +313,65 @@ std::string UserCodeTranslator::stripMarkers(std::string_view text) {
     return out;
 }
 
-void UserCodeTranslator::translateSwitch() {
+void UserCodeTranslator::translateSwitch(std::vector<std::size_t> cuts) {
     // The marker is the translator's own: the model may not write it.
     for (std::size_t at = code_.find(marker, 1); at != std::string::npos; at = code_.find(marker, at + 1)) {
         reportError(marker, at, reservedSequence);
     }
     if (code_.find(marker) != std::string::npos) {
+        // A cut keeps its place in the text around it.
+        std::vector<std::size_t> markers;
+        for (std::size_t at = code_.find(marker); at != std::string::npos;
+             at = code_.find(marker, at + marker.size())) {
+            markers.push_back(at);
+        }
+        for (std::size_t& cut : cuts) {
+            std::size_t removed = 0;
+            for (std::size_t k = 0; k < markers.size() && markers[k] < cut; ++k) {
+                removed += std::min(marker.size(), cut - markers[k]);
+            }
+            cut -= removed;
+        }
         code_ = stripMarkers(code_);
     }
     saved_.clear();
     currentElementDef = nullptr;
     const ElementDef* switchDef = nullptr;
     const std::string whole = std::move(code_);
-    const std::vector<std::size_t> starts = pieceStarts(whole);
+    // The cuts asked for start pieces of their own, behind the label line in force there.
+    struct Piece {
+        std::size_t begin = 0;
+        bool cut = false;
+    };
+    std::vector<Piece> pieces;
+    for (const std::size_t start : pieceStarts(whole)) {
+        pieces.push_back({start, false});
+    }
+    for (const std::size_t cut : cuts) {
+        pieces.push_back({std::min(cut, whole.size()), true});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.begin < b.begin; });
+    translatedCuts_.clear();
+    LabelScan labels;
     std::string translated;
     translated.reserve(whole.size() + whole.size() / 4);
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : whole.size();
-        const std::vector<Run> runs = runsOf(whole, starts[k], end);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (pieces[k].cut) {
+            translatedCuts_.push_back(translated.size());
+        }
+        const std::size_t begin = pieces[k].begin;
+        const std::size_t end = k + 1 < pieces.size() ? pieces[k + 1].begin : whole.size();
+        if (begin == end) {
+            continue;
+        }
+        // A piece that starts at a label line finds its label in its own text.
+        std::string labelInForce;
+        if (whole.compare(begin, LabelScan::lineHead.size(), LabelScan::lineHead) != 0) {
+            if (const std::size_t mark = labels.lastBefore(whole, begin); mark != std::string::npos) {
+                labelInForce = labelLineAt(whole, mark).value_or(std::string());
+            }
+        }
+        const std::vector<Run> runs = runsOf(whole, begin, end, labelInForce);
         for (std::size_t r = 0; r < runs.size(); ++r) {
             const std::size_t runEnd = r + 1 < runs.size() ? runs[r + 1].begin : end;
             const std::string& labelLine = runs[r].labelLine;

@@ -88,9 +88,13 @@ public:
     // What was collected, translated once translateSwitch ran.
     const std::string& code() const { return code_; }
     // Translates what was collected, writes it into the output file and lets go of the file.
-    void translateAndWrite();
-    // The one pass over the whole text, piece by piece (see text()).
-    void translateSwitch();
+    void translateAndWrite(std::vector<std::size_t> cuts = {});
+    // The one pass over the whole text, piece by piece (see text()). `cuts` are positions of the
+    // collected text, rising, where the translation is to be cut (the starts of the numbered module
+    // files): each starts a piece, translated behind the label line in force there.
+    void translateSwitch(std::vector<std::size_t> cuts = {});
+    // Where each cut of the last translation stands in code().
+    const std::vector<std::size_t>& translatedCuts() const { return translatedCuts_; }
 
     // --- What the model's resolution works with -----------------------------------------------
 
@@ -133,4 +137,5 @@ private:
     int32_t lineBreaksBefore_ = 0;
     std::vector<const ElementDef*> saved_;
     LabelScan labels_;
+    std::vector<std::size_t> translatedCuts_;
 };

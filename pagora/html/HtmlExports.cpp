@@ -93,9 +93,9 @@ int32_t html_delete() {
         const int32_t failed = library.html.writer->finish();
         library.html.writer.reset();
         // The set's pictures were drawn without the colours of a palette file that could not be
-        // read, or its pages went elsewhere than an unreadable environ.def meant: the set is not
-        // whole.
-        return failed + library.unreadablePalettes() + (library.files.environUnreadable() ? 1 : 0);
+        // read, or its pages went elsewhere than an environ.def that could not be used meant: the
+        // set is not whole.
+        return failed + library.unreadablePalettes() + (library.files.environUnusable() ? 1 : 0);
     });
 }
 

@@ -100,7 +100,9 @@ const std::string& LibraryFiles::readEnvironBase() {
         std::string_view(head.bytes).substr(0, environLineLimit).find_first_of(std::string_view("\n\0", 2)) ==
             std::string_view::npos) {
         // The first line goes on past what a folder name can be: a name cut at the limit would put
-        // the pages into a folder nobody named.
+        // the pages into a folder nobody named. They go to the default folders, as with a file
+        // that cannot be read, and the set is not whole either.
+        environUnusable_ = true;
         if (!environReported_) {
             environReported_ = true;
             const std::string body =
@@ -111,7 +113,7 @@ const std::string& LibraryFiles::readEnvironBase() {
         return environBase_;
     }
     if (!head.error.empty()) {
-        environUnreadable_ = true;
+        environUnusable_ = true;
         // The file is meant to name the base: the user is told, not left to find the pages elsewhere.
         if (!environReported_) {
             environReported_ = true;

@@ -53,9 +53,10 @@ public:
     // runs past environLineLimit bytes (each reported once).
     // Read until a read finds a name.
     const std::string& readEnvironBase();
-    // Whether environ.def was there but could not be read (a FIFO, a device, a read error): the
-    // set's pages then went to the default folders rather than to the ones the file names.
-    bool environUnreadable() const { return environUnreadable_; }
+    // Whether environ.def was there but named no folder that could be taken (a FIFO, a device, a
+    // read error, a first line longer than environLineLimit): the set's pages then went to the
+    // default folders rather than to the ones the file meant.
+    bool environUnusable() const { return environUnusable_; }
 
     // The folder that a folder code names: with environ.def its base, the base's "..\doc" and
     // "..\doc2"; without it the tool folder for the fonts and the project folder's siblings doc and
@@ -95,7 +96,7 @@ private:
     PagoraMessageSink* sink_;
     std::string environBase_;
     bool environReported_ = false;
-    bool environUnreadable_ = false;
+    bool environUnusable_ = false;
 };
 
 // The most of environ.def read for its first line: more is no folder name.

@@ -208,22 +208,73 @@ std::string leafDefinition(const std::string& body) {
            "    </MODUL>\n";
 }
 
-// The code in methods of at most 256 KB each: the import takes no text of more than 1 MB.
+// The methods "<name>0", "<name>1" ... of one C function group, each `method(i)` the code of one.
+template <typename MethodCode>
+std::string methodsBody(const std::string& name, long methods, MethodCode method) {
+    std::string body = "      <FUNCTION DID=\"64002\" LANG=\"C\"><![CDATA[/* Arbeit */]]>\n";
+    for (long i = 0; i < methods; ++i) {
+        body += "        <PROC DID=\"" + std::to_string(64100 + i % 1000) + "\" NAME=\"" + name + std::to_string(i) +
+                "\" TYP=\"LOCAL\" RET=\"void\" ARGS=\"(void)\"><![CDATA[{" + method(i) + "\r\n}]]></PROC>\n";
+    }
+    return body + "      </FUNCTION>\n";
+}
+
+// The most code a grown method holds: the import takes no text of more than 1 MB.
+constexpr long methodBytes = 256 * 1024;
+
 std::string userCodeBody(long bytes) {
     constexpr std::string_view line = "\r\n\tif ($Value > 0) $Value = $Value - 1;";
-    constexpr long methodBytes = 256 * 1024;
-    std::string body = "      <FUNCTION DID=\"64002\" LANG=\"C\"><![CDATA[/* Arbeit */]]>\n";
-    for (long method = 0; method * methodBytes < bytes; ++method) {
-        std::string lines;
+    return methodsBody("Work", (bytes + methodBytes - 1) / methodBytes, [bytes, line](long method) {
         const long size = std::min(methodBytes, bytes - method * methodBytes);
+        std::string lines;
         while (static_cast<long>(lines.size()) < size) {
             lines += line;
         }
-        body += "        <PROC DID=\"" + std::to_string(64100 + method % 1000) + "\" NAME=\"Work" +
-                std::to_string(method) + "\" TYP=\"LOCAL\" RET=\"void\" ARGS=\"(void)\"><![CDATA[{" + lines +
-                "\r\n}]]></PROC>\n";
+        return lines;
+    });
+}
+
+// The most table lines a grown method holds.
+constexpr long methodLines = 24000;
+
+// Tables whose lines end in ",": none of them ends a statement.
+std::string tableBody(long lines) {
+    return methodsBody("Table", (lines + methodLines - 1) / methodLines, [lines](long method) {
+        const long count = std::min(methodLines, lines - method * methodLines);
+        std::string code = "\r\n\tstatic const short table[] = {";
+        for (long i = 0; i < count; ++i) {
+            code += "\r\n\t" + std::to_string(i % 1000) + ",";
+        }
+        return code + "\r\n\t};\r\n\t$Value = table[" + std::to_string(count - 1) + "];";
+    });
+}
+
+// Block comments of many lines, one a method, in front of a statement.
+std::string commentBody(long bytes) {
+    return methodsBody("Note", (bytes + methodBytes - 1) / methodBytes, [bytes](long method) {
+        const long size = std::min(methodBytes, bytes - method * methodBytes);
+        std::string code = "\r\n\t/*";
+        for (long line = 0; static_cast<long>(code.size()) < size; ++line) {
+            code += "\r\n\t * Hinweis " + std::to_string(line) + ": $Value wird unten gesetzt";
+        }
+        return code + "\r\n\t */\r\n\t$Value = 0;";
+    });
+}
+
+// A statement-language IF in an IF, `depth` deep, without indentation, so that the code grows
+// with the depth alone.
+std::string nestedIfBody(long depth) {
+    std::string code;
+    for (long i = 0; i < depth; ++i) {
+        code += "IF $Value > " + std::to_string(i % 100) + " THEN\r\n";
     }
-    return body + "      </FUNCTION>\n";
+    code += "$Value := $Value - 1;\r\n";
+    for (long i = 0; i < depth; ++i) {
+        code += "END_IF;\r\n";
+    }
+    return "      <FUNCTION DID=\"64002\" LANG=\"ST\"><![CDATA[VAR\r\n\tdeepLevel : INT := 0;\r\nEND_VAR]]>\n"
+           "        <PROC DID=\"64100\" NAME=\"Deep\" RET=\"void\" ARGS=\"(void)\"><![CDATA[" +
+           code + "]]></PROC>\n      </FUNCTION>\n";
 }
 
 std::string sequenceBody(long steps) {
@@ -315,13 +366,16 @@ std::string entryChainBody(long machines) {
 } // namespace
 
 std::optional<GrowthShape> growthShapeNamed(std::string_view name) {
-    constexpr std::array<std::pair<std::string_view, GrowthShape>, 6> shapes{{
+    constexpr std::array<std::pair<std::string_view, GrowthShape>, 9> shapes{{
         {"instances", GrowthShape::instances},
         {"user-code", GrowthShape::userCode},
         {"sequence-steps", GrowthShape::sequenceSteps},
         {"tree-depth", GrowthShape::treeDepth},
         {"submachine-chain", GrowthShape::submachineChain},
         {"submachine-entry-chain", GrowthShape::submachineEntryChain},
+        {"table-lines", GrowthShape::tableLines},
+        {"comment-blocks", GrowthShape::commentBlocks},
+        {"nested-ifs", GrowthShape::nestedIfs},
     }};
     for (const auto& [shapeName, shape] : shapes) {
         if (shapeName == name) {
@@ -356,6 +410,15 @@ std::optional<std::string> generateGrownShape(std::string_view sample, GrowthSha
         break;
     case GrowthShape::submachineEntryChain:
         definitions = leafDefinition(entryChainBody(n));
+        break;
+    case GrowthShape::tableLines:
+        definitions = leafDefinition(tableBody(n));
+        break;
+    case GrowthShape::commentBlocks:
+        definitions = leafDefinition(commentBody(n));
+        break;
+    case GrowthShape::nestedIfs:
+        definitions = leafDefinition(nestedIfBody(n));
         break;
     case GrowthShape::treeDepth:
         for (long level = 1; level <= n; ++level) {

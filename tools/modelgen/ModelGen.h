@@ -71,9 +71,25 @@ bool writeAllFormsProject(const std::filesystem::path& folder, AllFormsVariant v
 // - submachineEntryChain: the same chain entered through entry points: Chain1 ... each have the
 //   entry point "E" and the exit point "X", and each machine refers to the next as "In" and leads
 //   into "In.E".
-enum class GrowthShape { instances, userCode, sequenceSteps, treeDepth, submachineChain, submachineEntryChain };
+// - tableLines: one GrowLeaf whose methods "Table0", "Table1" ... hold tables of n lines in all,
+//   each line a number ending in ",", at most 24,000 lines a method;
+// - commentBlocks: one GrowLeaf whose methods "Note0", "Note1" ... hold n bytes of block comments
+//   in all, each method at most 256 KB;
+// - nestedIfs: one GrowLeaf whose statement-language method "Deep" holds IF nested n deep.
+enum class GrowthShape {
+    instances,
+    userCode,
+    sequenceSteps,
+    treeDepth,
+    submachineChain,
+    submachineEntryChain,
+    tableLines,
+    commentBlocks,
+    nestedIfs
+};
 // Nothing when the sample has no root definition "System" or no MODULDEF section.
 std::optional<std::string> generateGrownShape(std::string_view sample, GrowthShape shape, long n);
 // The shape's name on modelgen's command line ("instances", "user-code", "sequence-steps",
-// "tree-depth", "submachine-chain", "submachine-entry-chain"); nothing for another text.
+// "tree-depth", "submachine-chain", "submachine-entry-chain", "table-lines", "comment-blocks",
+// "nested-ifs"); nothing for another text.
 std::optional<GrowthShape> growthShapeNamed(std::string_view name);

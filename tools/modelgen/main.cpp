@@ -22,11 +22,13 @@ void usage() {
                  "       modelgen --all-forms hmi|plain --out <folder> [--sample <project folder>]\n"
                  "  makes <folder> a project whose modul.xml holds every assign type in every form of its\n"
                  "  assign text, every element kind and size, with an embedded HMI (hmi) or without (plain);\n"
-                 "       modelgen --grow instances|user-code|sequence-steps|tree-depth|submachine-chain|submachine-entry-chain --count <n>\n"
+                 "       modelgen --grow instances|user-code|sequence-steps|tree-depth|submachine-chain|submachine-entry-chain|\n"
+                 "                       table-lines|comment-blocks|nested-ifs --count <n>\n"
                  "                --out <folder> [--sample <project folder>]\n"
                  "  makes <folder> the sample project with n instances of one definition, n bytes of user code in\n"
-                 "  one definition, n sequence steps, a module tree n deep or a chain of n sub-machines (entered\n"
-                 "  through entry points in the last shape) added;\n"
+                 "  one definition, n sequence steps, a module tree n deep, a chain of n sub-machines (entered\n"
+                 "  through entry points in the sixth shape), n table lines, n bytes of block comments or IF\n"
+                 "  nested n deep added;\n"
                  "  the sample is "
               << sampleProjectFolder().string() << " unless given\n";
 }

@@ -351,3 +351,35 @@ TEST(ProjectFiles, AFifoOrADeviceAsAProjectFileIsRefusedByNameAndTheExportFails)
         }
     }
 }
+
+// An environ.def that cannot be read and one whose first line runs past what a folder name can be
+// fail alike: either way the pages went to the default folders, not to the ones the file meant, so
+// the documentation export names the file and ends with 1.
+TEST(ProjectFiles, AnEnvironDefWithoutAUsableFirstLineFailsTheDocumentationExport) {
+    struct Case {
+        const char* name;
+        bool tooLong; // else unreadable: no read permission for the program
+    };
+    const Case cases[] = {{"first line of 5000 bytes", true}, {"no read permission", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder root;
+        const std::filesystem::path project = root / "demo";
+        std::filesystem::create_directory(project);
+        copySampleProject(project);
+        const std::filesystem::path environ = project / "environ.def";
+        {
+            std::ofstream out(environ, std::ios::binary);
+            out << (root / "base").string() << std::string(c.tooLong ? 5000 : 0, 'w') << "\r\n";
+        }
+        if (!c.tooLong) {
+            std::filesystem::permissions(environ, std::filesystem::perms::none);
+        }
+        handToRunner(root.path());
+        // environ.def is looked for in the folder the program starts in.
+        const ProgramOutcome outcome = runAsUser({"/EXPHTML", "/P=" + project.string()}, project);
+        SKIP_WHEN_NOT_STARTED(outcome);
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+        EXPECT_NE(outcome.err.find("environ.def"), std::string::npos) << outcome.err;
+    }
+}

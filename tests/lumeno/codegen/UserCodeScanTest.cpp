@@ -238,13 +238,16 @@ TEST_F(UserCodeScan, LabelLinesLeaveTheTextOneText) {
 
 // The writer of a target hands module.c's code to the translator of the tree's model, and the
 // file holds the translation.
+// The tree whose model the writer's translator asks.
+struct ModelTree : CodeWriterTree {
+    std::string functionDeclarations() override { return {}; }
+    TaskFunctions taskFunctions() override { return {}; }
+    UserCodeModel* userCodeModel() override { return model; }
+    UserCodeModel* model = nullptr;
+};
+
 TEST_F(UserCodeScan, ModuleCIsWrittenTranslated) {
-    struct Tree : CodeWriterTree {
-        std::string functionDeclarations() override { return {}; }
-        TaskFunctions taskFunctions() override { return {}; }
-        UserCodeModel* userCodeModel() override { return model; }
-        UserCodeModel* model = nullptr;
-    } tree;
+    ModelTree tree;
     tree.model = &model;
     setModeFlag(MODE_EXPORT_CTR | MODE_IMPORT_XML);
     {
@@ -260,6 +263,52 @@ TEST_F(UserCodeScan, ModuleCIsWrittenTranslated) {
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
         return m.find(expected) != std::string::npos;
     })) << expected;
+}
+
+// With numbered module files the code is translated once: the files hold module.c's translation
+// cut at its modules, and an error in it is reported once, at its place, where a translation of
+// each file again had reported it a second time, at the line its file gives it in module.c's map.
+TEST_F(UserCodeScan, NumberedModuleFilesReportAnErrorOnceAtItsPlace) {
+    ModelTree tree;
+    tree.model = &model;
+    setModeFlag(MODE_EXPORT_CTR | MODE_IMPORT_XML);
+    CodeWriter::Format format;
+    format.moduleLineLimit = 12;
+    {
+        CodeWriter writer(format);
+        writer.openTargetFiles(&tree);
+        writer.writeLabelLine("One");
+        writer.writeModuleCode("@@@Model/Ctrl@@@$Level = \xA7"
+                               "1;\r\n");
+        writer.moduleSplitter()->closeModul();
+        writer.writeModuleCode("\r\n");
+        writer.writeLabelLine("Two");
+        writer.writeModuleCode("@@@Model/Pump@@@x = 1;\r\n$Missing = 2;\r\ny = 2;\r\nz = 3;\r\nw = 4;\r\n");
+        writer.moduleSplitter()->closeModul();
+        const int32_t errorsBefore = errHandler().getErrorCount();
+        EXPECT_TRUE(writer.finishTargetFiles());
+        EXPECT_EQ(errHandler().getErrorCount(), errorsBefore + 1);
+    }
+    const std::vector<std::string> messages = sentMessages();
+    const std::string missing = errHandler().formatMessage(215, "Missing");
+    const auto reports = std::count_if(messages.begin(), messages.end(),
+                                       [&](const std::string& m) { return m.find(missing) != std::string::npos; });
+    EXPECT_EQ(reports, 1);
+    const std::string expected = "Model/Pump\t2|" + missing;
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+        return m.find(expected) != std::string::npos;
+    })) << expected;
+    // The files together are module.c, each after the first behind the head.
+    const std::string moduleC = dir.read("module.c");
+    const std::string first = dir.read("module1.c");
+    const std::string second = dir.read("module2.c");
+    const std::string third = dir.read("module3.c");
+    EXPECT_NE(first.find("\r\nLevel = 10;\r\n"), std::string::npos) << first;
+    EXPECT_NE(second.find("// Label \x01Two    \r\nx = 1;\r\nSMissing = 2;\r\n"), std::string::npos) << second;
+    const std::size_t head = second.find("\r\n// Label \x01Two");
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(third.substr(0, head), second.substr(0, head));
+    EXPECT_EQ(first + second.substr(head) + third.substr(head), moduleC);
 }
 
 TEST_F(UserCodeScan, AClosingBracketIsFoundPastQuotesAndNesting) {
