@@ -159,6 +159,9 @@ TEST(SerialConnection, FiveTriesOnSilenceAndOnRefusalThenOffline) {
         rig.controller.setHandler(silentFor(rig.model.handler(), 70, c.reply));
         rig.controller.clearRequests();
         EXPECT_EQ(rig.connection->sendFrame(70, 1, nullptr, 0), -1);
+        // The controller logs the last try when it reads it, which a busy machine may put off
+        // until after the frame gave up.
+        EXPECT_TRUE(eventually([&] { return rig.requestsOf(70).size() >= 5U; }));
         EXPECT_EQ(rig.requestsOf(70).size(), 5U);
         rig.controller.setHandler(silentFor(rig.model.handler(), 18, c.reply));
         rig.connection->unlock();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <signal.h>
@@ -127,6 +128,27 @@ std::vector<OpenMenu> openMenus() {
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return menus;
+}
+
+// The menu a click brought up: the topmost window above the others that was not there before the
+// click. Another one (a tool tip, a pop-up menu a busy machine has not yet taken away) is no menu
+// of the click: reading it instead finds no items however long the menu shows them, and waiting
+// for it to go waits for nothing the user did.
+std::optional<OpenMenu> menuOpenedSince(const std::vector<OpenMenu>& before) {
+    std::optional<OpenMenu> topmost;
+    for (const OpenMenu& shown : openMenus()) {
+        if (std::none_of(before.begin(), before.end(),
+                         [&shown](const OpenMenu& old) { return old.window == shown.window; })) {
+            topmost = shown;
+        }
+    }
+    return topmost;
+}
+
+bool menuClosed(const OpenMenu& menu) {
+    const std::vector<OpenMenu> open = openMenus();
+    return std::none_of(open.begin(), open.end(),
+                        [&menu](const OpenMenu& shown) { return shown.window == menu.window; });
 }
 
 // Whether a text of the menu table's key, in either language and without the mark of its access
@@ -645,12 +667,14 @@ bool UserDay::chooseFromMenuOf(const ScreenArea& origin, const ScreenArea& part,
     // A click that comes while a view just opened is still being activated can be taken by that
     // activation on a busy machine, and keys typed before the menu holds the keyboard are lost, so
     // the menu stays open: the user closes it and tries again.
-    const auto menuGone = [] { return openMenus().empty(); };
     for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::vector<OpenMenu> before = openMenus();
         clickButton(origin.x + part.centreX(), origin.y + part.centreY(), 3, false);
-        if (!menuOpens(10)) {
+        std::optional<OpenMenu> menu;
+        if (!within(10, [&] { return (menu = menuOpenedSince(before)).has_value(); })) {
             continue;
         }
+        const auto menuGone = [&menu] { return menuClosed(*menu); };
         for (int i = 0; i < line; ++i) {
             key("Down");
         }
@@ -798,21 +822,23 @@ void UserDay::openMenuLine(int top, int line) {
     for (int round = 0; round < 3 && int(items.size()) <= line; ++round) {
         if (round > 0) {
             key("Escape");
-            within(10, [] { return openMenus().empty(); });
+            within(10, [&] { return menuClosed(dropDown); });
         }
-        std::vector<OpenMenu> menus;
         bool opened = false;
         platform::Bitmap beneath;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            const std::vector<OpenMenu> before = openMenus();
             beneath = screenshot();
             click(titles[std::size_t(top)].centreX(), titles[std::size_t(top)].centreY());
             opened = within(10, [&] {
-                menus = openMenus();
-                return !menus.empty();
+                const std::optional<OpenMenu> shown = menuOpenedSince(before);
+                if (shown) {
+                    dropDown = *shown;
+                }
+                return shown.has_value();
             });
         }
         ASSERT_TRUE(opened) << "the menu " << menu << " did not open";
-        dropDown = menus.back();
         items = menuItems(dropDown, beneath, line);
     }
     if (int(items.size()) <= line) {

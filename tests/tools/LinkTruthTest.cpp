@@ -263,6 +263,9 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
         Held held;
         // Only one poll in this many is late.
         int every = 1;
+        // The controller switches its image this often (a relay that toggles), and holds the time
+        // of the switch; without, each request's own time.
+        int switchMs = 0;
     };
     const Case cases[] = {
         {"acknowledges late", ctrsim::Fault::Kind::LateAcknowledge, 1500, 3000, Held::Either},
@@ -273,6 +276,16 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
         {"one poll in five answers 1.5 s late", ctrsim::Fault::Kind::LateAnswer, 1500, 1000, Held::Either, 5},
         {"one poll in five acknowledges 1.5 s late", ctrsim::Fault::Kind::LateAcknowledge, 1500, 1000, Held::Either,
          5},
+        // A record every 100 ms: no value may be older than 0.6 s, however late the answers it
+        // waits for come.
+        {"one poll in five answers 1.5 s late, records every 100 ms", ctrsim::Fault::Kind::LateAnswer, 1500, 100,
+         Held::Either, 5},
+        // A relay's two images, switched every 1.7 s: each recorded value is of the image the
+        // controller held 0.6 s before its record at the most.
+        {"two images switched every 1.7 s, one poll in five answered 1.5 s late", ctrsim::Fault::Kind::LateAnswer,
+         1500, 100, Held::Either, 5, 1700},
+        {"two images switched every 1.7 s, one poll in five acknowledged 1.5 s late",
+         ctrsim::Fault::Kind::LateAcknowledge, 1500, 100, Held::Either, 5, 1700},
     };
     const int64_t allowanceMs = 500;
     // The engine reads a record's values a moment after it stamped it.
@@ -280,11 +293,15 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto slow = [&c](Session& session) {
-            session.controller.setHandler([&session, inner = session.model.handler()](const ctrsim::Request& request) {
+            session.controller.setHandler([&c, &session,
+                                           inner = session.model.handler()](const ctrsim::Request& request) {
                 if ((request.cmd1 == 18 && request.cmd2 == 0) || request.cmd1 == 153) {
                     const platform::LocalTime local = platform::clock().localTime();
-                    const uint32_t now = static_cast<uint32_t>(
+                    uint32_t now = static_cast<uint32_t>(
                         ((local.hour * 60 + local.minute) * 60 + local.second) * 1000 + local.millisecond);
+                    if (c.switchMs > 0) {
+                        now -= now % static_cast<uint32_t>(c.switchMs);
+                    }
                     session.model.change([now](ctrsim::SerialControllerState& state) {
                         for (std::size_t i = 0; i < 4; ++i) {
                             state.status[8 + i] = static_cast<uint8_t>(now >> (8 * i));
@@ -319,7 +336,8 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
             ++taken;
             const int64_t age = std::stoll(times[i]) - std::stoll(values[i]);
             EXPECT_GE(age, -slackMs) << "record " << i;
-            EXPECT_LE(age, c.periodMs + allowanceMs + slackMs) << "record " << i;
+            // The image a value came from was the controller's until its next switch.
+            EXPECT_LE(age - c.switchMs, c.periodMs + allowanceMs + slackMs) << "record " << i;
         }
         if (c.held != Held::Either) {
             EXPECT_EQ(taken > 0, c.held == Held::Values) << taken << " of " << values.size() << " records hold a value";
