@@ -303,6 +303,9 @@ const std::vector<Case> singleCases = {
     {"TS8", "-128", {"-128"}},
     {"TS8", "127", {"127"}},
     {"TS8", "0xFF", {"-1"}},
+    // On an element with decimals a hexadecimal text is a shown value like any number (TRange, a
+    // long of 2 decimals).
+    {"TRange", "0x10", {"1600"}},
     {"TU16", "6553.5", {"65535"}},
     {"TU16", scaled + "6553.5", {"65535"}},
     {"TU32", "4294967295", {"4294967295"}},
@@ -315,6 +318,8 @@ const std::vector<RefusedCase> singleRefusedCases = {
     {"TS16", "1e9", defaultIncorrect},        {"TS16", "32768", defaultIncorrect},
     {"TS16", "0xFFFFFFFF", defaultIncorrect}, {"TS8", "-129", defaultIncorrect},
     {"TS8", "0x100", defaultIncorrect},
+    // Scaled, it is held to the type as a number: within a long's bits, beyond its values.
+    {"TRange", "0x2000000", defaultIncorrect},
     {"TU16", "6553.6", defaultIncorrect},     {"TU16", "-0.1", defaultIncorrect},
     {"TU32", "4294967296", defaultIncorrect}, {"TS16", "1e999", defaultIncorrect},
 };
