@@ -97,8 +97,8 @@ TEST_F(Password, ANewPasswordTooLongToStoreIsRefusedInTheDialogAndTheOldOneStays
     doubleClick(place.x + 40, place.y + 20);
     const std::string entry = waitForOtherWindow(withChange);
     ASSERT_FALSE(entry.empty()) << "a double click on level 1 opened no password entry";
-    type(std::string(40, 'q'));
-    key("Return");
+    ASSERT_TRUE(typeIntoNewWindow(withChange, std::string(40, 'q')));
+    ASSERT_TRUE(gone(entry)) << "the password entry does not close";
     std::vector<std::string> known = withChange;
     known.push_back(entry);
     const std::string refusal = waitForBox(known);
@@ -106,7 +106,10 @@ TEST_F(Password, ANewPasswordTooLongToStoreIsRefusedInTheDialogAndTheOldOneStays
     key("Return");
     ASSERT_TRUE(gone(refusal)) << "the refusal does not go";
     step("OK closes the change dialog");
-    key("Return");
+    // OK is the right one of the two buttons centred at the dialog's foot, as GTK orders them; a
+    // Return would go to the list and open the entry again.
+    const WindowPlace dialog = placeOf(change);
+    click(dialog.x + dialog.width / 2 + 45, dialog.y + dialog.height - 24);
     ASSERT_TRUE(gone(change)) << "the change dialog does not close";
 
     step("the 40 characters log nobody in; the old password still does");

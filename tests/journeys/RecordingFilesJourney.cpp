@@ -152,17 +152,16 @@ TEST_F(RecordingFiles, AnOpenedRecordingKeepsItsFilesUntilTheOperatorAgrees) {
     ASSERT_FALSE(again.empty()) << "Save wrote the opened recording without a question";
     const std::vector<std::string> withQuestion = programWindows();
     key("Return");
-    // No offers Save as: its file dialog is put away as well, until only the windows of before stand.
-    EXPECT_TRUE(within(60, [&] {
+    ASSERT_TRUE(within(30, [&] {
         const std::vector<std::string> shown = programWindows();
-        const bool others = std::any_of(shown.begin(), shown.end(), [&](const std::string& window) {
-            return std::find(withQuestion.begin(), withQuestion.end(), window) == withQuestion.end();
-        });
-        if (others) {
-            key("Escape");
-        }
-        return !others && std::find(shown.begin(), shown.end(), again) == shown.end();
-    })) << "the overwrite question or the dialog after it stays";
+        return std::find(shown.begin(), shown.end(), again) == shown.end();
+    })) << "Return did not answer the overwrite question";
+    // No offers Save as; its file dialog is cancelled.
+    const std::string saveAs = waitForOtherWindow(withQuestion);
+    EXPECT_FALSE(saveAs.empty()) << "Return did not answer No: no Save as was offered";
+    if (!saveAs.empty()) {
+        ASSERT_TRUE(cancelBox(saveAs)) << "the Save as dialog does not go";
+    }
     EXPECT_EQ(filesIn(elsewhere.path()), archived) << "Return at the overwrite question replaced the recording";
 
     step("File > New asks to save; Cancel keeps the changes");
