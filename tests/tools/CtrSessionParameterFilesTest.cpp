@@ -23,9 +23,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -333,19 +331,6 @@ void compiledSample(const TempFolder& project) {
     ASSERT_NE(project.read("struct.lst").find("\tRoot.Tank.Level\t"), std::string::npos);
 }
 
-// Where the element list places `path` in the parameter image: offset and size.
-std::pair<std::size_t, std::size_t> placeOf(const std::filesystem::path& list, const std::string& path) {
-    std::ifstream in(list);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string id, type, size, memory, kind, name, scale, address;
-        if (fields >> id >> type >> size >> memory >> kind >> name >> scale >> address && name == path) {
-            return {std::stoul(address), std::stoul(size)};
-        }
-    }
-    return {0, 0};
-}
-
 const std::string imageLine = "parameter image ";
 
 } // namespace
@@ -402,11 +387,11 @@ TEST(CtrSessionParameterFiles, ATextTheFileLacksIsSentAsItsStandardText) {
         fetchingSession(project.path(), controller.device(), {"--load-params", other.string(), "--send-params"});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
     ASSERT_TRUE(controller.waitForLinesStartingWith(imageLine, images + 1)) << controller.output();
-    const auto [offset, size] = placeOf(project / "struct.lst", "Root.Pump.Label");
-    ASSERT_EQ(size, 21U);
+    const ListPlace place = placeInList(project / "struct.lst", "Root.Pump.Label");
+    ASSERT_EQ(place.size, 21U);
     std::string expected;
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < place.size; ++i) {
         expected += platform::formatC("%02x", i < 5 ? static_cast<unsigned>("Pumpe"[i]) : 0U);
     }
-    EXPECT_EQ(controller.linesStartingWith(imageLine).back().substr(2 * offset, 2 * size), expected);
+    EXPECT_EQ(controller.linesStartingWith(imageLine).back().substr(2 * place.offset, 2 * place.size), expected);
 }
