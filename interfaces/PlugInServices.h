@@ -126,6 +126,8 @@ LUMENO_API std::u16string piGetRootinfo();
 // binary element, also written into `text`; -1 for any other element or path and for a numeric
 // element whose standard value is no value, `text` unchanged.
 LUMENO_API double piGetElemSV(const char* path, std::string& text);
+// The standard text of a text element; empty for any other element or path.
+LUMENO_API std::u16string piGetElemSVText(const char* path);
 // Empty for an unknown path.
 LUMENO_API std::u16string piGetElemDesc(const char* path);
 // 6 float, 7 double; -1 for none or an unknown name.

@@ -231,6 +231,10 @@ std::string PlugInAnswers::standardValueText(const std::string& path) {
     return text;
 }
 
+std::u16string PlugInAnswers::standardText(const std::string& path) {
+    return piGetElemSVText(path.c_str());
+}
+
 bool PlugInAnswers::refusesValue(const std::string& path, std::u16string_view value) {
     return piElemBereichPrfg(path.c_str(), value) != 0;
 }

@@ -65,6 +65,7 @@ public:
     int16_t procsExport() override;
     int16_t katakanaReplace(int16_t character) override;
     std::string standardValueText(const std::string& path) override;
+    std::u16string standardText(const std::string& path) override;
     bool refusesValue(const std::string& path, std::u16string_view value) override;
     std::u16string elementDescription(const std::string& path) override;
     std::u16string dlgText(const char* key) override;

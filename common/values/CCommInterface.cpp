@@ -5,6 +5,7 @@
 #include "common/values/TextWriting.h"
 #include "fundel/Fundel.h"
 #include "interfaces/gid_vec.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -400,7 +401,18 @@ int32_t CCommInterface::readParametersFromCtr() {
 }
 
 int32_t CCommInterface::writeParametersToCtr() {
-    return connection_ ? connection_->sendParameters() : 0;
+    if (!connection_) {
+        return 0;
+    }
+    // A set begins with its length, device id and version. An image without one was never fetched
+    // or loaded: sent, it would go out as no piece at all and pass for a set the controller took.
+    constexpr int16_t headLength = 6;
+    const auto raw = platform::loadLittleEndian<int16_t>(connection_->memoryImage(CConnection::parameterArea));
+    const int16_t length = connection_->memoryFormat == 1 ? swapShort(raw) : raw;
+    if (length < headLength) {
+        return nothingToSend;
+    }
+    return connection_->sendParameters();
 }
 
 void CCommInterface::setRecordingModified(bool modified) {

@@ -167,7 +167,10 @@ public:
     // Reads the parameters back once the update time has passed after an operator's write.
     void flushPendingParameterWrite();
     int32_t readParametersFromCtr();
+    // The parameter image to the controller; nothingToSend, sending nothing, while the image holds
+    // no set (none fetched, none loaded).
     int32_t writeParametersToCtr();
+    static constexpr int32_t nothingToSend = -251;
 
     void setRecordingModified(bool modified);
     bool isRecordingModified() const;

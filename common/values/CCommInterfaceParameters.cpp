@@ -142,6 +142,18 @@ std::string narrow(std::u16string_view text) {
     return platform::utf16ToWindows1252(text);
 }
 
+// An element path with the root's name, as the compilation writes struct.lst and the file reader
+// makes a name absolute ("Root.Pump.Level"), names the same element as the path below the root
+// ("Pump.Level") that a list written by hand may give.
+std::string_view withoutRoot(std::string_view path) {
+    constexpr std::string_view rootPrefix = "Root.";
+    return path.starts_with(rootPrefix) ? path.substr(rootPrefix.size()) : path;
+}
+
+bool sameElementPath(std::string_view a, std::string_view b) {
+    return withoutRoot(a) == withoutRoot(b);
+}
+
 // The controller's no-value marker of the element's type: what a parameter without value holds
 // there, where any number would be taken as a value.
 void storeNoValue(uint8_t* at, const struct_entry& entry, int16_t forcedType, const NoValueMarkers& markers,
@@ -338,10 +350,14 @@ int CCommInterface::importParametersXml(const char* path, int length) {
         if (offset < 0 || static_cast<std::size_t>(offset) + size > blockSize) {
             continue;
         }
-        // A number without standard value has no text; the parameter then goes without value.
+        // A number without standard value has no text; the parameter then goes without value. A
+        // text has a standard text of its own, which goes as it stands.
         const auto standardValue = [&]() -> std::u16string {
+            if (entry.type == typeString) {
+                return plugIn->standardText(entry.path);
+            }
             std::string text = plugIn->standardValueText(entry.path);
-            if (text.empty() && entry.type != typeString) {
+            if (text.empty()) {
                 return noValueText;
             }
             if (entry.type == typeFloat || entry.type == typeDouble || entry.type == typeULong) {
@@ -351,8 +367,12 @@ int CCommInterface::importParametersXml(const char* path, int length) {
             }
             return platform::windows1252ToUtf16(text);
         };
-        const auto found =
+        auto found =
             std::find_if(values.begin(), values.end(), [&](const parValue& value) { return value.path == entry.path; });
+        if (found == values.end()) {
+            found = std::find_if(values.begin(), values.end(),
+                                 [&](const parValue& value) { return sameElementPath(value.path, entry.path); });
+        }
         std::u16string text;
         if (found == values.end()) {
             parValue made;
@@ -463,13 +483,13 @@ int CCommInterface::importParametersXml(const char* path, int length) {
     }
     connection_->endTransfer();
 
-    std::set<std::string> projectPaths;
+    std::set<std::string, std::less<>> projectPaths;
     for (const struct_entry& entry : structEntries_) {
-        projectPaths.insert(entry.path);
+        projectPaths.emplace(withoutRoot(entry.path));
     }
     std::list<std::string> unknown;
     for (const parValue& value : values) {
-        if (!projectPaths.contains(value.path)) {
+        if (!projectPaths.contains(withoutRoot(value.path))) {
             unknown.push_front(value.path);
         }
     }

@@ -36,6 +36,8 @@ public:
     virtual int16_t katakanaReplace(int16_t character) = 0;
     // The standard value's text; empty for an element without one.
     virtual std::string standardValueText(const std::string& path) = 0;
+    // The standard text of a text element.
+    virtual std::u16string standardText(const std::string& path) = 0;
     // True when the value text does not suit the element; the plug-in has told the operator then.
     virtual bool refusesValue(const std::string& path, std::u16string_view value) = 0;
     virtual std::u16string elementDescription(const std::string& path) = 0;

@@ -41,6 +41,7 @@ namespace {
 
 constexpr int numericElement = 1;
 constexpr int binaryElement = 2;
+constexpr int stringElement = 3;
 constexpr int32_t messageValueRefused = 30069;
 constexpr int32_t messageWindowRefused = 10057;
 constexpr int32_t messageProtocolWritten = 30064;
@@ -141,6 +142,11 @@ double piGetElemSV(const char* path, std::string& text) {
         return value;
     }
     return -1;
+}
+
+std::u16string piGetElemSVText(const char* path) {
+    Element* element = findElementByPath(path);
+    return element && element->getElemType() == stringElement ? element->getStdValueText() : std::u16string();
 }
 
 std::u16string piGetElemDesc(const char* path) {

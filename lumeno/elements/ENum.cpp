@@ -101,8 +101,13 @@ void ENum::setStdVal() {
     const ElementDef* definition = getDefinition();
     double parsed = 0.0;
     const bool array = definition && definition->arraySize > 1;
-    const bool read = array ? parseStdList(sv, parsed)
-                            : parseValueText(sv, parsed) && typeHolds(startValueToWrite(parsed), isBitPattern(sv));
+    // A hexadecimal or binary text is the bits the type stores only where the value is stored as it
+    // is shown. With decimals it is a shown value like any other number, and scaled it must fit the
+    // type as a number: taken as bits, 0xCCD of one decimal would be stored as 32770 and read back
+    // from a short as -3276.6.
+    const bool pattern = isBitPattern(sv) && getDecimals() == 0;
+    const bool read =
+        array ? parseStdList(sv, parsed) : parseValueText(sv, parsed) && typeHolds(startValueToWrite(parsed), pattern);
     stdValue_ = read ? parsed : template_.defaultValue;
     if (!read && (sv.empty() || sv.front() != u'$')) {
         errHandler().sendMessage("setStdVal", reportContext(), defaultValueIncorrect);

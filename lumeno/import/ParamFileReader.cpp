@@ -14,34 +14,22 @@ namespace {
 
 constexpr int32_t fatalRuntimeMessage = 10028;
 
-// The names of a parameter set are the element paths of struct.lst: the module path below the
-// root and the element's name. A name relative to a module further in ("Motor.Speed") gets that
-// module's path ("Pump.Motor.Speed"); a name that spells the root out ("Root.Pump.Level") loses
-// it. The root itself never stands in struct.lst, so a name that kept it would match no element
-// and its value would be replaced by the standard value.
-std::string structListName(std::string name) {
+// The names of a parameter set are element paths as struct.lst writes them, from the root module
+// ("Root.Pump.Level"); such a name stays as it is. A name whose first part names a module
+// ("Pump.Level", "Motor.Speed") is made absolute with that module's full path, so that it names the
+// same element; any other name stays as written.
+std::string absoluteName(std::string name) {
     Modul* root = runModel().root.get();
-    if (!root) {
-        return name;
-    }
-    const std::string rootPrefix = root->getDisplayName() + ".";
-    if (name.starts_with(rootPrefix)) {
-        return name.substr(rootPrefix.size());
-    }
     const std::size_t dot = name.find('.');
-    if (dot == std::string::npos) {
+    if (!root || dot == std::string::npos || name.starts_with("Root.")) {
         return name;
     }
     int16_t inIndependent = 0;
     Modul* modul = root->findModulByName(std::string_view(name).substr(0, dot), &inIndependent);
-    if (!modul || modul == root) {
+    if (!modul) {
         return name;
     }
-    std::string path = platform::utf16ToWindows1252(modul->getFullName(5));
-    if (path.starts_with(rootPrefix)) {
-        path.erase(0, rootPrefix.size());
-    }
-    return path + name.substr(dot);
+    return platform::utf16ToWindows1252(modul->getFullName(5)) + name.substr(dot);
 }
 
 void readHeader(const XmlNode& node, parHeader& header) {
@@ -78,7 +66,7 @@ void readEntries(const XmlNode& node, std::string_view where, std::vector<parVal
         for (const XmlAttribute& attribute : entry.attributes()) {
             const std::string name = attribute.nameNarrow();
             if (name == "Name") {
-                value.path = structListName(platform::utf16ToWindows1252(attribute.value));
+                value.path = absoluteName(platform::utf16ToWindows1252(attribute.value));
                 named = true;
             } else if (name == "Wert") {
                 value.value = attribute.value;

@@ -18,9 +18,9 @@ enum class ParamFileResult : int {
 };
 
 // Reads the file into `header` and `values` (in document order); an entry without Wert is logged and
-// left out. Names come out as struct.lst spells element paths: a leading "Root." goes, and a name
-// whose first part is a module further in gets that module's path below the root. A file that does
-// not parse gives nothing and shows the parser's text to the operator.
+// left out. A name from the root ("Root.Pump.Level") comes out as written; a name whose first part
+// names a module gets that module's full path from the root. A file that does not parse gives
+// nothing and shows the parser's text to the operator.
 ParamFileResult readParamFile(const std::filesystem::path& file, parHeader& header, std::vector<parValue>& values);
 // The same over the bytes of a file; `where` names it in the log.
 ParamFileResult readParamText(std::string_view text, std::string_view where, parHeader& header,

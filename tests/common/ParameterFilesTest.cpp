@@ -113,7 +113,9 @@ protected:
         plugIn.fileHeader = {"20", "7", "0"};
         plugIn.fileValues = {value("M.Short", u"-5"), value("M.Float", u"2.5"), value("M.Unknown", u"1"),
                              value("M.Byte", u"bad")};
-        plugIn.standardValues = {{"M.Text", "abc"}, {"M.Sys", "12"}, {"M.Proc", "3.5"}, {"M.Byte", "9"}};
+        // The plug-in gives a number's standard value as its scaled integer and a text's as the text.
+        plugIn.standardValues = {{"M.Sys", "12"}, {"M.Proc", "3.5"}, {"M.Byte", "9"}};
+        plugIn.standardTexts = {{"M.Text", u"abc"}};
         plugIn.descriptions["M.Text"] = u"The name of the thing, which is longer than fifty characters";
         platform::storeLittleEndian<int16_t>(rig.connection.memoryImage(CConnection::systemArea), 10);
         std::memcpy(rig.connection.memoryImage(CConnection::processArea), "\x08\x00\x07\x00\x01\x00\x00\x00", 8);
@@ -182,6 +184,36 @@ TEST_F(ParameterFilesImport, AParameterWithoutStandardValueGoesWithoutValueAndAL
     const std::string protocol = rig.project.read("ParamProtokoll.txt");
     EXPECT_NE(protocol.find("\r\n\tM.Float ()\tNOVALUE"), std::string::npos) << protocol;
     EXPECT_NE(protocol.find("\r\n\tM.Short ()\tNOVALUE"), std::string::npos) << protocol;
+}
+
+// A file's names come from the root ("Root.M.Short"), as the compilation's struct.lst writes them
+// and the reader makes them absolute; a list written by hand may name the same elements below the
+// root. Either way each value reaches its element, and nothing is taken for missing or unknown.
+TEST(ParameterFilesTable, NamesFromTheRootMatchTheListEitherWay) {
+    std::string rooted = structList;
+    for (std::size_t at = rooted.find("\tM."); at != std::string::npos; at = rooted.find("\tM.", at + 6)) {
+        rooted.insert(at + 1, "Root.");
+    }
+    for (const bool listFromTheRoot : {false, true}) {
+        ProtocolRig local(listFromTheRoot ? rooted : std::string(structList));
+        setUpProject(local);
+        local.plugIn->forcedTypes["Root.M.Float"] = 6;
+        FakeProtocolPlugIn& plugIn = *local.protocolPlugIn;
+        plugIn.fileHeader = {"20", "7", "0"};
+        plugIn.fileValues = {value("Root.M.Short", u"-5"), value("Root.M.Float", u"2.5"),
+                             value("Root.M.Text", u"Nord"), value("Root.M.Byte", u"4"),
+                             value("Root.M.Sys", u"12"), value("Root.M.Proc", u"3")};
+        auto comm = local.make();
+        comm->loadParameterFile(path(local, "set.xml").c_str(), 20);
+        const std::vector<uint8_t>& sent = local.connection.sentParameters;
+        ASSERT_EQ(sent.size(), 65536U) << listFromTheRoot;
+        EXPECT_EQ(platform::loadLittleEndian<int16_t>(sent.data() + 6), -5) << listFromTheRoot;
+        EXPECT_EQ(platform::floatFromBits(platform::loadLittleEndian<uint32_t>(sent.data() + 8)), 2.5F);
+        EXPECT_EQ(std::string(sent.begin() + 12, sent.begin() + 18), std::string("Nord\0\0", 6)) << listFromTheRoot;
+        EXPECT_EQ(sent[18], 4) << listFromTheRoot;
+        EXPECT_TRUE(local.window->questions.empty()) << listFromTheRoot;
+        EXPECT_EQ(local.project.read("ParamProtokoll.txt"), "") << listFromTheRoot;
+    }
 }
 
 TEST(ParameterFilesTable, DifferingHeadsAskAndANoSendsNothing) {

@@ -66,6 +66,11 @@ public:
         const auto found = standardValues.find(path);
         return found == standardValues.end() ? std::string() : found->second;
     }
+    std::u16string standardText(const std::string& path) override {
+        noteCaller();
+        const auto found = standardTexts.find(path);
+        return found == standardTexts.end() ? std::u16string() : found->second;
+    }
     bool refusesValue(const std::string& path, std::u16string_view value) override {
         noteCaller();
         checked.push_back(path);
@@ -109,6 +114,7 @@ public:
     int16_t processExport = 1;
     int16_t replaceBy = 0;
     std::map<std::string, std::string> standardValues;
+    std::map<std::string, std::u16string> standardTexts;
     std::map<std::string, std::u16string> descriptions;
     int importResult = 1;
     parHeader fileHeader;

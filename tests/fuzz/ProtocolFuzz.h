@@ -38,6 +38,7 @@ public:
     int16_t procsExport() override { return 1; }
     int16_t katakanaReplace(int16_t character) override { return character; }
     std::string standardValueText(const std::string&) override { return "1.5"; }
+    std::u16string standardText(const std::string&) override { return u"Text"; }
     bool refusesValue(const std::string&, std::u16string_view) override { return false; }
     std::u16string elementDescription(const std::string&) override { return u"d"; }
     std::u16string dlgText(const char*) override { return u"t"; }

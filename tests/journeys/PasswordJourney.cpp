@@ -1,5 +1,6 @@
 // Wrong passwords at the desk: each one is answered while the controller's values go on changing
-// on the screen behind the boxes, and the link stays online throughout.
+// on the screen behind the boxes, and the link stays online throughout. A new password longer than
+// the program stores is refused where it is typed, and the old one stays.
 
 #include "journeys/UserDay.h"
 
@@ -22,6 +23,23 @@ std::vector<uint32_t> pixelsOf(const platform::Bitmap& picture, const ScreenArea
 
 class Password : public UserDay {
 protected:
+    // Waits until the window is gone.
+    bool gone(const std::string& window) {
+        return within(30, [&] {
+            const std::vector<std::string> shown = programWindows();
+            return std::find(shown.begin(), shown.end(), window) == shown.end();
+        });
+    }
+    // Logs in with `entry` through Password > Log in; the box that answers it, empty when none.
+    std::string logIn(const std::string& entry) {
+        const std::vector<std::string> before = programWindows();
+        openMenu("Passwort", "Eingabe...");
+        if (!typeIntoNewWindow(before, entry)) {
+            ADD_FAILURE() << "no password dialog";
+            return {};
+        }
+        return waitForBox(before, 10);
+    }
     // Whether the area of the screen comes to show something other than it shows now.
     bool valuesMoveOn(const ScreenArea& field) {
         const std::vector<uint32_t> now = pixelsOf(screenshot(), field);
@@ -56,4 +74,56 @@ TEST_F(Password, FourWrongPasswordsAreAnsweredWhileTheValuesChangeOnAndTheLinkSt
     }
     EXPECT_TRUE(valuesMoveOn(field)) << "the pump's faults stand still after the wrong entries";
     EXPECT_TRUE(statusShows(true)) << "the link is not online after the wrong entries";
+}
+
+TEST_F(Password, ANewPasswordTooLongToStoreIsRefusedInTheDialogAndTheOldOneStays) {
+    startController();
+    startProgram();
+    step("log in at level 1 with its default password");
+    const std::string welcome = logIn("mipzu1");
+    if (!welcome.empty()) {
+        key("Return");
+        ASSERT_TRUE(gone(welcome));
+    }
+
+    step("Password > Change: level 1 gets 40 characters");
+    const std::vector<std::string> before = programWindows();
+    openMenu("Passwort", "\u00c4ndern...");
+    const std::string change = waitForBox(before);
+    ASSERT_FALSE(change.empty()) << "no change dialog";
+    const std::vector<std::string> withChange = programWindows();
+    // The list's first line, level 1, below the dialog's upper border.
+    const WindowPlace place = placeOf(change);
+    doubleClick(place.x + 40, place.y + 20);
+    const std::string entry = waitForOtherWindow(withChange);
+    ASSERT_FALSE(entry.empty()) << "a double click on level 1 opened no password entry";
+    ASSERT_TRUE(typeIntoNewWindow(withChange, std::string(40, 'q')));
+    ASSERT_TRUE(gone(entry)) << "the password entry does not close";
+    std::vector<std::string> known = withChange;
+    known.push_back(entry);
+    const std::string refusal = waitForBox(known);
+    ASSERT_FALSE(refusal.empty()) << "the 40-character password was taken without a word";
+    key("Return");
+    ASSERT_TRUE(gone(refusal)) << "the refusal does not go";
+    step("OK closes the change dialog");
+    // OK is the right one of the two buttons centred at the dialog's foot, as GTK orders them; a
+    // Return would go to the list and open the entry again.
+    const WindowPlace dialog = placeOf(change);
+    click(dialog.x + dialog.width / 2 + 45, dialog.y + dialog.height - 24);
+    ASSERT_TRUE(gone(change)) << "the change dialog does not close";
+
+    step("the 40 characters log nobody in; the old password still does");
+    const std::string wrong = logIn(std::string(40, 'q'));
+    ASSERT_FALSE(wrong.empty()) << "the 40-character password was stored";
+    key("Return");
+    ASSERT_TRUE(gone(wrong));
+    // Answered as the first login was: a wrong one would bring the refusal where none came.
+    const std::string again = logIn("mipzu1");
+    EXPECT_EQ(again.empty(), welcome.empty()) << "the old password no longer logs in";
+    if (!again.empty()) {
+        key("Return");
+        ASSERT_TRUE(gone(again));
+    }
+    openMenu("Datei", "Beenden");
+    EXPECT_EQ(programEnds(), 0) << programErrors();
 }

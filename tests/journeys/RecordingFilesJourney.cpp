@@ -1,7 +1,8 @@
 // The recording's files as the operator meets them: a name saved without extension gets ".qlf", a
 // recording opened to be looked at keeps its files byte for byte while more is recorded after it,
-// until the operator agrees to replace them, and the save question of New answered Cancel comes
-// again at the end; File › Open of a name that is not there writes nothing.
+// until the operator agrees to replace them (a stray Return at the question does not), and the save
+// question of New answered Cancel comes again at the end; File › Open of a name that is not there
+// writes nothing.
 
 #include "journeys/UserDay.h"
 
@@ -145,6 +146,23 @@ TEST_F(RecordingFiles, AnOpenedRecordingKeepsItsFilesUntilTheOperatorAgrees) {
     ASSERT_FALSE(overwrite.empty()) << "Save wrote the opened recording without a question";
     ASSERT_TRUE(cancelBox(overwrite));
     EXPECT_EQ(filesIn(elsewhere.path()), archived) << "Cancel changed the opened recording";
+
+    step("File > Save again; a stray Return at the question answers No and replaces nothing");
+    const std::string again = questionOf("Speichern");
+    ASSERT_FALSE(again.empty()) << "Save wrote the opened recording without a question";
+    const std::vector<std::string> withQuestion = programWindows();
+    key("Return");
+    ASSERT_TRUE(within(30, [&] {
+        const std::vector<std::string> shown = programWindows();
+        return std::find(shown.begin(), shown.end(), again) == shown.end();
+    })) << "Return did not answer the overwrite question";
+    // No offers Save as; its file dialog is cancelled.
+    const std::string saveAs = waitForOtherWindow(withQuestion);
+    EXPECT_FALSE(saveAs.empty()) << "Return did not answer No: no Save as was offered";
+    if (!saveAs.empty()) {
+        ASSERT_TRUE(cancelBox(saveAs)) << "the Save as dialog does not go";
+    }
+    EXPECT_EQ(filesIn(elsewhere.path()), archived) << "Return at the overwrite question replaced the recording";
 
     step("File > New asks to save; Cancel keeps the changes");
     const std::string onNew = questionOf("Neu");

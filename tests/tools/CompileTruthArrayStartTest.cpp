@@ -47,7 +47,7 @@ struct RefusedCase {
 };
 
 // The types (in brackets their C type and decimals): TS8 (char), TU16 (unsigned short, 1), TS16
-// (short), TU32 (unsigned long), TF32 (float, 2), TF64 (double, 3), TRange (2
+// (short), TS16D (short, 1, added by the test), TU32 (unsigned long), TF32 (float, 2), TF64 (double, 3), TRange (2
 // decimals), TSel (3 selections SEL0..SEL2), TSelS8 (signed char, 2 selections), TMulti8 (4 bits),
 // TMulti32 (20 bits), TTime (packed hours << 24 | minutes << 16 | seconds << 8), TDate (packed
 // year << 16 | (month - 1) << 8 | (day - 1)).
@@ -132,6 +132,11 @@ template <typename Cases> void writeProject(const fs::path& project, const Cases
     std::ifstream in(file, std::ios::binary);
     std::string model{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
+    // A short of one decimal besides the generator's types.
+    const std::size_t type = model.find("<ENUM ID=\"TS16\"");
+    ASSERT_NE(type, std::string::npos);
+    model.insert(type, "<ENUM ID=\"TS16D\" FTYPE=\"2\" Digits=\"6\" Dez=\"1\" Low=\"-3000\" High=\"3000\" DID=\"89999\" "
+                       "Alarm1=\"-3000 3000\" Alarm2=\"-3000 3000\"/>\n    ");
     // The definition's head line ends where its elements begin; its Info may hold any text.
     const std::size_t at = model.find("<MODUL ID=\"FormsDef\"");
     ASSERT_NE(at, std::string::npos);
@@ -303,6 +308,8 @@ const std::vector<Case> singleCases = {
     {"TS8", "-128", {"-128"}},
     {"TS8", "127", {"127"}},
     {"TS8", "0xFF", {"-1"}},
+    // On an element with decimals a hexadecimal text is a shown value like any number.
+    {"TS16D", "0x10", {"160"}},
     {"TU16", "6553.5", {"65535"}},
     {"TU16", scaled + "6553.5", {"65535"}},
     {"TU32", "4294967295", {"4294967295"}},
@@ -315,6 +322,9 @@ const std::vector<RefusedCase> singleRefusedCases = {
     {"TS16", "1e9", defaultIncorrect},        {"TS16", "32768", defaultIncorrect},
     {"TS16", "0xFFFFFFFF", defaultIncorrect}, {"TS8", "-129", defaultIncorrect},
     {"TS8", "0x100", defaultIncorrect},
+    // Scaled, it is held to the type as a number: 0xCCD of one decimal is 32770, within a short's
+    // bits but beyond its values.
+    {"TS16D", "0xCCD", defaultIncorrect},
     {"TU16", "6553.6", defaultIncorrect},     {"TU16", "-0.1", defaultIncorrect},
     {"TU32", "4294967296", defaultIncorrect}, {"TS16", "1e999", defaultIncorrect},
 };

@@ -342,3 +342,96 @@ TEST(CtrSessionParameterFiles, AValueBeyondItsRangeOrTypeIsRefusedNotWrapped) {
         EXPECT_NE(sent.out.find(std::string("\tTank.Level\t") + c.read + "\n"), std::string::npos) << sent.out;
     }
 }
+
+// A send with nothing fetched or loaded has nothing to send: the session says so and ends with 1,
+// and the controller receives no piece, rather than an empty set passing for one it took.
+TEST(CtrSessionParameterFiles, ASendWithNothingFetchedEndsWithItsReason) {
+    const TempFolder project;
+    copySerialLinkProject(project);
+    ctrsim::SerialController model(ctrsim::demoSerialState());
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                     controller.devicePath(), "--send-params", "--seconds",
+                                                     onlineSeconds});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("no parameters to send"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(model.state().parameterPieces.empty());
+}
+
+namespace {
+
+// The sample with the element list its design compilation writes, whose names begin with "Root.".
+void compiledSample(const TempFolder& project) {
+    copySampleProject(project.path());
+    const TempFolder compiled;
+    const Outcome compile = runDump(project.path(), {"--compile", compiled.path().string()});
+    ASSERT_EQ(compile.exitCode, 0) << compile.err;
+    std::filesystem::copy_file(compiled / "struct.lst", project / "struct.lst",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NE(project.read("struct.lst").find("\tRoot.Tank.Level\t"), std::string::npos);
+}
+
+const std::string imageLine = "parameter image ";
+
+} // namespace
+
+// A set saved from one controller with the compilation's own element list, loaded and sent to
+// another controller of the project: the other's parameter image ends byte for byte as the first's.
+TEST(CtrSessionParameterFiles, ASetSavedWithTheCompiledListLoadsIntoAnotherControllerExactly) {
+    const TempFolder project;
+    ASSERT_NO_FATAL_FAILURE(compiledSample(project));
+    std::vector<std::string> switches{"--serial", "--project", project.path().string()};
+    for (const char* value : {"Root.Tank.Level=70", "Root.setpoint=2.5", "Root.counter=7", "Root.Pump.Label=Hallo"}) {
+        switches.insert(switches.end(), {"--value", value});
+    }
+    CtrsimProcess first(switches);
+    ASSERT_FALSE(first.device().empty()) << first.errors();
+    ASSERT_TRUE(first.waitForLinesStartingWith(imageLine)) << first.output();
+    const std::string saved = first.linesStartingWith(imageLine).front();
+    const std::filesystem::path file = project / "p.xml";
+    const Outcome save = fetchingSession(project.path(), first.device(), {"--save-params", file.string()});
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+
+    CtrsimProcess second({"--serial", "--project", project.path().string()});
+    ASSERT_FALSE(second.device().empty()) << second.errors();
+    ASSERT_TRUE(second.waitForLinesStartingWith(imageLine)) << second.output();
+    ASSERT_NE(second.linesStartingWith(imageLine).front(), saved) << "the controllers begin alike";
+    const Outcome sent =
+        fetchingSession(project.path(), second.device(), {"--load-params", file.string(), "--send-params"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    // Every name of the file is the project's: nothing missing, nothing foreign.
+    EXPECT_EQ(sent.err.find("question"), std::string::npos) << sent.err;
+    EXPECT_EQ(sent.err.find("message"), std::string::npos) << sent.err;
+    ASSERT_TRUE(second.waitForLinesStartingWith(imageLine, 2)) << second.output();
+    EXPECT_EQ(second.linesStartingWith(imageLine).back(), saved);
+}
+
+// A file without the pump's label: the label is sent as the model's standard text, not empty.
+TEST(CtrSessionParameterFiles, ATextTheFileLacksIsSentAsItsStandardText) {
+    const TempFolder project;
+    ASSERT_NO_FATAL_FAILURE(compiledSample(project));
+    CtrsimProcess controller(
+        {"--serial", "--project", project.path().string(), "--value", "Root.Pump.Label=Hallo"});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    const std::filesystem::path file = project / "p.xml";
+    const Outcome save = fetchingSession(project.path(), controller.device(), {"--save-params", file.string()});
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    const std::string text = platform::readFileBytes(file).value_or("");
+    const std::regex label("<[^<>]*Name=\"Root\\.Pump\\.Label\"[^<>]*>");
+    ASSERT_TRUE(std::regex_search(text, label)) << text;
+    const std::filesystem::path other = project / "other.xml";
+    std::ofstream(other, std::ios::binary) << std::regex_replace(text, label, "");
+
+    const std::size_t images = controller.linesStartingWith(imageLine).size();
+    const Outcome sent =
+        fetchingSession(project.path(), controller.device(), {"--load-params", other.string(), "--send-params"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    ASSERT_TRUE(controller.waitForLinesStartingWith(imageLine, images + 1)) << controller.output();
+    const ListPlace place = placeInList(project / "struct.lst", "Root.Pump.Label");
+    ASSERT_EQ(place.size, 21U);
+    std::string expected;
+    for (std::size_t i = 0; i < place.size; ++i) {
+        expected += platform::formatC("%02x", i < 5 ? static_cast<unsigned>("Pumpe"[i]) : 0U);
+    }
+    EXPECT_EQ(controller.linesStartingWith(imageLine).back().substr(2 * place.offset, 2 * place.size), expected);
+}

@@ -30,24 +30,6 @@ void makeProject(const TempFolder& project, int uc) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-struct Place {
-    std::size_t offset = 0;
-    std::size_t size = 0;
-};
-
-// Where struct.lst places `path` in the parameter image.
-Place placeOf(const std::filesystem::path& list, const std::string& path) {
-    std::ifstream in(list);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string id, type, size, memory, kind, name, scale, address;
-        if (fields >> id >> type >> size >> memory >> kind >> name >> scale >> address && name == path) {
-            return {std::stoul(address), std::stoul(size)};
-        }
-    }
-    return {};
-}
-
 std::string hexOf(const std::vector<uint8_t>& bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text;
@@ -89,7 +71,7 @@ TEST(LinkTexts, ATextReachesAUnicodeControllerWholeFromAnActionAndFromTheDialog)
         SCOPED_TRACE(c.what);
         const TempFolder project;
         ASSERT_NO_FATAL_FAILURE(makeProject(project, c.uc));
-        const Place label = placeOf(project / "struct.lst", "Root.Pump.Label");
+        const ListPlace label = placeInList(project / "struct.lst", "Root.Pump.Label");
         // 20 characters and their end.
         ASSERT_EQ(label.size, c.uc == 1 ? 42U : 21U);
         std::vector<uint8_t> expected = c.expected;

@@ -10,6 +10,7 @@
 #include "tools/LumenoDumpRun.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,23 @@ inline const std::string sessionProgram = TEST_BIN_DIR "/ctr-session";
 // soon as the controller answered, but the first answer can take seconds on a busy machine, and a
 // session gives up on it once its time is over.
 inline const std::string onlineSeconds = "5";
+
+// Where a struct.lst places `path` in its image; zeros when it lists no such path.
+struct ListPlace {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+inline ListPlace placeInList(const std::filesystem::path& list, const std::string& path) {
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, type, size, memory, kind, name, scale, address;
+        if (fields >> id >> type >> size >> memory >> kind >> name >> scale >> address && name == path) {
+            return {std::stoul(address), std::stoul(size)};
+        }
+    }
+    return {};
+}
 
 inline void copySerialLinkProject(const TempFolder& folder) {
     const std::filesystem::path fixture = std::filesystem::path(FIXTURES_DIR) / "serial-link";

@@ -312,7 +312,14 @@ int runSerialSession(const SessionOptions& options, CConnection& connection, CCo
             connection.execCFunc(number);
         }
         if (options.sendParams) {
-            step("--send-params", comm.writeParametersToCtr());
+            const int32_t sent = comm.writeParametersToCtr();
+            if (sent == CCommInterface::nothingToSend) {
+                std::cerr << "ctr-session: --send-params: there are no parameters to send; fetch them "
+                             "(--fetch-params) or load a file (--load-params) first\n";
+                ++failures;
+            } else {
+                step("--send-params", sent);
+            }
         }
         if (options.protocol) {
             printProtocol(connection, comm);

@@ -25,6 +25,8 @@ constexpr int32_t messageSendCutShortFetched = 30073;
 constexpr int32_t messageSendCutShortNotFetched = 30074;
 // The set was refused before any piece went out: its length does not fit the project's parameters.
 constexpr int32_t messageSendRefused = 30075;
+// Nothing to send: the parameters were neither fetched nor loaded.
+constexpr int32_t messageNothingToSend = 30079;
 constexpr int16_t noLevel = -1;
 // The file name the load dialog is given is cut to this many characters.
 constexpr std::size_t maxFileName = 500;
@@ -127,6 +129,10 @@ void ParameterCommands::sendToController(CCommInterface* comm) {
     const int32_t result = comm->writeParametersToCtr();
     if (result == 0) {
         calls_.runtimeMessage(messageSent);
+        return;
+    }
+    if (result == CCommInterface::nothingToSend) {
+        calls_.runtimeMessage(messageNothingToSend);
         return;
     }
     // Refused, or offline meanwhile: nothing went out, and the controller keeps its set.

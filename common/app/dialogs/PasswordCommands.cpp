@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// "The password is too long"; the longest the list takes follows.
+constexpr int32_t messagePasswordTooLong = 30078;
+
+} // namespace
+
 PasswordCommands::PasswordCommands(CPasswdList& list, SettingsAccess& settings, PasswordDialogs& dialogs,
                                    AccessCalls& calls)
     : list_(list), settings_(settings), dialogs_(dialogs), calls_(calls) {}
@@ -47,13 +54,22 @@ void PasswordCommands::onPasswordReset() {
 
 void PasswordCommands::onPasswordChange() {
     const int highest = std::min<int>(calls_.getPwdLevel(), CPasswdList::levelCount);
-    const auto changes = dialogs_.askNewPasswords(std::max(highest, 0));
+    const auto changes = dialogs_.askNewPasswords(
+        std::max(highest, 0), [this](std::u16string_view text) { return acceptNewPassword(text); });
     if (!changes) {
         return;
     }
     for (const auto& [level, text] : *changes) {
-        if (level >= 1 && level <= highest) {
-            list_.setPassword(level, platform::utf16ToWindows1252(text));
+        if (level >= 1 && level <= highest && !list_.setPassword(level, platform::utf16ToWindows1252(text))) {
+            calls_.runtimeMessage(messagePasswordTooLong, std::to_string(CPasswdList::maxLength));
         }
     }
+}
+
+bool PasswordCommands::acceptNewPassword(std::u16string_view text) {
+    if (platform::utf16ToWindows1252(text).size() <= CPasswdList::maxLength) {
+        return true;
+    }
+    calls_.runtimeMessage(messagePasswordTooLong, std::to_string(CPasswdList::maxLength));
+    return false;
 }

@@ -7,9 +7,14 @@
 #include "common/app/state/CPasswdList.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Asked for each new password as the user confirms it: false refuses it (the user was told why),
+// and the level keeps the password it had.
+using NewPasswordCheck = std::function<bool(std::u16string_view text)>;
 
 // The dialogs the commands open; each answers nothing on cancel.
 class PasswordDialogs {
@@ -19,8 +24,10 @@ public:
     virtual std::optional<std::u16string> askPassword() = 0;
     // Whether the user confirmed giving up the rights.
     virtual bool confirmReset() = 0;
-    // The change dialog over levels 1 to `highestLevel`: the new passwords the user set, by level.
-    virtual std::optional<std::vector<std::pair<int, std::u16string>>> askNewPasswords(int highestLevel) = 0;
+    // The change dialog over levels 1 to `highestLevel`: the new passwords the user set, by level,
+    // each one that `check` took.
+    virtual std::optional<std::vector<std::pair<int, std::u16string>>>
+    askNewPasswords(int highestLevel, const NewPasswordCheck& check) = 0;
 };
 
 // The plug-in's side: the current level and the messages.
@@ -50,6 +57,11 @@ public:
     void onPasswordEnter();
     void onPasswordReset();
     void onPasswordChange();
+
+    // Whether the list can store `text` as a password; when not, the user is told and false comes
+    // back. A password the list cannot store must not look changed: the user would log in with it
+    // and drop to level 0.
+    bool acceptNewPassword(std::u16string_view text);
 
 private:
     CPasswdList& list_;

@@ -32,8 +32,8 @@ CPassRes::CPassRes(wxWindow* parent, const CLang& menuTexts)
     finishWithOkCancel(this, sizer, menuTexts);
 }
 
-CPassChange::CPassChange(wxWindow* parent, const CLang& menuTexts, int highestLevel)
-    : wxDialog(parent, wxID_ANY, tableText(menuTexts, "Passwortaendern")), texts_(menuTexts) {
+CPassChange::CPassChange(wxWindow* parent, const CLang& menuTexts, int highestLevel, const NewPasswordCheck& check)
+    : wxDialog(parent, wxID_ANY, tableText(menuTexts, "Passwortaendern")), texts_(menuTexts), check_(check) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     list_ = new wxListBox(this, listId, wxDefaultPosition, wxSize(240, 180));
     for (int level = 1; level <= highestLevel; ++level) {
@@ -62,6 +62,9 @@ void CPassChange::onListDblClk() {
         return;
     }
     const int level = selected + 1;
+    if (check_ && !check_(entry.entry())) {
+        return;
+    }
     changes_[level] = entry.entry();
     list_->SetString(static_cast<unsigned>(selected), platform::toWxString(lineOf(level)));
 }
@@ -98,8 +101,9 @@ bool WxPasswordDialogs::confirmReset() {
     return dialog.ShowModal() == wxID_OK;
 }
 
-std::optional<std::vector<std::pair<int, std::u16string>>> WxPasswordDialogs::askNewPasswords(int highestLevel) {
-    CPassChange dialog(parent_, texts_, highestLevel);
+std::optional<std::vector<std::pair<int, std::u16string>>>
+WxPasswordDialogs::askNewPasswords(int highestLevel, const NewPasswordCheck& check) {
+    CPassChange dialog(parent_, texts_, highestLevel, check);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }

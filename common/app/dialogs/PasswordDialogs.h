@@ -39,7 +39,7 @@ public:
 class CPassChange : public wxDialog {
 public:
     static constexpr int listId = 1006;
-    CPassChange(wxWindow* parent, const CLang& menuTexts, int highestLevel);
+    CPassChange(wxWindow* parent, const CLang& menuTexts, int highestLevel, const NewPasswordCheck& check);
     // The new passwords typed, by level.
     const std::map<int, std::u16string>& changes() const { return changes_; }
 
@@ -48,6 +48,7 @@ private:
     std::u16string lineOf(int level) const;
 
     const CLang& texts_;
+    NewPasswordCheck check_;
     wxListBox* list_ = nullptr;
     std::map<int, std::u16string> changes_;
 };
@@ -72,7 +73,8 @@ public:
     WxPasswordDialogs(wxWindow* parent, const CLang& menuTexts) : parent_(parent), texts_(menuTexts) {}
     std::optional<std::u16string> askPassword() override;
     bool confirmReset() override;
-    std::optional<std::vector<std::pair<int, std::u16string>>> askNewPasswords(int highestLevel) override;
+    std::optional<std::vector<std::pair<int, std::u16string>>>
+    askNewPasswords(int highestLevel, const NewPasswordCheck& check) override;
 
 private:
     wxWindow* parent_;

@@ -188,7 +188,8 @@ int WxRuntimeMessageBox::show(std::u16string_view text, std::u16string_view titl
         answers = {3, 4, 5, 1};
         break;
     case 3:
-        dialog = new wxGenericMessageDialog(parent, message, caption, flags | wxYES_NO | wxCANCEL);
+        dialog = new wxGenericMessageDialog(parent, message, caption,
+                                            flags | wxYES_NO | wxCANCEL | (defaultButton == 1 ? wxNO_DEFAULT : 0));
         break;
     case 4:
         dialog = new wxGenericMessageDialog(parent, message, caption,

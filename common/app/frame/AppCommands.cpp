@@ -15,6 +15,9 @@ constexpr int yes = 6;
 constexpr int no = 7;
 // Yes, No and Cancel, topmost.
 constexpr int32_t yesNoCancel = 0x40003;
+// The same with No as the default: a stray Return must not replace a recording's files.
+constexpr int32_t overwriteStyle = yesNoCancel | 0x100;
+constexpr int32_t questionOverwrite = 30062;
 constexpr std::string_view noHelpFile = "KEIN_EINTRAG";
 constexpr std::size_t maxTitleLength = 120;
 constexpr std::string_view recordingExtension = ".qlf";
@@ -159,7 +162,7 @@ int RecordingDocument::chooseRecordingFile(bool save) {
                 name = *chosen;
                 continue;
             }
-            const int answer = calls_.runtimeQuestion(30062, yesNoCancel);
+            const int answer = calls_.runtimeQuestion(questionOverwrite, overwriteStyle);
             // No answer (another box stands) cancels as Cancel does, rather than asking again.
             if (answer != yes && answer != no) {
                 return 2;
@@ -252,7 +255,7 @@ int RecordingDocument::saveRecording() {
     if (!mayWriteNamedFiles_) {
         // A recording the operator opened to look at is an archive: records added to it (Rec after
         // Live) go into its files only when the operator says so. No saves under another name.
-        const int answer = calls_.runtimeQuestion(30062, yesNoCancel);
+        const int answer = calls_.runtimeQuestion(questionOverwrite, overwriteStyle);
         if (answer == no) {
             return saveRecordingAs();
         }

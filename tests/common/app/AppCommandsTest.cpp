@@ -72,7 +72,7 @@ TEST(AppCommands, SaveOnTheTemporaryRecordingIsSaveAsOnANamedOneWritesAtOnce) {
     rig.notes.clear();
     rig.commands.runCommand(57603);
     EXPECT_FALSE(holds(rig.notes, "save dialog /project/"));
-    EXPECT_FALSE(holds(rig.notes, "question 30062 262147"));
+    EXPECT_FALSE(holds(rig.notes, "question 30062 262403"));
     EXPECT_TRUE(holds(rig.notes, "save /nonexistent-folder/named.qlf"));
 }
 
@@ -109,7 +109,7 @@ TEST(AppCommands, SaveOnAnOpenedRecordingAsksBeforeItsFilesAreWritten) {
         rig.calls.answers = c.answers;
         rig.dialogs.files.assign(c.files.begin(), c.files.end());
         rig.commands.runCommand(c.command);
-        EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 1u) << c.what;
+        EXPECT_EQ(countOf(rig.notes, "question 30062 262403"), 1u) << c.what;
         const bool anySave = std::any_of(rig.notes.begin(), rig.notes.end(),
                                          [](const std::string& note) { return note.starts_with("save /"); });
         if (c.written) {
@@ -134,7 +134,7 @@ TEST(AppCommands, AnOpenedRecordingAgreedToBeWrittenIsSavedAgainWithoutAQuestion
     rig.commands.runCommand(57603);
     rig.notes.clear();
     rig.commands.runCommand(57603);
-    EXPECT_FALSE(holds(rig.notes, "question 30062 262147"));
+    EXPECT_FALSE(holds(rig.notes, "question 30062 262403"));
     EXPECT_TRUE(holds(rig.notes, "save /data/rec1.qlf"));
 }
 
@@ -195,7 +195,7 @@ TEST(AppCommands, SaveAsAsksAboutTheExistingFileTheExtensionNames) {
     rig.dialogs.files = {(folder.path() / "old").string()};
     rig.calls.answers = {cancel};
     EXPECT_EQ(rig.document.saveRecordingAs(), 2);
-    EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 1u);
+    EXPECT_EQ(countOf(rig.notes, "question 30062 262403"), 1u);
 }
 
 TEST(AppCommands, SaveAsOntoAnExistingFileAsksWhetherToOverwrite) {
@@ -209,7 +209,7 @@ TEST(AppCommands, SaveAsOntoAnExistingFileAsksWhetherToOverwrite) {
         rig.dialogs.files = {existing, other};
         rig.calls.answers = {no};
         rig.commands.runCommand(57604);
-        EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 1u);
+        EXPECT_EQ(countOf(rig.notes, "question 30062 262403"), 1u);
         EXPECT_TRUE(holds(rig.notes, "save " + other));
     }
     {
@@ -273,7 +273,7 @@ TEST(AppCommands, AnUnansweredOverwriteQuestionEndsSaveAs) {
         }
         rig.calls.answers = {0};
         EXPECT_EQ(rig.document.saveRecordingAs(), 2) << preset;
-        EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 1u) << preset;
+        EXPECT_EQ(countOf(rig.notes, "question 30062 262403"), 1u) << preset;
         EXPECT_FALSE(holds(rig.notes, "save " + existing)) << preset;
         EXPECT_EQ(rig.state.recordingName, "temporary.qlf") << preset;
     }
@@ -300,7 +300,7 @@ TEST(AppCommands, SaveAsRefusesAReadOnlyFileBeforeAnythingIsWritten) {
             std::count_if(rig.notes.begin(), rig.notes.end(),
                           [&](const std::string& line) { return line.starts_with("note ") && line.ends_with(note); }),
             1);
-        EXPECT_EQ(countOf(rig.notes, "question 30062 262147"), 0u) << "overwriting a read-only file was offered";
+        EXPECT_EQ(countOf(rig.notes, "question 30062 262403"), 0u) << "overwriting a read-only file was offered";
         EXPECT_FALSE(holds(rig.notes, "save " + locked));
         EXPECT_EQ(rig.state.recordingName, c.saved.empty() ? "temporary.qlf" : c.saved);
         if (!c.saved.empty()) {
@@ -552,3 +552,36 @@ TEST(AppCommands, TheModemRunsOnlyOnTheLibraryConnection) {
 }
 
 } // namespace
+
+// Return at the overwrite question takes its default button, which must be No: on Save of an
+// opened recording and on Save as onto an existing file, a stray Return replaces no file.
+TEST(AppCommands, ReturnAtTheOverwriteQuestionReplacesNoFile) {
+    TempFolder folder;
+    const std::string existing = (folder.path() / "old.qlf").string();
+    std::ofstream(existing) << "kept";
+    // The answer of a Yes/No/Cancel box's default button, as the style names it.
+    const auto defaultAnswer = [](const std::vector<std::string>& notes) {
+        const std::string asked = "question 30062 ";
+        for (const std::string& note : notes) {
+            if (note.starts_with(asked)) {
+                const int style = std::stoi(note.substr(asked.size()));
+                const int answers[] = {yes, no, cancel};
+                return answers[std::min((style >> 8) & 0xF, 2)];
+            }
+        }
+        return 0;
+    };
+    for (const int32_t command : {57603, 57604}) {
+        AppRig rig;
+        if (command == 57603) {
+            rig.dialogs.files = {existing};
+            rig.commands.runCommand(57601);
+            rig.setup.modified = true;
+        }
+        rig.notes.clear();
+        rig.calls.answers = {0};
+        rig.dialogs.files = {existing};
+        rig.commands.runCommand(command);
+        ASSERT_EQ(defaultAnswer(rig.notes), no) << command;
+    }
+}

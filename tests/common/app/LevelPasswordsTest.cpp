@@ -11,8 +11,20 @@ class ScriptedDialogs : public PasswordDialogs {
 public:
     std::optional<std::u16string> askPassword() override { return entry; }
     bool confirmReset() override { return resetAnswer; }
-    std::optional<std::vector<std::pair<int, std::u16string>>> askNewPasswords(int highestLevel) override {
+    std::optional<std::vector<std::pair<int, std::u16string>>> askNewPasswords(int highestLevel,
+                                                                              const NewPasswordCheck& check) override {
         shownLevels = highestLevel;
+        // The entries typed into the dialog, each confirmed in turn: the dialog keeps those the check
+        // takes.
+        if (!typed.empty()) {
+            std::vector<std::pair<int, std::u16string>> kept;
+            for (const auto& [level, text] : typed) {
+                if (check(text)) {
+                    kept.emplace_back(level, text);
+                }
+            }
+            return kept;
+        }
         return changes;
     }
 
@@ -20,6 +32,7 @@ public:
     bool resetAnswer = false;
     int shownLevels = -1;
     std::optional<std::vector<std::pair<int, std::u16string>>> changes;
+    std::vector<std::pair<int, std::u16string>> typed;
 };
 
 struct Login {
@@ -216,3 +229,30 @@ TEST(LevelPasswords, WrongEntriesInARowAreEachAnsweredAndTheRightOneStillLogsIn)
 }
 
 } // namespace
+
+// A new password longer than the list stores is refused where it is typed, with the longest length
+// the list takes, and the level keeps the password it had: the user never leaves believing it
+// changed. Where a dialog let one through anyway, the change says so as well.
+TEST(LevelPasswords, APasswordTooLongToStoreIsRefusedAndTheOldOneKept) {
+    const std::u16string tooLong(40, u'a');
+    const std::u16string longest(38, u'b');
+    {
+        Login login;
+        login.list.load();
+        login.access.level = 3;
+        login.dialogs.typed = {{1, tooLong}, {2, longest}};
+        login.commands.onPasswordChange();
+        EXPECT_EQ(login.access.messages, std::vector<std::string>{"30078 38"});
+        EXPECT_TRUE(login.list.matches(1, "mipzu1"));
+        EXPECT_TRUE(login.list.matches(2, std::string(38, 'b')));
+    }
+    {
+        Login login;
+        login.list.load();
+        login.access.level = 3;
+        login.dialogs.changes = std::vector<std::pair<int, std::u16string>>{{1, tooLong}};
+        login.commands.onPasswordChange();
+        EXPECT_EQ(login.access.messages, std::vector<std::string>{"30078 38"});
+        EXPECT_TRUE(login.list.matches(1, "mipzu1"));
+    }
+}

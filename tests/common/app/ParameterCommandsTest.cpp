@@ -3,6 +3,8 @@
 #include "../ProtocolFakes.h"
 #include "AppFakes.h"
 
+#include "platform/ByteOrder.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,11 @@ protected:
         : comm(rig.make()), setup(comm), commands(calls, settings, dialogs, setup, rig.project.path()) {
         rig.application->start = 2;
         rig.connection.onlineState = 1;
+        // A set fetched: its head announces the project's 20 bytes.
+        holdSet(20);
+    }
+    void holdSet(int16_t length) {
+        platform::storeLittleEndian(rig.connection.memoryImage(CConnection::parameterArea), length);
     }
 
     ProtocolRig rig{structList};
@@ -153,6 +160,20 @@ TEST_F(ParameterCommandsTest, FetchingAndSendingTellTheOperatorWhatCameOfThem) {
         EXPECT_EQ(rig.connection.parameterReads, c.reads) << c.name;
         EXPECT_EQ(rig.connection.parameterSends, c.sends) << c.name;
     }
+}
+
+// Before a set was fetched or loaded the image holds none: a send would put out no piece and be
+// reported as acknowledged. It is refused with its reason (30079) and sends nothing.
+TEST_F(ParameterCommandsTest, ASendWithNoSetFetchedOrLoadedIsRefused) {
+    holdSet(0);
+    EXPECT_TRUE(commands.run(32813));
+    EXPECT_EQ(calls.messages, std::vector<int32_t>{30079});
+    EXPECT_EQ(rig.connection.parameterSends, 0);
+    holdSet(20);
+    calls.messages.clear();
+    EXPECT_TRUE(commands.run(32813));
+    EXPECT_EQ(calls.messages, std::vector<int32_t>{30072});
+    EXPECT_EQ(rig.connection.parameterSends, 1);
 }
 
 TEST_F(ParameterCommandsTest, ALoadRemembersTheFileAndItsFolderForTheNextOne) {

@@ -6,6 +6,8 @@
 #include "FrameFakes.h"
 #include "common/CommFakes.h"
 
+#include "common/app/dialogs/ParameterCommands.h"
+#include "common/app/dialogs/WxParameterCommands.h"
 #include "common/app/frame/CommandDispatcher.h"
 #include "common/app/start/HostObjects.h"
 #include "common/app/start/LibraryStartCalls.h"
@@ -241,6 +243,45 @@ TEST_F(ProgramWiringCommands, ABurstRecordOfTheSimulationLibraryKeepsEveryByteOf
     EXPECT_NE(log.str().find("callCommon 15: burst record refused (no record given)"), std::string::npos) << log.str();
     access->endBurstRecord();
     setup->getEngine()->endBurst();
+}
+
+// No file dialog is asked for by a send.
+class NoFileDialogs : public ParameterFileDialogs {
+public:
+    std::optional<std::filesystem::path> chooseFileToOpen(const ParameterFileRequest&) override { return {}; }
+    std::optional<std::filesystem::path> chooseFileToSave(const ParameterFileRequest&) override { return {}; }
+};
+
+// The frame's parameter commands over the program's set-up, as the program's part reaches it.
+class ProgramParameterSetup : public ParameterSetup {
+public:
+    explicit ProgramParameterSetup(SystemSetup& setup) : setup_(setup) {}
+    CCommInterface* commInterface() override { return setup_.getCommInterface(); }
+    int parameterLength() override { return setup_.getStoredParamLength(); }
+
+private:
+    SystemSetup& setup_;
+};
+
+// "Parameters to the controller" while the link is up but no set was fetched or loaded: nothing
+// goes out, and the operator is told there is nothing to send, never that a set was acknowledged.
+TEST_F(ProgramWiringCommands, SendingParametersWithNoSetFetchedIsRefusedWithItsReason) {
+    ASSERT_NO_FATAL_FAILURE(startSerialLink());
+    AnsweringBox box(1);
+    piSetRuntimeMessageBox(&box);
+    LibraryParameterCalls calls(*program.state.menuTexts);
+    MapSettings settings;
+    NoFileDialogs dialogs;
+    ProgramParameterSetup parameters(*setup);
+    ParameterCommands commands(calls, settings, dialogs, parameters, dir.path());
+    EXPECT_TRUE(commands.run(32813));
+    piSetRuntimeMessageBox(nullptr);
+    ASSERT_EQ(box.shown.size(), 1U);
+    const std::string shown = platform::utf16ToUtf8(box.shown.front());
+    EXPECT_TRUE(shown.find("no parameters to send") != std::string::npos ||
+                shown.find("keine Parameter zu senden") != std::string::npos)
+        << shown;
+    EXPECT_TRUE(ctrsim->linesStartingWith("parameter header").empty()) << ctrsim->output();
 }
 
 TEST_F(ProgramWiringCommands, YesToLeavingTheForceModeAtTheEndTellsTheController) {

@@ -65,6 +65,11 @@ TEST_F(ServiceElements, TheStandardValueInControllerUnits) {
         EXPECT_EQ(piGetElemSV(c.path, text), c.result) << c.path;
         EXPECT_EQ(text, c.text) << c.path;
     }
+    // A text's standard value is its standard text, by its own call.
+    EXPECT_EQ(piGetElemSVText("label"), u"x");
+    EXPECT_EQ(piGetElemSVText("Root.label"), u"x");
+    EXPECT_EQ(piGetElemSVText("setpoint"), u"");
+    EXPECT_EQ(piGetElemSVText("nothing"), u"");
     EXPECT_EQ(piGetElemDesc("Pump.Level"), u"Pegel");
     EXPECT_EQ(piGetElemDesc("nothing"), u"");
     EXPECT_EQ(piGetElemForcedTyp("setpoint"), -1);
@@ -274,9 +279,9 @@ TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
     std::vector<parValue> values;
     ASSERT_EQ(piImportParXml("params.xml", header, values), 1);
     EXPECT_EQ(header.paramLength + "/" + header.deviceId + "/" + header.paramVersion, "12/4711/3");
-    // Names are struct.lst's element paths; an entry without a value is left out and gives the next
-    // entry neither its name nor its system kind.
-    EXPECT_EQ(values[0].path, "Pump.Level");
+    // A name of a known module becomes absolute; an entry without a value is left out and gives
+    // the next entry neither its name nor its system kind.
+    EXPECT_EQ(values[0].path, "Root.Pump.Level");
     EXPECT_EQ(values[0].value, u"250");
     EXPECT_EQ(values[1].kind, parValue::systemKind);
     EXPECT_EQ(values[2].path, "setpoint");
@@ -285,17 +290,17 @@ TEST_F(ServiceElements, ParameterFilesAnswerWhetherTheyWereRead) {
     EXPECT_EQ(piImportParXml(nullptr, header, values), -1);
 }
 
-// A parameter file names each element as struct.lst does, and the set is matched against struct.lst:
-// a name written from the root, or from a module further in, is read as that path.
+// A parameter file names each element as the compilation's struct.lst does, from the root: such a
+// name comes back as written, and a name from a module is made absolute the same way.
 TEST_F(ServiceElements, ParameterFileNamesAreReadAsStructListPaths) {
     struct Case {
         const char* written;
         const char* read;
     };
-    const Case cases[] = {{"Pump.Level", "Pump.Level"},
-                          {"Root.Pump.Level", "Pump.Level"},
+    const Case cases[] = {{"Pump.Level", "Root.Pump.Level"},
+                          {"Root.Pump.Level", "Root.Pump.Level"},
                           {"setpoint", "setpoint"},
-                          {"Root.setpoint", "setpoint"},
+                          {"Root.setpoint", "Root.setpoint"},
                           {"Other.x", "Other.x"}};
     for (const Case& c : cases) {
         dir.write("names.xml", std::string("<SDL><PAR_HEADER PARAM_LEN=\"12\"/><PARAMETERS><ELEMENT Name=\"") +
@@ -340,7 +345,7 @@ TEST_F(ServiceElements, ParameterSetsAreSavedWhereTheOperatorChooses) {
     std::vector<parValue> read;
     ASSERT_EQ(piImportParXml((dir.path() / "saved.xml").string().c_str(), readHeader, read), 1);
     ASSERT_EQ(read.size(), 1U);
-    EXPECT_EQ(read[0].path, "setpoint");
+    EXPECT_EQ(read[0].path, "Root.setpoint");
     EXPECT_EQ(read[0].value, u"125");
     EXPECT_EQ(piGetProjectIniString("General", "PARFILE", "none"), (dir.path() / "saved.xml").string());
     // PATH names the folder saved into, not the one proposed.

@@ -79,6 +79,7 @@ constexpr Export serviceExports[] = {
     {"_Z14piSetActDBTimePKcS0_", "piSetActDBTime(char const*, char const*)"},
     {"_Z13piGetRootinfoB5cxx11v", "piGetRootinfo[abi:cxx11]()"},
     {"_Z11piGetElemSVPKcRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE", "piGetElemSV(char const*, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >&)"},
+    {"_Z15piGetElemSVTextB5cxx11PKc", "piGetElemSVText[abi:cxx11](char const*)"},
     {"_Z13piGetElemDescB5cxx11PKc", "piGetElemDesc[abi:cxx11](char const*)"},
     {"_Z18piGetElemForcedTypPKc", "piGetElemForcedTyp(char const*)"},
     {"_Z17piElemBereichPrfgPKcSt17basic_string_viewIDsSt11char_traitsIDsEE", "piElemBereichPrfg(char const*, std::basic_string_view<char16_t, std::char_traits<char16_t> >)"},

@@ -542,3 +542,40 @@ TEST_F(NumericElements, StandardValueAndRangesFromTheFormatString) {
     EXPECT_EQ(reference.getLvText(), "$Min");
     EXPECT_EQ(reference.getLow(), 0.0);
 }
+
+// A hexadecimal or binary start value is the type's bit pattern only where the element shows its
+// value unscaled. On an element with decimals it is a shown value like any number, scaled into the
+// controller's units and held to the type's own range: 0xCCD on a short of one decimal would be
+// 32770, beyond the short, and must not reach the data as -32766.
+TEST_F(NumericElements, AHexStartValueOfAScaledElementIsHeldToItsType) {
+    struct Case {
+        const char16_t* format;
+        int32_t dez;
+        int16_t isSigned;
+        bool refused;
+        double standard;
+    };
+    const Case cases[] = {
+        {u"SV=0xCCD", 1, 1, true, 0.0},
+        {u"SV=0b1100110011011", 1, 1, true, 0.0},
+        {u"SV=0x10", 1, 1, false, 16.0},
+        {u"SV=0xCCD", 1, 0, false, 3277.0},
+        {u"SV=0x1999A", 1, 0, true, 0.0},
+        // Unscaled, a text within the type's bits stays its pattern.
+        {u"SV=0xFFFF", 0, 1, false, 65535.0},
+        {u"SV=0x10000", 0, 1, true, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::utf16ToWindows1252(c.format) + " dez " + std::to_string(c.dez));
+        lineSink->toolLines.clear();
+        NumShape shape;
+        shape.dez = c.dez;
+        shape.isSigned = c.isSigned;
+        shape.byteSize = 2;
+        shape.format = c.format;
+        ENum& element = makeNum(shape);
+        element.setStdVal();
+        EXPECT_EQ(reportedStdVal(133), c.refused);
+        EXPECT_EQ(element.getStdValue(), c.standard);
+    }
+}

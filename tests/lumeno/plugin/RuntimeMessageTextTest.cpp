@@ -46,6 +46,7 @@ std::vector<int32_t> numbersInUse() {
     add(30059, 30059);
     add(30062, 30062);
     add(30064, 30075);
+    add(30078, 30079);
     add(30081, 30085);
     add(30088, 30088);
     return numbers;
