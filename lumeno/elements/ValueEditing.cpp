@@ -121,7 +121,7 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
             return;
         }
         double x = platform::atofC(entry);
-        if (!isNoValue(x) && (x < low_ || x > high_)) {
+        if (!isNoValue(x) && (x < low_ || x > high_ || !typeHoldsValue(x))) {
             showRuntimeMessageNr(valueOutOfRange);
             return;
         }
@@ -158,6 +158,11 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
     if (dialog->value == noFloatValue) {
         // No value is no point of the step grid.
         writeEditedValue(noValueToWrite());
+        return;
+    }
+    // The dialog holds Low..High only.
+    if (!typeHoldsValue(snapToStep(dialog->value))) {
+        showRuntimeMessageNr(valueOutOfRange);
         return;
     }
     writeSteppedValue(dialog->value);
