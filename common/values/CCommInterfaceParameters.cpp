@@ -205,6 +205,25 @@ void storeNoValue(uint8_t* at, const struct_entry& entry, int16_t forcedType, co
     }
 }
 
+// Whether a file's number is what the save writes for a parameter without value: the element's
+// no-value pattern, which is no number to check against the range nor to send.
+bool isSavedNoValue(const struct_entry& entry, int16_t forcedType, const NoValueMarkers& markers,
+                    std::u16string_view text) {
+    const auto size = static_cast<std::size_t>(std::max<int16_t>(entry.size, 0));
+    if (entry.type == typeString || size == 0 || size > 8) {
+        return false;
+    }
+    const ValueLayout layout{entry.type, static_cast<int>(size), forcedType, 0};
+    const EncodedValue encoded = encodeStoredNumber(layout, platform::atofC(text));
+    if (!encoded) {
+        return false;
+    }
+    std::array<uint8_t, 8> pattern{};
+    storeNoValue(pattern.data(), entry, forcedType, markers, false);
+    return holdsNoValueMarker(layout, encoded.span()) ||
+           std::equal(encoded.span().begin(), encoded.span().end(), pattern.begin());
+}
+
 // The longest start of `text` whose encoding leaves room for the terminating zero in `size` bytes.
 std::string fittingText(std::u16string_view text, std::size_t size,
                         const std::function<std::string(std::u16string_view)>& encode, std::size_t zeroWidth) {
@@ -367,6 +386,10 @@ int CCommInterface::importParametersXml(const char* path, int length) {
             }
             return platform::windows1252ToUtf16(text);
         };
+        int16_t forcedType = 0;
+        if (const auto value = values_.find(entry.id); value != values_.end()) {
+            forcedType = value->second.forcedType;
+        }
         auto found =
             std::find_if(values.begin(), values.end(), [&](const parValue& value) { return value.path == entry.path; });
         if (found == values.end()) {
@@ -382,6 +405,8 @@ int CCommInterface::importParametersXml(const char* path, int length) {
             text = made.value;
             missing.push_front(std::move(made));
             paramLength += static_cast<int32_t>(size);
+        } else if (isSavedNoValue(entry, forcedType, markers, found->value)) {
+            text = standardValue();
         } else {
             if (plugIn->refusesValue(entry.path, found->value)) {
                 found->value = standardValue();
@@ -395,10 +420,6 @@ int CCommInterface::importParametersXml(const char* path, int length) {
                                                    : parameters)
                           .data() +
                       offset;
-        int16_t forcedType = 0;
-        if (const auto value = values_.find(entry.id); value != values_.end()) {
-            forcedType = value->second.forcedType;
-        }
         const bool withoutValue = entry.type != typeString && text == noValueText;
         switch (withoutValue ? -1 : entry.type) {
         case -1:

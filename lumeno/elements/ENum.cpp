@@ -70,6 +70,10 @@ bool ENum::isFloatType() const {
     return forcedType == forcedFloat || forcedType == forcedDouble;
 }
 
+bool ENum::typeHoldsValue(double value) const {
+    return typeHolds(isFloatType() ? value : toControllerUnits(value));
+}
+
 // Repeated multiplication, not a power of ten: the rounding of every comparison with the
 // controller's integers depends on it.
 double ENum::toControllerUnits(double x) const {

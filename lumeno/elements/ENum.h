@@ -87,6 +87,9 @@ public:
     // Whether the controller holds the value as a float or double (the forced types 6 and 7) rather
     // than as an integer in units of 10^-Dez.
     bool isFloatType() const;
+    // Whether the controller's type holds the value (in display units): a model's Low..High may
+    // reach beyond it, and such a value would be refused by the write or wrap.
+    bool typeHoldsValue(double value) const;
     int32_t getDigits() const { return digits_; }
     double getStep() const { return step_; }
     int16_t getScaleDivisions() const { return scaleDivisions_; }

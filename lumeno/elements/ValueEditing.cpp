@@ -124,7 +124,7 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
             return;
         }
         const double x = *typed;
-        if (!isNoValue(x) && (x < low_ || x > high_)) {
+        if (!isNoValue(x) && (x < low_ || x > high_ || !typeHoldsValue(x))) {
             showRuntimeMessageNr(valueOutOfRange);
             return;
         }
@@ -161,6 +161,11 @@ void ENum::openValueEditor(int, int, int left, int top, int right, int bottom) {
     if (dialog->value == noFloatValue) {
         // No value is no point of the step grid.
         writeEditedValue(noValueToWrite());
+        return;
+    }
+    // The dialog holds Low..High only.
+    if (!typeHoldsValue(snapToStep(dialog->value))) {
+        showRuntimeMessageNr(valueOutOfRange);
         return;
     }
     writeSteppedValue(dialog->value);

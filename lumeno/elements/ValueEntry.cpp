@@ -39,7 +39,7 @@ ValueEntry readNumber(ENum& element, std::u16string_view text) {
             return refused(ValueEntry::Refusal::TooFine);
         }
     }
-    if (!(value >= element.getLow() && value <= element.getHigh())) {
+    if (!(value >= element.getLow() && value <= element.getHigh()) || !element.typeHoldsValue(value)) {
         return refused(ValueEntry::Refusal::OutOfRange);
     }
     return taken(value);

@@ -97,6 +97,10 @@ double spinStepValue(Element& element, bool down) {
     if (value > element.getHigh()) {
         value = element.getHigh();
     }
+    // The model's range may reach beyond what the element's type holds: such a step is no step.
+    if (number && !number->typeHoldsValue(value)) {
+        return element.getValue();
+    }
     return value;
 }
 

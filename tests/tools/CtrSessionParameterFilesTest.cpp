@@ -435,3 +435,36 @@ TEST(CtrSessionParameterFiles, ATextTheFileLacksIsSentAsItsStandardText) {
     }
     EXPECT_EQ(controller.linesStartingWith(imageLine).back().substr(2 * place.offset, 2 * place.size), expected);
 }
+
+// A parameter the controller held without value is saved as its no-value pattern; loaded back, that
+// number is the file's no value, not a value beyond the range: the parameter gets its standard value
+// (here none), the load is no refusal and the session ends with 0. Before, the marker's number was
+// refused by the range check and the session ended with 1.
+TEST(CtrSessionParameterFiles, AParameterSavedWithoutValueLoadsBackWithoutRefusal) {
+    const TempFolder project;
+    copySampleProject(project.path());
+    CtrsimProcess controller({"--serial", "--project", project.path().string()});
+    ASSERT_FALSE(controller.device().empty()) << controller.errors();
+    auto session = [&](const std::vector<std::string>& steps) {
+        return fetchingSession(project.path(), controller.device(), steps);
+    };
+    // The controller's Tank.Pressure loses its value: a file without it sends its standard value,
+    // which is none.
+    const std::filesystem::path file = project / "p.xml";
+    ASSERT_EQ(session({"--save-params", file.string()}).exitCode, 0);
+    const std::regex pressure("<[^<>]*Name=\"Tank\\.Pressure\"[^<>]*>");
+    const std::filesystem::path lacking = project / "lacking.xml";
+    std::ofstream(lacking, std::ios::binary)
+        << std::regex_replace(platform::readFileBytes(file).value_or(""), pressure, "");
+    const std::filesystem::path without = project / "without.xml";
+    const Outcome saved =
+        session({"--load-params", lacking.string(), "--send-params", "--fetch-params", "--save-params",
+                 without.string(), "--read"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    ASSERT_NE(saved.out.find("\tTank.Pressure\tnovalue\n"), std::string::npos) << saved.out;
+
+    const Outcome sent = session({"--load-params", without.string(), "--send-params", "--fetch-params", "--read"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+    EXPECT_EQ(sent.err.find("--load-params"), std::string::npos) << sent.err;
+    EXPECT_NE(sent.out.find("\tTank.Pressure\tnovalue\n"), std::string::npos) << sent.out;
+}

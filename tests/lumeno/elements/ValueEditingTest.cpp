@@ -336,6 +336,43 @@ TEST_F(ValueEditing, TypedValuesGoAsTheNearestStepAndTheOperatorHearsWhenTheyMov
     }
 }
 
+// A model may give an element a range its type cannot hold (a byte up to 300, a short with one
+// decimal up to 5000): a value beyond the type is refused with the range message, in place and in
+// the dialog, never handed to a write that refuses it without a word or wraps it.
+TEST_F(ValueEditing, AValueItsTypeCannotHoldIsRefusedWithTheRangeMessage) {
+    NumberShape byte;
+    byte.byteSize = 1;
+    byte.isSigned = false;
+    byte.high = 300.0;
+    NumberShape tenths;
+    tenths.byteSize = 2;
+    tenths.dez = 1;
+    tenths.step = 0.1;
+    tenths.low = -5000.0;
+    tenths.high = 5000.0;
+    struct Case {
+        const NumberShape& shape;
+        std::u16string typed;
+        std::vector<double> written;
+    } cases[] = {
+        {byte, u"200", {200.0}},       {byte, u"300", {}},    {byte, u"256", {}},     {tenths, u"3000", {3000.0}},
+        {tenths, u"-3000", {-3000.0}}, {tenths, u"4000", {}}, {tenths, u"-4000", {}},
+    };
+    for (const bool inPlaceField : {false, true}) {
+        systemSettings().inPlaceEdit = inPlaceField ? 1 : 0;
+        for (const Case& c : cases) {
+            RecordingNum& e = makeNumber(c.shape);
+            box.shown.clear();
+            script.text = c.typed;
+            script.number = platform::atofC(platform::utf16ToWindows1252(c.typed));
+            edit(e);
+            const std::string what = platform::utf16ToUtf8(c.typed) + (inPlaceField ? " in place" : " in the dialog");
+            EXPECT_EQ(e.written, c.written) << what;
+            EXPECT_EQ(box.shown.size(), c.written.empty() ? 1U : 0U) << what;
+        }
+    }
+}
+
 TEST_F(ValueEditing, DialogStartsFromTheControllersValueOutsideTheRange) {
     NumberShape shape;
     shape.byteSize = 2;

@@ -111,4 +111,20 @@ TEST_F(SpinSteps, AStepMovesOnTheGridAndStaysWithinLowAndHigh) {
     }
 }
 
+// A byte whose model reaches to 300: a step beyond what the byte holds leaves the value as it is,
+// never handing 260 to a write that would refuse or wrap it.
+TEST_F(SpinSteps, AStepBeyondWhatTheTypeHoldsLeavesTheValue) {
+    NumShape shape;
+    shape.byteSize = 1;
+    shape.isSigned = 0;
+    shape.high = 300.0;
+    shape.step = 10.0;
+    ENum& number = makeNum(shape);
+    number.setValue(240.0);
+    EXPECT_NEAR(spinStepValue(number, false), 250.0, 1e-9);
+    number.setValue(250.0);
+    EXPECT_NEAR(spinStepValue(number, false), 250.0, 1e-9);
+    EXPECT_NEAR(spinStepValue(number, true), 240.0, 1e-9);
+}
+
 } // namespace
