@@ -6,9 +6,18 @@
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 #include "tools/SerialLinkSession.h"
+#include "tools/ctrsim/ControllerSim.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -39,7 +48,64 @@ bool holdsLine(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
+// The bytes the controller on `device` sends back to two polls written one right behind the
+// other, each answered with its own mark; all four, or what came within half a minute.
+ctrsim::Bytes repliesToTwoPolls(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) {
+        return {};
+    }
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    ctrsim::Bytes sent;
+    for (const uint8_t mark : {uint8_t{1}, uint8_t{2}}) {
+        const uint8_t check = static_cast<uint8_t>(ctrsim::acknowledge - (1 + 18 + 0 + mark));
+        sent.insert(sent.end(), {1, 18, 0, mark, check});
+    }
+    ctrsim::Bytes got;
+    if (::write(fd, sent.data(), sent.size()) == static_cast<ssize_t>(sent.size())) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (got.size() < 4 && std::chrono::steady_clock::now() < end) {
+            pollfd in{fd, POLLIN, 0};
+            uint8_t chunk[16];
+            if (::poll(&in, 1, 100) > 0) {
+                const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                got.insert(got.end(), chunk, chunk + std::max<ssize_t>(n, 0));
+            }
+        }
+    }
+    ::close(fd);
+    return got;
+}
+
 } // namespace
+
+// A late acknowledge holds up the controller, which answers the poll behind it only afterwards; a
+// relay that holds a reply passes the poll behind it at once, so that its reply overtakes the
+// held one.
+TEST(CtrsimProgram, ARelayedLateReplyIsOvertakenByTheReplyToTheNextRequest) {
+    struct Case {
+        const char* rule;
+        ctrsim::Bytes replies;
+    };
+    const Case cases[] = {
+        {"late-ack", {ctrsim::acknowledge, 1, ctrsim::acknowledge, 2}},
+        {"late-relay", {ctrsim::acknowledge, 2, ctrsim::acknowledge, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        ctrsim::Controller controller(
+            [](const ctrsim::Request& request) {
+                return ctrsim::Bytes{ctrsim::acknowledge, request.data.empty() ? uint8_t{0} : request.data[0]};
+            },
+            ctrsim::Framing::Serial);
+        ctrsim::Fault fault{*ctrsim::faultKind(c.rule), 18, 1, 600};
+        controller.addFault(fault);
+        EXPECT_EQ(repliesToTwoPolls(controller.devicePath()), c.replies);
+    }
+}
 
 TEST(CtrsimProgram, HelpUsageErrorsAndExitCodes) {
     const TempFolder project;

@@ -18,11 +18,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -286,11 +288,19 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
          1500, 100, Held::Either, 5, 1700},
         {"two images switched every 1.7 s, one poll in five acknowledged 1.5 s late",
          ctrsim::Fault::Kind::LateAcknowledge, 1500, 100, Held::Either, 5, 1700},
+        // A relay holds the late reply and passes the next try at once: the second try's own
+        // answer comes first and the first try's, older, on its heels.
+        {"every other poll answered 1.5 s late by a relay", ctrsim::Fault::Kind::LateRelayed, 1500, 100,
+         Held::Either, 2},
+        {"two images switched every 1.7 s, one poll in five answered 1.5 s late by a relay",
+         ctrsim::Fault::Kind::LateRelayed, 1500, 100, Held::Either, 5, 1700},
     };
     const int64_t allowanceMs = 500;
     // The engine reads a record's values a moment after it stamped it.
     const int64_t slackMs = 150;
-    for (const Case& c : cases) {
+    // Each case has a controller and sessions of its own, so the cases run side by side and the
+    // test takes as long as its longest case.
+    auto check = [&](const Case& c) {
         SCOPED_TRACE(c.name);
         auto slow = [&c](Session& session) {
             session.controller.setHandler([&c, &session,
@@ -360,6 +370,13 @@ TEST(LinkTruth, ALateAnswerIsRecordedOnlyWhileItIsYoungerThanTheRecordsPeriod) {
         } else {
             EXPECT_EQ(out[11], "online 1");
         }
+    };
+    std::vector<std::thread> runs;
+    for (const Case& c : cases) {
+        runs.emplace_back(check, std::cref(c));
+    }
+    for (std::thread& run : runs) {
+        run.join();
     }
 }
 

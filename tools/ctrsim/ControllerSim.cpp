@@ -132,6 +132,9 @@ std::optional<Fault::Kind> faultKind(const std::string& name) {
     if (name == "late-answer") {
         return Fault::Kind::LateAnswer;
     }
+    if (name == "late-relay") {
+        return Fault::Kind::LateRelayed;
+    }
     if (name == "noise") {
         return Fault::Kind::Noise;
     }
@@ -235,7 +238,8 @@ bool Controller::lostOnTheWay(const Request& request) {
     return false;
 }
 
-Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, std::size_t& splitAt) {
+Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, std::size_t& splitAt,
+                              bool& relayed) {
     for (Fault& fault : faults_) {
         if (fault.kind == Fault::Kind::Ignore || fault.cmd1 != request.cmd1 || fault.count <= 0 || reply.empty()) {
             continue;
@@ -264,6 +268,11 @@ Bytes Controller::applyFaults(const Request& request, Bytes reply, int& lateMs, 
         case Fault::Kind::LateAnswer:
             lateMs = fault.lateMs;
             splitAt = 1;
+            break;
+        case Fault::Kind::LateRelayed:
+            lateMs = fault.lateMs;
+            splitAt = 0;
+            relayed = true;
             break;
         case Fault::Kind::Ignore:
             break;
@@ -390,6 +399,7 @@ void Controller::takeFrames(Bytes& pending) {
         int busyMs = 0;
         int lateMs = 0;
         std::size_t splitAt = 0;
+        bool relayed = false;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
@@ -404,11 +414,17 @@ void Controller::takeFrames(Bytes& pending) {
             } else if (!lost && handler_) {
                 reply = handler_(request);
             }
-            reply = applyFaults(request, std::move(reply), lateMs, splitAt);
+            reply = applyFaults(request, std::move(reply), lateMs, splitAt, relayed);
         }
         requestArrived_.notify_all();
         if (busyMs > 0 && !waitBusy(busyMs)) {
             return;
+        }
+        if (relayed) {
+            // The relay keeps the reply and goes on passing the requests behind it.
+            relayedReplies_.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(lateMs),
+                                    std::move(reply));
+            continue;
         }
         if (lateMs > 0) {
             const std::size_t first = std::min(splitAt, reply.size());
@@ -431,19 +447,39 @@ bool Controller::waitBusy(int ms) const {
     return ready == 0;
 }
 
+int Controller::sendDueReplies() {
+    while (!relayedReplies_.empty()) {
+        const auto next = relayedReplies_.begin();
+        const auto now = std::chrono::steady_clock::now();
+        if (next->first > now) {
+            // Rounded up, so that the wait never ends just before the reply is due.
+            return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next->first - now).count());
+        }
+        writeAll(next->second);
+        relayedReplies_.erase(next);
+    }
+    return -1;
+}
+
 void Controller::run() {
     Bytes pending;
     auto lastByte = std::chrono::steady_clock::now();
     for (;;) {
+        const int relayMs = sendDueReplies();
+        int waitMs = pending.empty() ? -1 : partialFrameMs;
+        if (relayMs >= 0 && (waitMs < 0 || relayMs < waitMs)) {
+            waitMs = relayMs;
+        }
         pollfd fds[2] = {{stopFd_, POLLIN, 0}, {master_, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, pending.empty() ? -1 : partialFrameMs);
+        const int ready = ::poll(fds, 2, waitMs);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
         if (ready < 0 || (fds[0].revents & POLLIN)) {
             return;
         }
-        if (ready == 0 || std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(partialFrameMs)) {
+        // A wait cut short for a relayed reply is no pause in the request's bytes.
+        if (std::chrono::steady_clock::now() - lastByte >= std::chrono::milliseconds(partialFrameMs)) {
             pending.clear();
         }
         if (!(fds[1].revents & POLLIN)) {

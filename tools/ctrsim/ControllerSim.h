@@ -7,11 +7,13 @@
 // wrong check bytes and bursts.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -95,7 +97,8 @@ Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs = 0);
 
 // What goes wrong on the line for the replies to a command: a byte dropped from the reply, one
 // byte changed, the acknowledge or the answer after it sent `lateMs` late, or noise bytes before
-// it; or the request itself lost on its way (ignored: the controller neither takes nor
+// it; or the whole reply held `lateMs` by a relay while the requests behind it are answered at
+// once (a relayed reply overtaken by later ones); or the request itself lost on its way (ignored: the controller neither takes nor
 // acknowledges it). Each fault hits the next `count` requests with command `cmd1`, once `after` requests with
 // that command went by unharmed: a line that fails for a while after it worked.
 // With `every`, only one request in that many is hit.
@@ -103,7 +106,7 @@ Delay lateAcknowledge(uint8_t cmd1, int lateMs, int responseMs = 0);
 // `forgedHead` and random bytes, with a right check byte, behind the acknowledge and in front of
 // the answer (behind `noiseBytes` random bytes).
 struct Fault {
-    enum class Kind { Drop, Garble, LateAcknowledge, LateAnswer, Noise, Forge, Ignore };
+    enum class Kind { Drop, Garble, LateAcknowledge, LateAnswer, LateRelayed, Noise, Forge, Ignore };
     Kind kind = Kind::Drop;
     uint8_t cmd1 = 0;
     int count = 1;
@@ -119,8 +122,8 @@ struct Fault {
     int every = 1;
     int passed = 0;
 };
-// "drop", "garble", "late-ack", "late-answer", "noise", "forge" or "ignore"; nothing for another
-// name.
+// "drop", "garble", "late-ack", "late-answer", "late-relay", "noise", "forge" or "ignore"; nothing
+// for another name.
 std::optional<Fault::Kind> faultKind(const std::string& name);
 
 class ModemFront;
@@ -175,8 +178,10 @@ private:
     void run();
     void takeFrames(Bytes& pending);
     // The reply as the faults for its request change it; `lateMs` and `splitAt` tell when and
-    // where its bytes are held back.
-    Bytes applyFaults(const Request& request, Bytes reply, int& lateMs, std::size_t& splitAt);
+    // where its bytes are held back, `relayed` that they are held without holding up the line.
+    Bytes applyFaults(const Request& request, Bytes reply, int& lateMs, std::size_t& splitAt, bool& relayed);
+    // Sends the relayed replies that are due; the milliseconds until the next one, or -1.
+    int sendDueReplies();
     // True when a fault loses this request before the controller sees it (under mutex_).
     bool lostOnTheWay(const Request& request);
     void writeAll(const Bytes& bytes);
@@ -200,6 +205,8 @@ private:
     // The random noise, the same in every run.
     std::mt19937 noise_{109};
     std::deque<Bytes> queuedReplies_;
+    // Replies a relay holds, by the time they go out (touched only by the simulator's thread).
+    std::multimap<std::chrono::steady_clock::time_point, Bytes> relayedReplies_;
     std::vector<Request> requests_;
     std::shared_ptr<ModemFront> modem_;
     std::mutex writeMutex_;

@@ -76,13 +76,17 @@ const char* const usageText =
     "bytes, the status image), which brings no parameters; --full-answers: a poll's answer holds\n"
     "255 data bytes, zeros behind the image.\n"
     "--fault KIND:CMD:COUNT[:AFTER[:N[:EVERY]]]: the replies to the next COUNT requests of command\n"
-    "CMD suffer KIND: drop, garble, late-ack, late-answer, noise, forge or ignore; with AFTER,\n"
+    "CMD suffer KIND: drop, garble, late-ack, late-answer, late-relay, noise, forge or ignore;\n"
+    "with AFTER,\n"
     "only once AFTER requests of CMD went by unharmed; with EVERY, only every EVERY-th of them\n"
     "(late-answer:18:1000000:0:1500:5: one poll in five answered 1.5 s late). Several faults of\n"
     "one command take its requests in turn: late-ack:137:1:0:1500 and late-ack:137:1:0:1700\n"
     "acknowledge a flag write's first try 1.5 s and its second 1.7 s late. late-ack sends the\n"
     "acknowledge and the answer, and late-answer the answer behind the acknowledge, N\n"
-    "milliseconds late (default 1000, at most 60000). noise puts four bytes before the reply,\n"
+    "milliseconds late (default 1000, at most 60000), and the controller answers nothing\n"
+    "meanwhile. late-relay sends the acknowledge and the answer N milliseconds late as a relay\n"
+    "that holds them, while the controller answers the requests behind at once: the link's\n"
+    "next try is answered before the late reply (late-relay:18:1000000:0:1500:5). noise puts four bytes before the reply,\n"
     "or with N (1 to 1000) that\n"
     "many random bytes behind the acknowledge, in front of the answer. forge (with --serial)\n"
     "puts N random bytes (default 0) and then a made-up answer there: a frame of the short\n"
@@ -288,7 +292,8 @@ int main(int argc, char** argv) {
                                                  ? std::optional<int>(0)
                                                  : number(value.substr(third + 1, fourth - third - 1), 1000000);
             const bool late = kind && (*kind == ctrsim::Fault::Kind::LateAcknowledge ||
-                                       *kind == ctrsim::Fault::Kind::LateAnswer);
+                                       *kind == ctrsim::Fault::Kind::LateAnswer ||
+                                       *kind == ctrsim::Fault::Kind::LateRelayed);
             const bool noisy = kind && (*kind == ctrsim::Fault::Kind::Noise || *kind == ctrsim::Fault::Kind::Forge);
             const std::size_t fifth = fourth == std::string_view::npos ? fourth : value.find(':', fourth + 1);
             const std::optional<int> last =
