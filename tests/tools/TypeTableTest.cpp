@@ -235,6 +235,60 @@ bool sameSerialRead(const TableCell& cell, const std::string& text) {
     return sameValue(steps, text);
 }
 
+// The serial controller of the table's project, its parameter image holding every cell.
+ctrsim::SerialControllerState controllerHolding(const TempFolder& project, const std::vector<TableCell>& cells) {
+    ctrsim::SerialControllerState state;
+    {
+        const FundelRun fundel;
+        std::string error;
+        std::vector<std::string> warnings;
+        const std::optional<ctrsim::ProjectImage> image = ctrsim::ProjectImage::load(project.path(), error, warnings);
+        EXPECT_TRUE(image) << error;
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        if (!image) {
+            return state;
+        }
+        state = image->state(0, 1);
+    }
+    for (const TableCell& cell : cells) {
+        EXPECT_LE(cell.offset + static_cast<std::size_t>(cell.row->size), state.parameters.size()) << cell.element;
+        storeCell(state.parameters, cell);
+    }
+    return state;
+}
+
+// Where a set saved to a parameter file and loaded does not bring the cell back; empty where it
+// does.
+std::string parameterFileLeavesOut(const TableCell& cell) {
+    if (!cell.value) {
+        // FAULT (or a rule to settle): the save writes a parameter without value as its type's
+        // no-value pattern, and the load gives such a parameter its standard value (0 here), so
+        // no value comes back as a number.
+        return "no value loads as the standard value";
+    }
+    if (cell.row->typeWord == std::string("FLOAT") && cell.row->forcedType == 0 && *cell.value == cell.row->lowest) {
+        // FAULT: the serial link's own FLOAT rule reads the lowest step, 0x80000001, as no value
+        // (see serialReadLeavesOut), so the save keeps no value and the load gives 0.
+        return "FLOAT marker";
+    }
+    return {};
+}
+
+// The bytes of each cell in `image` are those of `table`, but for the cells `leftOut` names.
+void expectCellsAsIn(const ctrsim::Bytes& image, const ctrsim::Bytes& table, const std::vector<TableCell>& cells,
+                     std::string (*leftOut)(const TableCell&) = nullptr) {
+    ASSERT_EQ(image.size(), table.size());
+    for (const TableCell& cell : cells) {
+        if (leftOut && !leftOut(cell).empty()) {
+            continue;
+        }
+        const auto first = static_cast<std::ptrdiff_t>(cell.offset);
+        EXPECT_EQ(ctrsim::Bytes(image.begin() + first, image.begin() + first + cell.row->size),
+                  ctrsim::Bytes(table.begin() + first, table.begin() + first + cell.row->size))
+            << cell.element;
+    }
+}
+
 } // namespace
 
 // The serial link: the simulated controller holds the table, `ctr-session --read` reads every
@@ -246,19 +300,7 @@ TEST(TypeTable, EveryTypeAtItsExtremesTravelsTheSerialLinkBothWays) {
     const TempFolder project;
     writeTableProject(project, cells);
     ctrsim::SerialControllerState state;
-    {
-        const FundelRun fundel;
-        std::string error;
-        std::vector<std::string> warnings;
-        const std::optional<ctrsim::ProjectImage> image = ctrsim::ProjectImage::load(project.path(), error, warnings);
-        ASSERT_TRUE(image) << error;
-        ASSERT_TRUE(warnings.empty()) << warnings.front();
-        state = image->state(0, 1);
-    }
-    for (const TableCell& cell : cells) {
-        ASSERT_LE(cell.offset + static_cast<std::size_t>(cell.row->size), state.parameters.size()) << cell.element;
-        storeCell(state.parameters, cell);
-    }
+    ASSERT_NO_FATAL_FAILURE(state = controllerHolding(project, cells));
     const ctrsim::Bytes table = state.parameters;
     ctrsim::SerialController model(std::move(state));
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
@@ -294,12 +336,36 @@ TEST(TypeTable, EveryTypeAtItsExtremesTravelsTheSerialLinkBothWays) {
     write.push_back("--send-params");
     const Outcome sent = runTool(sessionProgram, write);
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
-    const ctrsim::Bytes after = model.state().parameters;
-    ASSERT_EQ(after.size(), table.size());
-    for (const TableCell& cell : cells) {
-        const auto first = static_cast<std::ptrdiff_t>(cell.offset);
-        EXPECT_EQ(ctrsim::Bytes(after.begin() + first, after.begin() + first + cell.row->size),
-                  ctrsim::Bytes(table.begin() + first, table.begin() + first + cell.row->size))
-            << cell.element;
+    expectCellsAsIn(model.state().parameters, table, cells);
+}
+
+// The parameter file: the controller's set saved with `--save-params` and loaded into another
+// controller, whose image held zeros, is sent there as it was: the same image, byte for byte.
+TEST(TypeTable, EveryTypeAtItsExtremesComesBackThroughTheParameterFile) {
+    const std::vector<TableCell> cells = tableCells();
+    const TempFolder project;
+    writeTableProject(project, cells);
+    ctrsim::SerialControllerState state;
+    ASSERT_NO_FATAL_FAILURE(state = controllerHolding(project, cells));
+    const ctrsim::Bytes table = state.parameters;
+    ctrsim::SerialControllerState empty = state;
+    std::fill(empty.parameters.begin() + 8, empty.parameters.end(), uint8_t{0});
+    const std::filesystem::path file = project / "set.xml";
+    {
+        ctrsim::SerialController model(std::move(state));
+        ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+        const Outcome saved =
+            runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                     "--seconds", onlineSeconds, "--fetch-params", "--save-params", file.string()});
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
     }
+    const Outcome wellFormed = runTool("/usr/bin/xmllint", {"--noout", file.string()});
+    EXPECT_EQ(wellFormed.exitCode, 0) << wellFormed.err;
+    ctrsim::SerialController other(std::move(empty));
+    ctrsim::Controller controller(other.handler(), ctrsim::Framing::Serial);
+    const Outcome loaded = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                    controller.devicePath(), "--seconds", onlineSeconds,
+                                                    "--fetch-params", "--load-params", file.string(), "--send-params"});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err << project.read("set.xml");
+    expectCellsAsIn(other.state().parameters, table, cells, parameterFileLeavesOut);
 }
