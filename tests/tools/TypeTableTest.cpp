@@ -2,7 +2,8 @@
 // and no value), driven through each way a value travels between the controller and the program:
 // the value stands in the controller's image as the controller's own C type writes it, the path
 // reads it, and it comes back the same; no value stays no value. Each type and value is an element
-// of its own, so that one controller and one session per path carry the whole table at once.
+// of its own, so that one controller and one session per path carry the whole table at once. Where
+// a path does not give a cell back, its LeavesOut function names the cell and why.
 
 #include "fundel/Fundel.h"
 #include "support/TempFolder.h"
@@ -97,7 +98,7 @@ std::string exactText(double value) {
 
 // A project of the table's elements as parameters: the model's types and ranges, and the
 // struct.lst that places them.
-void writeTableProject(const TempFolder& project, const std::vector<TableCell>& cells) {
+void writeTableProject(const TempFolder& project, const std::vector<TableCell>& cells, bool flags = false) {
     std::ostringstream devices;
     std::ostringstream elements;
     std::ostringstream list;
@@ -113,11 +114,11 @@ void writeTableProject(const TempFolder& project, const std::vector<TableCell>& 
         devices << " Dez=\"" << row.decimals << "\" Low=\"" << low << "\" High=\"" << high << "\" Alarm1=\"" << low
                 << " " << high << "\" Alarm2=\"" << low << " " << high << "\" Default=\"0\"/>\n";
         elements << "      <ELEMENT DID=\"" << 2000 + cell.id << "\" Name=\"" << cell.element << "\" ID=\"T"
-                 << cell.element << "\" AssignType=\"PAR\" FormatString=\"SV=0\" Desc=\"" << cell.element
+                 << cell.element << "\" AssignType=\"" << (flags ? "FLAG" : "PAR") << "\" FormatString=\"SV=0\" Desc=\"" << cell.element
                  << "\"/>\n";
         char line[160];
-        std::snprintf(line, sizeof line, "%06d\t%s\t%d\tP0\tPAR\t%s\t1.0000\t%zu%s\n", cell.id, row.typeWord,
-                      row.size, cell.element.c_str(), cell.offset, row.decimals == 1 ? ",0.1" : "");
+        std::snprintf(line, sizeof line, "%06d\t%s\t%d\t%s\t%s\t%s\t1.0000\t%zu%s\n", cell.id, row.typeWord,
+                      row.size, flags ? "M0" : "P0", flags ? "FLAG" : "PAR", cell.element.c_str(), cell.offset, row.decimals == 1 ? ",0.1" : "");
         list << line;
         length = cell.offset + static_cast<std::size_t>(row.size);
     }
@@ -128,7 +129,8 @@ void writeTableProject(const TempFolder& project, const std::vector<TableCell>& 
                                    devices.str() +
                                    "  </DEVICEDEF>\n  <MODULDEF>\n    <MODUL DID=\"20\" ID=\"System\" Info=\"Types\">\n" +
                                    elements.str() + "    </MODUL>\n  </MODULDEF>\n</MODEL>\n");
-    project.write("struct.lst", "/* struct.lst of the type table */\n32 IOLen\n32 FlagLen\n" + std::to_string(length) +
+    project.write("struct.lst", "/* struct.lst of the type table */\n32 IOLen\n" +
+                                    (flags ? std::to_string(length) + " FlagLen\n8" : "32 FlagLen\n" + std::to_string(length)) +
                                     " ParamLen\n0 ProcLen\n1 CtrID\n0 Param_align_corr\n0 Proc_align_corr\n"
                                     "4 Alignment\n"
                                     "----------------------------------------------------------------------\n" +
@@ -289,6 +291,46 @@ void expectCellsAsIn(const ctrsim::Bytes& image, const ctrsim::Bytes& table, con
     }
 }
 
+
+// The number ncdump prints of a cell's last record: what the controller holds (an integer's steps,
+// no value its type's marker) as the recording keeps it. A recording keeps an unsigned integer in
+// the signed netCDF type of its size (a ULONG as NC_INT, a USHORT as NC_SHORT, a BYTE as
+// NC_BYTE), and ncdump prints those bits signed: 4294967294 as -2, the BYTE marker 255 as -1.
+double recordedNumber(const TableCell& cell) {
+    const TypeRow& row = *cell.row;
+    const double steps = cell.value ? std::round(*cell.value * std::pow(10.0, row.decimals)) : 0.0;
+    const bool none = !cell.value;
+    switch (row.cType) {
+    case CType::u8:
+        return static_cast<int8_t>(none ? UINT8_MAX : static_cast<uint8_t>(steps));
+    case CType::s8:
+        return none ? INT8_MIN : steps;
+    case CType::s16:
+        return none ? INT16_MIN : steps;
+    case CType::u16:
+        return static_cast<int16_t>(none ? UINT16_MAX : static_cast<uint16_t>(steps));
+    case CType::s32:
+        return none ? INT32_MIN : steps;
+    case CType::u32:
+        return static_cast<int32_t>(none ? UINT32_MAX : static_cast<uint32_t>(steps));
+    case CType::f32:
+    case CType::f64:
+        return none ? 9223372036854775808.0 : *cell.value;
+    }
+    return 0.0;
+}
+
+// Where the recording of the serial link does not keep the cell; empty where it does.
+std::string serialRecordingLeavesOut(const TableCell& cell) {
+    if (cell.row->typeWord == std::string("FLOAT") && cell.row->forcedType == 0 && cell.value &&
+        *cell.value == cell.row->lowest) {
+        // FAULT: the serial link's own FLOAT rule reads the lowest step, 0x80000001, as no value
+        // (see serialReadLeavesOut): the recording keeps the marker -2147483648.
+        return "FLOAT marker";
+    }
+    return {};
+}
+
 } // namespace
 
 // The serial link: the simulated controller holds the table, `ctr-session --read` reads every
@@ -368,4 +410,59 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackThroughTheParameterFile) {
                                                     "--fetch-params", "--load-params", file.string(), "--send-params"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err << project.read("set.xml");
     expectCellsAsIn(other.state().parameters, table, cells, parameterFileLeavesOut);
+}
+
+
+// The recorder: the controller holds the table as flags, ctr-session records them over the serial
+// link, and ncdump (a reader not ours, at full precision) reads every cell's last record as the
+// controller holds it; no value is its type's marker.
+TEST(TypeTable, EveryTypeAtItsExtremesIsRecordedAsTheControllerHoldsIt) {
+    const std::vector<TableCell> cells = tableCells();
+    const TempFolder project;
+    writeTableProject(project, cells, true);
+    ctrsim::SerialControllerState state;
+    ASSERT_NO_FATAL_FAILURE(state = controllerHolding(project, {}));
+    for (const TableCell& cell : cells) {
+        TableCell flag = cell;
+        flag.offset += state.ioLength;
+        ASSERT_LE(flag.offset + static_cast<std::size_t>(cell.row->size), state.status.size());
+        storeCell(state.status, flag);
+    }
+    ctrsim::SerialController model(std::move(state));
+    ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
+    const TempFolder records;
+    const std::filesystem::path folder = records / "R";
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
+                                 "--record-dir", folder.string(), "--store", "200", "--acq", "100", "--seconds",
+                                 onlineSeconds});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::string variables;
+    for (const TableCell& cell : cells) {
+        variables += (variables.empty() ? "g" : ",g") + std::to_string(cell.id);
+    }
+    const Outcome dumped =
+        runTool("/usr/bin/ncdump", {"-p", "9,17", "-v", variables, (folder / "temporary_m.nc").string()});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    for (const TableCell& cell : cells) {
+        if (!serialRecordingLeavesOut(cell).empty()) {
+            continue;
+        }
+        const std::vector<std::string> values = ncdumpValues(dumped.out, "g" + std::to_string(cell.id));
+        ASSERT_FALSE(values.empty()) << cell.element << "\n" << dumped.out;
+        // ncdump prints "_" for a number that is its netCDF type's default fill value (NC_INT
+        // -2147483647, NC_SHORT -32767, NC_BYTE -127): the recording holds the number, which
+        // the file format keeps without a fill value of its own.
+        const double expected = recordedNumber(cell);
+        if (values.back() == "_") {
+            EXPECT_TRUE(expected == -2147483647.0 || expected == -32767.0 || expected == -127.0) << cell.element;
+            continue;
+        }
+        const double recorded = std::strtod(values.back().c_str(), nullptr);
+        if (cell.row->cType == CType::f32) {
+            EXPECT_EQ(static_cast<float>(recorded), static_cast<float>(expected)) << cell.element;
+        } else {
+            EXPECT_EQ(recorded, expected) << cell.element << " " << values.back();
+        }
+    }
 }
