@@ -22,10 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -114,64 +116,67 @@ void writeTableProject(const TempFolder& project, const std::vector<TableCell>& 
         devices << " Dez=\"" << row.decimals << "\" Low=\"" << low << "\" High=\"" << high << "\" Alarm1=\"" << low
                 << " " << high << "\" Alarm2=\"" << low << " " << high << "\" Default=\"0\"/>\n";
         elements << "      <ELEMENT DID=\"" << 2000 + cell.id << "\" Name=\"" << cell.element << "\" ID=\"T"
-                 << cell.element << "\" AssignType=\"" << (flags ? "FLAG" : "PAR") << "\" FormatString=\"SV=0\" Desc=\"" << cell.element
-                 << "\"/>\n";
+                 << cell.element << "\" AssignType=\"" << (flags ? "FLAG" : "PAR") << "\" FormatString=\"SV=0\" Desc=\""
+                 << cell.element << "\"/>\n";
         char line[160];
-        std::snprintf(line, sizeof line, "%06d\t%s\t%d\t%s\t%s\t%s\t1.0000\t%zu%s\n", cell.id, row.typeWord,
-                      row.size, flags ? "M0" : "P0", flags ? "FLAG" : "PAR", cell.element.c_str(), cell.offset, row.decimals == 1 ? ",0.1" : "");
+        std::snprintf(line, sizeof line, "%06d\t%s\t%d\t%s\t%s\t%s\t1.0000\t%zu%s\n", cell.id, row.typeWord, row.size,
+                      flags ? "M0" : "P0", flags ? "FLAG" : "PAR", cell.element.c_str(), cell.offset,
+                      row.decimals == 1 ? ",0.1" : "");
         list << line;
         length = cell.offset + static_cast<std::size_t>(row.size);
     }
     length = (length + 3) / 4 * 4;
-    project.write("modul.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MODEL TITLE=\"Types\">\n  <SYSTEMDEF>\n"
-                               "    <SETTINGS DID=\"1\" TITLE=\"Types\" Acq=\"AR=100, SR=1000, ET=5000, BR=38400,"
-                               " PU=4\" Ctr=\"MF=0, FP=1\"/>\n  </SYSTEMDEF>\n  <DEVICEDEF>\n" +
-                                   devices.str() +
-                                   "  </DEVICEDEF>\n  <MODULDEF>\n    <MODUL DID=\"20\" ID=\"System\" Info=\"Types\">\n" +
-                                   elements.str() + "    </MODUL>\n  </MODULDEF>\n</MODEL>\n");
-    project.write("struct.lst", "/* struct.lst of the type table */\n32 IOLen\n" +
-                                    (flags ? std::to_string(length) + " FlagLen\n8" : "32 FlagLen\n" + std::to_string(length)) +
-                                    " ParamLen\n0 ProcLen\n1 CtrID\n0 Param_align_corr\n0 Proc_align_corr\n"
-                                    "4 Alignment\n"
-                                    "----------------------------------------------------------------------\n" +
-                                    list.str());
+    project.write("modul.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MODEL TITLE=\"Types\">\n  <SYSTEMDEF>\n"
+                  "    <SETTINGS DID=\"1\" TITLE=\"Types\" Acq=\"AR=100, SR=1000, ET=5000, BR=38400,"
+                  " PU=4\" Ctr=\"MF=0, FP=1\"/>\n  </SYSTEMDEF>\n  <DEVICEDEF>\n" +
+                      devices.str() +
+                      "  </DEVICEDEF>\n  <MODULDEF>\n    <MODUL DID=\"20\" ID=\"System\" Info=\"Types\">\n" +
+                      elements.str() + "    </MODUL>\n  </MODULDEF>\n</MODEL>\n");
+    project.write("struct.lst",
+                  "/* struct.lst of the type table */\n32 IOLen\n" +
+                      (flags ? std::to_string(length) + " FlagLen\n8" : "32 FlagLen\n" + std::to_string(length)) +
+                      " ParamLen\n0 ProcLen\n1 CtrID\n0 Param_align_corr\n0 Proc_align_corr\n"
+                      "4 Alignment\n"
+                      "----------------------------------------------------------------------\n" +
+                      list.str());
 }
 
 template <typename T> void place(ctrsim::Bytes& image, std::size_t at, T value) {
     std::memcpy(image.data() + at, &value, sizeof value);
 }
 
+// The integer's steps, or its no-value marker: the lowest of a signed type, the highest of an
+// unsigned one.
+template <typename T> T stepsOrMarker(bool none, double steps) {
+    return none ? (std::is_signed_v<T> ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max())
+                : static_cast<T>(steps);
+}
+
 // Stores the cell's value as the controller's C type holds it: an integer in steps, no value as
-// the type's extreme (the float and the double: 2^63).
+// the type's marker (the float and the double: 2^63).
 void storeCell(ctrsim::Bytes& image, const TableCell& cell) {
     const TypeRow& row = *cell.row;
-    const double steps = cell.value ? std::round(*cell.value * std::pow(10.0, row.decimals)) : 0.0;
     const bool none = !cell.value;
+    const double steps = none ? 0.0 : std::round(*cell.value * std::pow(10.0, row.decimals));
+    const double floating = none ? 9223372036854775808.0 : *cell.value;
     switch (row.cType) {
     case CType::u8:
-        place<uint8_t>(image, cell.offset, none ? UINT8_MAX : static_cast<uint8_t>(steps));
-        break;
+        return place(image, cell.offset, stepsOrMarker<uint8_t>(none, steps));
     case CType::s8:
-        place<int8_t>(image, cell.offset, none ? INT8_MIN : static_cast<int8_t>(steps));
-        break;
+        return place(image, cell.offset, stepsOrMarker<int8_t>(none, steps));
     case CType::s16:
-        place<int16_t>(image, cell.offset, none ? INT16_MIN : static_cast<int16_t>(steps));
-        break;
+        return place(image, cell.offset, stepsOrMarker<int16_t>(none, steps));
     case CType::u16:
-        place<uint16_t>(image, cell.offset, none ? UINT16_MAX : static_cast<uint16_t>(steps));
-        break;
+        return place(image, cell.offset, stepsOrMarker<uint16_t>(none, steps));
     case CType::s32:
-        place<int32_t>(image, cell.offset, none ? INT32_MIN : static_cast<int32_t>(steps));
-        break;
+        return place(image, cell.offset, stepsOrMarker<int32_t>(none, steps));
     case CType::u32:
-        place<uint32_t>(image, cell.offset, none ? UINT32_MAX : static_cast<uint32_t>(steps));
-        break;
+        return place(image, cell.offset, stepsOrMarker<uint32_t>(none, steps));
     case CType::f32:
-        place<float>(image, cell.offset, static_cast<float>(none ? 9223372036854775808.0 : *cell.value));
-        break;
+        return place(image, cell.offset, static_cast<float>(floating));
     case CType::f64:
-        place<double>(image, cell.offset, none ? 9223372036854775808.0 : *cell.value);
-        break;
+        return place(image, cell.offset, floating);
     }
 }
 
@@ -291,33 +296,32 @@ void expectCellsAsIn(const ctrsim::Bytes& image, const ctrsim::Bytes& table, con
     }
 }
 
-
 // The number ncdump prints of a cell's last record: what the controller holds (an integer's steps,
 // no value its type's marker) as the recording keeps it. A recording keeps an unsigned integer in
 // the signed netCDF type of its size (a ULONG as NC_INT, a USHORT as NC_SHORT, a BYTE as
 // NC_BYTE), and ncdump prints those bits signed: 4294967294 as -2, the BYTE marker 255 as -1.
 double recordedNumber(const TableCell& cell) {
     const TypeRow& row = *cell.row;
-    const double steps = cell.value ? std::round(*cell.value * std::pow(10.0, row.decimals)) : 0.0;
     const bool none = !cell.value;
+    const double steps = none ? 0.0 : std::round(*cell.value * std::pow(10.0, row.decimals));
     switch (row.cType) {
     case CType::u8:
-        return static_cast<int8_t>(none ? UINT8_MAX : static_cast<uint8_t>(steps));
     case CType::s8:
-        return none ? INT8_MIN : steps;
-    case CType::s16:
-        return none ? INT16_MIN : steps;
+        return static_cast<int8_t>(row.cType == CType::u8 ? stepsOrMarker<uint8_t>(none, steps)
+                                                          : stepsOrMarker<int8_t>(none, steps));
     case CType::u16:
-        return static_cast<int16_t>(none ? UINT16_MAX : static_cast<uint16_t>(steps));
-    case CType::s32:
-        return none ? INT32_MIN : steps;
+    case CType::s16:
+        return static_cast<int16_t>(row.cType == CType::u16 ? stepsOrMarker<uint16_t>(none, steps)
+                                                            : stepsOrMarker<int16_t>(none, steps));
     case CType::u32:
-        return static_cast<int32_t>(none ? UINT32_MAX : static_cast<uint32_t>(steps));
+    case CType::s32:
+        return static_cast<int32_t>(row.cType == CType::u32 ? stepsOrMarker<uint32_t>(none, steps)
+                                                            : stepsOrMarker<int32_t>(none, steps));
     case CType::f32:
     case CType::f64:
-        return none ? 9223372036854775808.0 : *cell.value;
+        break;
     }
-    return 0.0;
+    return none ? 9223372036854775808.0 : *cell.value;
 }
 
 // Where the recording of the serial link does not keep the cell; empty where it does.
@@ -346,7 +350,7 @@ TEST(TypeTable, EveryTypeAtItsExtremesTravelsTheSerialLinkBothWays) {
     const ctrsim::Bytes table = state.parameters;
     ctrsim::SerialController model(std::move(state));
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
-    const std::vector<std::string> base{"--project", project.path().string(), "--device", controller.devicePath(),
+    const std::vector<std::string> base{"--project", project.path().string(), "--device",      controller.devicePath(),
                                         "--seconds", onlineSeconds,           "--fetch-params"};
 
     std::vector<std::string> read = base;
@@ -405,13 +409,12 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackThroughTheParameterFile) {
     EXPECT_EQ(wellFormed.exitCode, 0) << wellFormed.err;
     ctrsim::SerialController other(std::move(empty));
     ctrsim::Controller controller(other.handler(), ctrsim::Framing::Serial);
-    const Outcome loaded = runTool(sessionProgram, {"--project", project.path().string(), "--device",
-                                                    controller.devicePath(), "--seconds", onlineSeconds,
-                                                    "--fetch-params", "--load-params", file.string(), "--send-params"});
+    const Outcome loaded =
+        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(), "--seconds",
+                                 onlineSeconds, "--fetch-params", "--load-params", file.string(), "--send-params"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err << project.read("set.xml");
     expectCellsAsIn(other.state().parameters, table, cells, parameterFileLeavesOut);
 }
-
 
 // The recorder: the controller holds the table as flags, ctr-session records them over the serial
 // link, and ncdump (a reader not ours, at full precision) reads every cell's last record as the
@@ -432,10 +435,9 @@ TEST(TypeTable, EveryTypeAtItsExtremesIsRecordedAsTheControllerHoldsIt) {
     ctrsim::Controller controller(model.handler(), ctrsim::Framing::Serial);
     const TempFolder records;
     const std::filesystem::path folder = records / "R";
-    const Outcome outcome =
-        runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(),
-                                 "--record-dir", folder.string(), "--store", "200", "--acq", "100", "--seconds",
-                                 onlineSeconds});
+    const Outcome outcome = runTool(sessionProgram, {"--project", project.path().string(), "--device",
+                                                     controller.devicePath(), "--record-dir", folder.string(),
+                                                     "--store", "200", "--acq", "100", "--seconds", onlineSeconds});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     std::string variables;
     for (const TableCell& cell : cells) {
