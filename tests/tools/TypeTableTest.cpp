@@ -6,9 +6,13 @@
 // a path does not give a cell back, its LeavesOut function names the cell and why.
 
 #include "fundel/Fundel.h"
+#include "support/ProgramRun.h"
+#include "support/SimulationLibrary.h"
+#include "support/StructOffsets.h"
 #include "support/TempFolder.h"
 #include "tools/LumenoDumpRun.h"
 #include "tools/SerialLinkSession.h"
+#include "tools/SimulationSessions.h"
 #include "tools/ctrsim/ControllerSim.h"
 #include "tools/ctrsim/ProjectImage.h"
 #include "tools/ctrsim/SerialController.h"
@@ -22,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -98,26 +104,57 @@ std::string exactText(double value) {
     return text;
 }
 
-// A project of the table's elements as parameters: the model's types and ranges, and the
-// struct.lst that places them.
-void writeTableProject(const TempFolder& project, const std::vector<TableCell>& cells, bool flags = false) {
+// The value in digits without an exponent, which a format string does not take: a whole number
+// (the float's and the double's extremes are) in all its digits.
+std::string plainText(double value) {
+    if (value != std::trunc(value)) {
+        return exactText(value);
+    }
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+// The model of the table's elements: their devices (types and ranges) and the elements, held as
+// parameters or as flags. Where `standardValues`, each element's standard value is its cell's value
+// and it is marked for the CSV export; otherwise each starts at 0.
+struct TableModel {
+    std::string devices;
+    std::string elements;
+};
+TableModel tableModel(const std::vector<TableCell>& cells, bool flags, bool standardValues) {
     std::ostringstream devices;
     std::ostringstream elements;
-    std::ostringstream list;
-    std::size_t length = 8;
     for (const TableCell& cell : cells) {
         const TypeRow& row = *cell.row;
-        devices << "    <ENUM DID=\"" << 1000 + cell.id << "\" ID=\"T" << cell.element << "\"";
+        devices << "    <ENUM DID=\"" << 81000 + cell.id << "\" ID=\"T" << cell.element << "\"";
         if (row.forcedType != 0) {
             devices << " FTYPE=\"" << row.forcedType << "\"";
+        } else if (standardValues) {
+            // The compilation asks the field's width of a type it derives from the range.
+            devices << " Digits=\"12\"";
         }
         const std::string low = exactText(row.lowest);
         const std::string high = exactText(row.highest);
         devices << " Dez=\"" << row.decimals << "\" Low=\"" << low << "\" High=\"" << high << "\" Alarm1=\"" << low
                 << " " << high << "\" Alarm2=\"" << low << " " << high << "\" Default=\"0\"/>\n";
-        elements << "      <ELEMENT DID=\"" << 2000 + cell.id << "\" Name=\"" << cell.element << "\" ID=\"T"
-                 << cell.element << "\" AssignType=\"" << (flags ? "FLAG" : "PAR") << "\" FormatString=\"SV=0\" Desc=\""
+        const std::string standard = !standardValues ? "0" : cell.value ? plainText(*cell.value) : "NOVALUE";
+        elements << "      <ELEMENT DID=\"" << 82000 + cell.id << "\" Name=\"" << cell.element << "\" ID=\"T"
+                 << cell.element << "\" AssignType=\"" << (flags ? "FLAG" : "PAR") << "\""
+                 << (standardValues ? " CF=\"X1\"" : "") << " FormatString=\"SV=" << standard << "\" Desc=\""
                  << cell.element << "\"/>\n";
+    }
+    return {devices.str(), elements.str()};
+}
+
+// A project of the table's elements as parameters: the model's types and ranges, and the
+// struct.lst that places them.
+void writeTableProject(const TempFolder& project, const std::vector<TableCell>& cells, bool flags = false) {
+    const TableModel model = tableModel(cells, flags, false);
+    std::ostringstream list;
+    std::size_t length = 8;
+    for (const TableCell& cell : cells) {
+        const TypeRow& row = *cell.row;
         char line[160];
         std::snprintf(line, sizeof line, "%06d\t%s\t%d\t%s\t%s\t%s\t1.0000\t%zu%s\n", cell.id, row.typeWord, row.size,
                       flags ? "M0" : "P0", flags ? "FLAG" : "PAR", cell.element.c_str(), cell.offset,
@@ -130,9 +167,9 @@ void writeTableProject(const TempFolder& project, const std::vector<TableCell>& 
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MODEL TITLE=\"Types\">\n  <SYSTEMDEF>\n"
                   "    <SETTINGS DID=\"1\" TITLE=\"Types\" Acq=\"AR=100, SR=1000, ET=5000, BR=38400,"
                   " PU=4\" Ctr=\"MF=0, FP=1\"/>\n  </SYSTEMDEF>\n  <DEVICEDEF>\n" +
-                      devices.str() +
+                      model.devices +
                       "  </DEVICEDEF>\n  <MODULDEF>\n    <MODUL DID=\"20\" ID=\"System\" Info=\"Types\">\n" +
-                      elements.str() + "    </MODUL>\n  </MODULDEF>\n</MODEL>\n");
+                      model.elements + "    </MODUL>\n  </MODULDEF>\n</MODEL>\n");
     project.write("struct.lst",
                   "/* struct.lst of the type table */\n32 IOLen\n" +
                       (flags ? std::to_string(length) + " FlagLen\n8" : "32 FlagLen\n" + std::to_string(length)) +
@@ -232,7 +269,8 @@ std::string serialReadLeavesOut(const TableCell& cell) {
     return {};
 }
 
-// The text `--read` gives of a cell the serial link carries: its steps for an integer.
+// The text `--read` gives of a cell, on the serial link and of the simulation: its steps for an
+// integer.
 bool sameSerialRead(const TableCell& cell, const std::string& text) {
     if (!cell.value || cell.row->decimals == 0) {
         return sameValue(cell, text);
@@ -331,6 +369,106 @@ std::string serialRecordingLeavesOut(const TableCell& cell) {
         // FAULT: the serial link's own FLOAT rule reads the lowest step, 0x80000001, as no value
         // (see serialReadLeavesOut): the recording keeps the marker -2147483648.
         return "FLOAT marker";
+    }
+    return {};
+}
+
+// The sample grown by the table's elements at its root, each standing at its cell's value as its
+// standard value and marked for the CSV export; empty when grown, else the text not found.
+std::string addTableToSample(const std::filesystem::path& project, const std::vector<TableCell>& cells) {
+    std::string model = structoffsets::readAll(project / "modul.xml");
+    const TableModel table = tableModel(cells, false, true);
+    for (const auto& [at, text] : {std::pair<std::string, const std::string&>{"  <DEVICEDEF>\n", table.devices},
+                                   {"    <MODUL ID=\"System\" Info=\"Pumpenstation\">\n", table.elements}}) {
+        const std::size_t found = model.find(at);
+        if (found == std::string::npos) {
+            return at;
+        }
+        model.insert(found + at.size(), text);
+    }
+    std::ofstream(project / "modul.xml", std::ios::binary | std::ios::trunc) << model;
+    return {};
+}
+
+// The fields of the CSV export's last line, by the names of its first line.
+std::map<std::string, std::string> lastCsvRecord(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string field; std::getline(cells, field, ',');) {
+            fields.push_back(field);
+        }
+        rows.push_back(fields);
+    }
+    std::map<std::string, std::string> record;
+    if (rows.size() < 3) {
+        return record;
+    }
+    for (std::size_t n = 0; n < rows.front().size() && n < rows.back().size(); ++n) {
+        record[rows.front()[n]] = rows.back()[n];
+    }
+    return record;
+}
+
+// Where the simulation library compiled from the model does not hold the cell's standard value;
+// empty where it does.
+std::string compiledStandardValueLeavesOut(const TableCell& cell) {
+    const TypeRow& row = *cell.row;
+    if (row.cType != CType::f32 && row.cType != CType::f64) {
+        return {};
+    }
+    if (!cell.value) {
+        // FAULT: the compilation writes SV=NOVALUE of a forced FLOAT or DOUBLE as the long's
+        // limit in seven digits, -2.147484e+09, not as the float's no-value marker 2^63: `--read`
+        // and the CSV export give the number -2147483904 (FLOAT) or -2147484000 (DOUBLE).
+        return "no value compiled as a number";
+    }
+    if (std::fabs(*cell.value) == row.highest) {
+        // FAULT: the compilation writes a forced FLOAT's or DOUBLE's standard value with "%e", in
+        // seven digits (ENum::literalFor): the extremes become 3.402823e+38 and 1.797693e+308,
+        // other values than the model's.
+        return "standard value in seven digits";
+    }
+    return {};
+}
+
+// The lowest value of a signed 4-byte element, -2147483647 steps, which is the type's value and
+// not its no-value marker -2147483648.
+bool isLowestLong(const TableCell& cell) {
+    return cell.row->cType == CType::s32 && cell.value && *cell.value == cell.row->lowest;
+}
+
+// Where the simulation's `--read` does not give the cell back; empty where it does. It prints, as
+// on the serial link, the number the controller holds (an integer's steps, not scaled).
+std::string simulationReadLeavesOut(const TableCell& cell) {
+    if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
+        return compiled;
+    }
+    if (!cell.value && cell.row->cType != CType::f32 && cell.row->cType != CType::f64) {
+        // FAULT: as on the serial link, `--read` prints an integer's no-value marker as its number
+        // (-2147483648, 4294967295, -32768, 65535, -128, 255), where the one rule reads no value.
+        return "integer marker";
+    }
+    if (isLowestLong(cell)) {
+        // FAULT: the simulation's `--read` gives a signed 4-byte element's lowest value,
+        // -2147483647 steps, as "novalue" (the serial link reads it as the number).
+        return "lowest long";
+    }
+    return {};
+}
+
+// Where the CSV export of a recording of the simulation does not give the cell back; empty where
+// it does.
+std::string simulationCsvLeavesOut(const TableCell& cell) {
+    if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
+        return compiled;
+    }
+    if (isLowestLong(cell)) {
+        // FAULT: the CSV export writes a signed 4-byte element's lowest value, -2147483647 steps,
+        // as an empty field, as if it were no value.
+        return "lowest long";
     }
     return {};
 }
@@ -466,5 +604,45 @@ TEST(TypeTable, EveryTypeAtItsExtremesIsRecordedAsTheControllerHoldsIt) {
         } else {
             EXPECT_EQ(recorded, expected) << cell.element << " " << values.back();
         }
+    }
+}
+
+// The simulation link: a model whose elements stand at the table's values as their standard
+// values, compiled and built into a simulation library; one session reads every cell with
+// `--read` and records it, and the CSV export of the recording writes each value as it is, no
+// value as an empty field.
+TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport) {
+    const std::vector<TableCell> cells = tableCells();
+    const TempFolder folder;
+    const std::filesystem::path project = folder / "project";
+    std::filesystem::create_directory(project);
+    copySampleProject(project);
+    ASSERT_EQ(addTableToSample(project, cells), "");
+    const TempFolder out;
+    ASSERT_EQ(buildSimulationLibrary(project, out.path()), "");
+    // The record panel's session does not take --read: the values are read in a session of their own.
+    const Outcome outcome =
+        runTool(sessionProgram, {"--project", project.string(), "--sim", "--seconds", onlineSeconds, "--read"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::map<std::string, std::string> read = valuesRead(outcome.out);
+    for (const TableCell& cell : cells) {
+        if (simulationReadLeavesOut(cell).empty()) {
+            EXPECT_TRUE(sameSerialRead(cell, read["Root." + cell.element]))
+                << cell.element << " read as " << read["Root." + cell.element];
+        }
+    }
+    const TempFolder saved;
+    const RecordedExport exported = exportRecordedSimulation(project, saved.path());
+    ASSERT_EQ(exported.outcome.exitCode, 0) << exported.outcome.err;
+    ASSERT_EQ(exported.files.size(), 1U);
+    const std::string text = structoffsets::readAll(exported.files.front());
+    std::map<std::string, std::string> record = lastCsvRecord(text);
+    for (const TableCell& cell : cells) {
+        if (!simulationCsvLeavesOut(cell).empty()) {
+            continue;
+        }
+        ASSERT_TRUE(record.count(cell.element)) << cell.element << " in\n" << text;
+        const std::string field = record[cell.element];
+        EXPECT_TRUE(cell.value ? sameValue(cell, field) : field.empty()) << cell.element << " written as " << field;
     }
 }
