@@ -406,7 +406,10 @@ int CCommInterface::importParametersXml(const char* path, int length) {
             missing.push_front(std::move(made));
             paramLength += static_cast<int32_t>(size);
         } else if (isSavedNoValue(entry, forcedType, markers, found->value)) {
-            text = standardValue();
+            // The controller held no value here. The file's number is that pattern, so its bytes
+            // go back as they were saved: no value again, never the standard value, and no refusal
+            // of a number beyond the range.
+            text = found->value;
         } else {
             if (plugIn->refusesValue(entry.path, found->value)) {
                 found->value = standardValue();

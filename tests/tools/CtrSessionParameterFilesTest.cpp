@@ -437,34 +437,40 @@ TEST(CtrSessionParameterFiles, ATextTheFileLacksIsSentAsItsStandardText) {
 }
 
 // A parameter the controller held without value is saved as its no-value pattern; loaded back, that
-// number is the file's no value, not a value beyond the range: the parameter gets its standard value
-// (here none), the load is no refusal and the session ends with 0. Before, the marker's number was
-// refused by the range check and the session ended with 1.
+// number is the file's no value, neither a value beyond the range nor a parameter the file lacks:
+// the parameter goes back without value, also where the model gives it a standard value; the load
+// is no refusal, asks nothing and lists nothing, and the other controller ends byte for byte as the
+// first. Before, such a parameter got its standard value (Tank.Level 50.0, counter 0).
 TEST(CtrSessionParameterFiles, AParameterSavedWithoutValueLoadsBackWithoutRefusal) {
     const TempFolder project;
     copySampleProject(project.path());
-    CtrsimProcess controller({"--serial", "--project", project.path().string()});
-    ASSERT_FALSE(controller.device().empty()) << controller.errors();
-    auto session = [&](const std::vector<std::string>& steps) {
-        return fetchingSession(project.path(), controller.device(), steps);
-    };
-    // The controller's Tank.Pressure loses its value: a file without it sends its standard value,
-    // which is none.
+    // Without value: the link's pattern of a scaled parameter (one with a standard value, one
+    // without), and a short's marker.
+    CtrsimProcess first({"--serial", "--project", project.path().string(), "--value", "Tank.Level=-214748364.7",
+                         "--value", "Tank.Pressure=-21474836.47", "--value", "counter=-32768", "--value",
+                         "Pump.Mode=2"});
+    ASSERT_FALSE(first.device().empty()) << first.errors();
+    ASSERT_TRUE(first.waitForLinesStartingWith(imageLine)) << first.output();
+    const std::string held = first.linesStartingWith(imageLine).front();
     const std::filesystem::path file = project / "p.xml";
-    ASSERT_EQ(session({"--save-params", file.string()}).exitCode, 0);
-    const std::regex pressure("<[^<>]*Name=\"Tank\\.Pressure\"[^<>]*>");
-    const std::filesystem::path lacking = project / "lacking.xml";
-    std::ofstream(lacking, std::ios::binary)
-        << std::regex_replace(platform::readFileBytes(file).value_or(""), pressure, "");
-    const std::filesystem::path without = project / "without.xml";
-    const Outcome saved =
-        session({"--load-params", lacking.string(), "--send-params", "--fetch-params", "--save-params",
-                 without.string(), "--read"});
+    const Outcome saved = fetchingSession(project.path(), first.device(), {"--save-params", file.string(), "--read"});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    ASSERT_NE(saved.out.find("\tTank.Level\tnovalue\n"), std::string::npos) << saved.out;
     ASSERT_NE(saved.out.find("\tTank.Pressure\tnovalue\n"), std::string::npos) << saved.out;
 
-    const Outcome sent = session({"--load-params", without.string(), "--send-params", "--fetch-params", "--read"});
+    CtrsimProcess second({"--serial", "--project", project.path().string(), "--value", "Tank.Level=42.5", "--value",
+                          "Tank.Pressure=1.5", "--value", "counter=7"});
+    ASSERT_FALSE(second.device().empty()) << second.errors();
+    ASSERT_TRUE(second.waitForLinesStartingWith(imageLine)) << second.output();
+    const Outcome sent = fetchingSession(project.path(), second.device(),
+                                         {"--load-params", file.string(), "--send-params", "--fetch-params", "--read"});
     EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
     EXPECT_EQ(sent.err.find("--load-params"), std::string::npos) << sent.err;
+    EXPECT_EQ(sent.err.find("question"), std::string::npos) << sent.err;
+    EXPECT_EQ(sent.err.find("message"), std::string::npos) << sent.err;
+    EXPECT_EQ(project.read("ParamProtokoll.txt"), "");
+    EXPECT_NE(sent.out.find("\tTank.Level\tnovalue\n"), std::string::npos) << sent.out;
     EXPECT_NE(sent.out.find("\tTank.Pressure\tnovalue\n"), std::string::npos) << sent.out;
+    ASSERT_TRUE(second.waitForLinesStartingWith(imageLine, 2)) << second.output();
+    EXPECT_EQ(second.linesStartingWith(imageLine).back(), held);
 }

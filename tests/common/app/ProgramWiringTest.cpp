@@ -291,6 +291,39 @@ TEST_F(ProgramWiring, SavedParametersLoadBackWithTheirFloats) {
     EXPECT_TRUE(application->messages.empty());
 }
 
+// The operator's "Parameters from file" then "Parameters to the controller" on a set the controller
+// held without value, though each parameter has the standard value 0: they go back without value,
+// the controller's image as it was, and nothing is asked or told.
+TEST_F(ProgramWiring, ParametersSavedWithoutValueLoadBackWithoutValue) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    model->change([](ctrsim::SerialControllerState& s) {
+        platform::storeLittleEndian(s.parameters.data() + gainOffset, platform::floatBits(9223372036854775808.0F));
+        platform::storeLittleEndian(s.parameters.data() + ratioOffset, platform::doubleBits(9223372036854775808.0));
+        platform::storeLittleEndian<int16_t>(s.parameters.data() + countOffset, -32768);
+    });
+    const std::vector<uint8_t> held = controllerParameters();
+    ASSERT_EQ(comm().readParametersFromCtr(), 0);
+    host.target = dir / "saved.xml";
+    comm().saveParameters(parameterLength);
+    ASSERT_EQ(host.asked, 1);
+
+    ASSERT_EQ(comm().writeDouble(gainId, 9.0), 0);
+    ASSERT_EQ(comm().writeDouble(ratioId, 8.0), 0);
+    ASSERT_EQ(comm().writeDouble(countId, 7), 0);
+    ASSERT_NE(controllerParameters(), held);
+    box.shown.clear();
+    const std::string path = (dir / "saved.xml").string();
+    comm().loadParameterFile(path.c_str(), parameterLength);
+    EXPECT_EQ(readValue(gainId), connectionNoValue);
+    EXPECT_EQ(readValue(ratioId), connectionNoValue);
+    ASSERT_EQ(comm().writeParametersToCtr(), 0);
+    EXPECT_EQ(controllerParameters(), held);
+    EXPECT_TRUE(application->messages.empty());
+    EXPECT_TRUE(application->questions.empty());
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_EQ(dir.read("ParamProtokoll.txt"), "");
+}
+
 TEST_F(ProgramWiring, AParFileIsTakenOnlyWithTheModelsVersionAndDeviceId) {
     struct Case {
         int16_t deviceId;
