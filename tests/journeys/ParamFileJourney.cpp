@@ -1,6 +1,7 @@
 // A parameter file: the controller's parameters saved to a file, the same file loaded and sent to
-// the controller leave every one of its parameters as it was, byte for byte as the controller
-// itself shows its image, and the parameters can still be fetched afterwards.
+// the controller leave every one of its parameters as it was, one without value without value, byte
+// for byte as the controller itself shows its image, and the parameters can still be fetched
+// afterwards.
 
 #include "journeys/UserDay.h"
 
@@ -87,9 +88,10 @@ protected:
 };
 
 TEST_F(ParamFile, ASavedFileLoadedAndSentLeavesTheControllersParametersAsTheyWere) {
-    // Parameters of the start surface and of sub-modules, numbers and texts.
+    // Parameters of the start surface and of sub-modules, numbers and texts, and the setpoint
+    // without value (the link's pattern of a scaled parameter), though the model gives it 1.25.
     startController({"counter=42", "Pump.Mode=2", "Pump.Label=Hallo", "Pump2.Note=Filter neu", "Pump.Motor.Speed=1",
-                     "Tank.Level=42.5", "Tank.Pressure=1.5", "level=12.5"});
+                     "Tank.Level=42.5", "Tank.Pressure=1.5", "level=12.5", "setpoint=-21474836.47"});
     startProgram();
     ASSERT_TRUE(statusShows(true)) << "the status bar does not show Online";
     // Going online, the program fetches the parameters.
