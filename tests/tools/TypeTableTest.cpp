@@ -305,6 +305,9 @@ ctrsim::SerialControllerState controllerHolding(const TempFolder& project, const
 // Where a set saved to a parameter file and loaded does not bring the cell back; empty where it
 // does.
 std::string parameterFileLeavesOut(const TableCell& cell) {
+    if (!cell.value) {
+        return {};
+    }
     if (cell.row->typeWord == std::string("FLOAT") && cell.row->forcedType == 0 && *cell.value == cell.row->lowest) {
         // FAULT: the serial link's own FLOAT rule reads the lowest step, 0x80000001, as no value
         // (see serialReadLeavesOut), so the save keeps no value and the load gives 0.

@@ -291,14 +291,15 @@ TEST_F(ProgramWiring, SavedParametersLoadBackWithTheirFloats) {
     EXPECT_TRUE(application->messages.empty());
 }
 
-// The operator's "Parameters from file" then "Parameters to the controller" on a set the controller
+// The operator's "Load parameters" then "Parameters to the controller" with a set the controller
 // held without value, though each parameter has the standard value 0: they go back without value,
 // the controller's image as it was, and nothing is asked or told.
 TEST_F(ProgramWiring, ParametersSavedWithoutValueLoadBackWithoutValue) {
     ASSERT_NO_FATAL_FAILURE(start());
     model->change([](ctrsim::SerialControllerState& s) {
-        platform::storeLittleEndian(s.parameters.data() + gainOffset, platform::floatBits(9223372036854775808.0F));
-        platform::storeLittleEndian(s.parameters.data() + ratioOffset, platform::doubleBits(9223372036854775808.0));
+        platform::storeLittleEndian(s.parameters.data() + gainOffset,
+                                    platform::floatBits(static_cast<float>(connectionNoValue)));
+        platform::storeLittleEndian(s.parameters.data() + ratioOffset, platform::doubleBits(connectionNoValue));
         platform::storeLittleEndian<int16_t>(s.parameters.data() + countOffset, -32768);
     });
     const std::vector<uint8_t> held = controllerParameters();
