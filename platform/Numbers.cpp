@@ -106,8 +106,9 @@ template <typename T> std::string shortestText(T value) {
     // Up to 2^53 every whole number is a double of its own: its digits are the number.
     const bool whole = std::trunc(value) == value && std::fabs(static_cast<double>(value)) < 9007199254740992.0;
     char text[64];
-    const std::to_chars_result written = whole ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
-                                               : std::to_chars(text, text + sizeof text, value);
+    const std::to_chars_result written = whole
+                                             ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+                                             : std::to_chars(text, text + sizeof text, value);
     return std::string(text, written.ptr);
 }
 

@@ -76,7 +76,11 @@ TEST(NumbersFormat, RoundTripTextsGiveTheNumberBackInTheFewestDigits) {
         float value;
         std::string text;
     } const floats[] = {
-        {FLT_MAX, "3.4028235e+38"}, {-FLT_MAX, "-3.4028235e+38"}, {0.1F, "0.1"}, {16777216.0F, "16777216"}, {-1.5F, "-1.5"},
+        {FLT_MAX, "3.4028235e+38"},
+        {-FLT_MAX, "-3.4028235e+38"},
+        {0.1F, "0.1"},
+        {16777216.0F, "16777216"},
+        {-1.5F, "-1.5"},
     };
     for (const FloatCase& c : floats) {
         EXPECT_EQ(roundTripFloatText(c.value), c.text);
