@@ -102,6 +102,16 @@ template <typename T> T parseSignedPrefix(std::string_view text) {
     return static_cast<T>(negative ? static_cast<U>(U{0} - value) : value);
 }
 
+template <typename T> std::string shortestText(T value) {
+    // Up to 2^53 every whole number is a double of its own: its digits are the number.
+    const bool whole = std::trunc(value) == value && std::fabs(static_cast<double>(value)) < 9007199254740992.0;
+    char text[64];
+    const std::to_chars_result written = whole
+                                             ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+                                             : std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
 std::string asciiPrefix(std::u16string_view text) {
     std::string out;
     for (char16_t unit : text) {
@@ -121,6 +131,14 @@ std::string formatC(const char* format, ...) {
     std::string out = vformatC(format, args);
     va_end(args);
     return out;
+}
+
+std::string roundTripText(double value) {
+    return shortestText(value);
+}
+
+std::string roundTripFloatText(float value) {
+    return shortestText(value);
 }
 
 std::string vformatC(const char* format, va_list args) {

@@ -15,6 +15,13 @@ namespace platform {
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string vformatC(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
+// The shortest text that reads back as exactly the number: a whole number below 2^53 in plain
+// digits ("4294967295", never "4.294967295e+09"), any other in the fewest digits that give it back
+// ("0.1", "1.7976931348623157e+308"). A float's text is the shortest that gives back the float
+// ("3.4028235e+38"), not the double it widens to.
+std::string roundTripText(double value);
+std::string roundTripFloatText(float value);
+
 // Prefix parsers with the C runtime's forgiving rules, which stored files and user input were
 // written against: leading blanks and a sign are skipped, parsing stops at the first character
 // that does not fit, and a text without a number gives 0. Values out of range are clamped to the

@@ -38,7 +38,7 @@ HtmlWriter::HtmlWriter(PagoraLibrary& library, int16_t mode)
     : library_(library), state_(library.html), smRows_(1, 0), exportMode_(mode) {
     openPrint();
     openMenuPages();
-    dokuFile_ = openFile("doku.htm", docfolder::doc, true);
+    dokuFile_ = openFile("doku.htm", docfolder::doc);
     if (!dokuFile_) {
         return;
     }
@@ -110,7 +110,7 @@ bool isPlainFileName(std::string_view name) {
 
 } // namespace
 
-HtmlWriter::Page HtmlWriter::openFile(std::string_view name, int16_t folder, bool reportName) {
+HtmlWriter::Page HtmlWriter::openFile(std::string_view name, int16_t folder) {
     Page page;
     if (isPlainFileName(name)) {
         page = DocPage::open(library_.files, name, folder);
@@ -118,10 +118,8 @@ HtmlWriter::Page HtmlWriter::openFile(std::string_view name, int16_t folder, boo
         library_.files.reportFileError(-32, name, 0);
     }
     if (!page) {
+        // The open has said why, in the one box the user gets for the page.
         ++failures_;
-        if (reportName) {
-            library_.files.reportFileError(-30, name, 0);
-        }
         return page;
     }
     page->writeBom();
@@ -220,7 +218,7 @@ void HtmlWriter::writePar() {
 // --- The set --------------------------------------------------------------------------------------
 
 void HtmlWriter::openPrint() {
-    printFile_ = openFile("print.htm", docfolder::doc, true);
+    printFile_ = openFile("print.htm", docfolder::doc);
 }
 
 void HtmlWriter::openMenuPages() {
@@ -231,7 +229,7 @@ void HtmlWriter::openMenuPages() {
         {"vismenu.htm", docfolder::doc, &visMenuFile_},
     };
     for (const auto& [name, folder, page] : pages) {
-        *page = openFile(name, folder, true);
+        *page = openFile(name, folder);
         if (!*page) {
             return;
         }
@@ -241,7 +239,7 @@ void HtmlWriter::openMenuPages() {
 void HtmlWriter::writeStartPage() {
     const std::u16string date =
         platform::windows1252ToUtf16(startPageDateText(platform::clock().localTime(), state_.dokuLang));
-    Page main = openFile("printall_main.htm", docfolder::doc, false);
+    Page main = openFile("printall_main.htm", docfolder::doc);
     put(main, u"\r\n<html> <head> <title>\r\n - " + caption(17) +
                   u"</title> <link rel=stylesheet "
                   u"type=\"text/css\" href=\"ql_styles.css\"> </head>");
@@ -255,7 +253,7 @@ void HtmlWriter::writeStartPage() {
         put(main, line);
     }
 
-    navigationFile_ = openFile("printall_verweise.htm", docfolder::doc, false);
+    navigationFile_ = openFile("printall_verweise.htm", docfolder::doc);
     const Page& links = navigationFile_;
     put(links, u"\t<html> \t<head> \t<link rel=stylesheet type=\"text/css\" href=\"ql_styles.css\"> </head> "
                u"<body> \t<font face=\"Arial\">");
@@ -301,7 +299,7 @@ void HtmlWriter::writeModuleListHead() {
 }
 
 void HtmlWriter::openOverview() {
-    overviewFile_ = openFile("overview.htm", docfolder::doc, true);
+    overviewFile_ = openFile("overview.htm", docfolder::doc);
     if (!overviewFile_) {
         return;
     }
@@ -348,7 +346,6 @@ int32_t HtmlWriter::finish() {
         closeFile(text);
     } else {
         ++failures_;
-        library_.files.reportFileError(-30, "elemente.txt", 0);
     }
 
     closeOverview();
@@ -398,7 +395,7 @@ void HtmlWriter::replaceWrittenPictures() {
 
 int16_t HtmlWriter::openModul(std::string_view file, std::u16string_view title, std::u16string_view info,
                               std::u16string_view summary) {
-    Page page = openFile(file, docfolder::doc2, false);
+    Page page = openFile(file, docfolder::doc2);
     if (!page) {
         return -1;
     }
@@ -437,7 +434,7 @@ void HtmlWriter::closeModul() {
 // --- Element-table pages --------------------------------------------------------------------------
 
 void HtmlWriter::openAss(std::string_view file) {
-    Page page = openFile(file, docfolder::doc, true);
+    Page page = openFile(file, docfolder::doc);
     if (!page) {
         return;
     }
@@ -476,7 +473,7 @@ void HtmlWriter::clearScreen() {
 void HtmlWriter::openPage(std::u16string_view file, std::u16string_view title, std::u16string_view modul,
                           int16_t count) {
     clearScreen();
-    Page page = openFile(platform::utf16ToWindows1252(file), docfolder::doc, true);
+    Page page = openFile(platform::utf16ToWindows1252(file), docfolder::doc);
     if (!page) {
         return;
     }

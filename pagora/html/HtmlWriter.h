@@ -91,9 +91,8 @@ public:
 private:
     using Page = std::unique_ptr<DocPage>;
 
-    // Opens a page and writes its byte-order mark; a failure counts and, when `reportName`, is
-    // reported once more with the page's name (code -30).
-    Page openFile(std::string_view name, int16_t folder, bool reportName);
+    // Opens a page and writes its byte-order mark; a failure counts, reported once with its reason.
+    Page openFile(std::string_view name, int16_t folder);
     void closeFile(Page& page);
     static void put(const Page& page, std::u16string_view text);
 

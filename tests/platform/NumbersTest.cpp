@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,45 @@ TEST(NumbersFormat, LongResultIsComplete) {
     const std::string filler(1000, 'x');
     const std::string text = formatC("%s|%.3f", filler.c_str(), 2.5);
     EXPECT_EQ(text, filler + "|2.500");
+}
+
+TEST(NumbersFormat, RoundTripTextsGiveTheNumberBackInTheFewestDigits) {
+    struct Case {
+        double value;
+        std::string text;
+    } const cases[] = {
+        // Whole numbers stay plain digits, however round.
+        {0.0, "0"},
+        {-1.0, "-1"},
+        {1000000000.0, "1000000000"},
+        {4294967295.0, "4294967295"},
+        {-2147483648.0, "-2147483648"},
+        {9007199254740991.0, "9007199254740991"},
+        {0.1, "0.1"},
+        {-214748364.7, "-214748364.7"},
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {-DBL_MAX, "-1.7976931348623157e+308"},
+        {DBL_MIN, "2.2250738585072014e-308"},
+        {1e300, "1e+300"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundTripText(c.value), c.text);
+        EXPECT_EQ(std::strtod(roundTripText(c.value).c_str(), nullptr), c.value) << c.text;
+    }
+    struct FloatCase {
+        float value;
+        std::string text;
+    } const floats[] = {
+        {FLT_MAX, "3.4028235e+38"},
+        {-FLT_MAX, "-3.4028235e+38"},
+        {0.1F, "0.1"},
+        {16777216.0F, "16777216"},
+        {-1.5F, "-1.5"},
+    };
+    for (const FloatCase& c : floats) {
+        EXPECT_EQ(roundTripFloatText(c.value), c.text);
+        EXPECT_EQ(std::strtof(roundTripFloatText(c.value).c_str(), nullptr), c.value) << c.text;
+    }
 }
 
 TEST(NumbersPrefix, AtoiRules) {

@@ -268,8 +268,7 @@ TEST(CtrSessionParameterFiles, AForcedFloatLoadedAndSentArrivesAsItsIeeeBytes) {
         ASSERT_GE(piece.size(), gainOffset + 4);
         EXPECT_EQ(platform::loadLittleEndian<uint32_t>(piece.data() + gainOffset), platform::floatBits(gain));
         EXPECT_EQ(after.parameters, before);
-        EXPECT_NE(loaded.out.find("1\tgain\t" + platform::formatC("%.10g", static_cast<double>(gain)) + "\n"),
-                  std::string::npos)
+        EXPECT_NE(loaded.out.find("1\tgain\t" + platform::roundTripFloatText(gain) + "\n"), std::string::npos)
             << loaded.out;
     }
 }

@@ -248,23 +248,14 @@ std::map<std::string, std::string> readValues(const std::string& out) {
 }
 
 // Where the serial link's `--read` does not give the cell back; empty where it does. It prints the
-// number the controller holds (an integer's steps, not scaled), in ten digits.
+// number the controller holds (an integer's steps, not scaled), in digits that read back as it.
 std::string serialReadLeavesOut(const TableCell& cell) {
     const TypeRow& row = *cell.row;
-    if (row.cType == CType::f64 && cell.value && std::fabs(*cell.value) == DBL_MAX) {
-        // "%.10g" prints the double's extremes as 1.797693135e+308, beyond a double.
-        return "ten digits";
-    }
     if (row.typeWord == std::string("FLOAT") && row.forcedType == 0 && (!cell.value || *cell.value == row.lowest)) {
         // FAULT: the serial link reads an unforced FLOAT parameter by a rule of its own
         // (CSerialConnection::readElement), not by the one rule: 0x80000001, the lowest step,
         // reads as no value, and the marker 0x80000000 as the number -2147483648.
         return "FLOAT marker";
-    }
-    if (!cell.value && row.cType != CType::f32 && row.cType != CType::f64) {
-        // FAULT: `--read` on the serial link prints an integer's no-value marker as its number
-        // (255, -128, 65535, -32768, 4294967295, -2147483648), where the one rule reads no value.
-        return "integer marker";
     }
     return {};
 }
@@ -442,11 +433,6 @@ bool isLowestLong(const TableCell& cell) {
 std::string simulationReadLeavesOut(const TableCell& cell) {
     if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
         return compiled;
-    }
-    if (!cell.value && cell.row->cType != CType::f32 && cell.row->cType != CType::f64) {
-        // FAULT: as on the serial link, `--read` prints an integer's no-value marker as its number
-        // (-2147483648, 4294967295, -32768, 65535, -128, 255), where the one rule reads no value.
-        return "integer marker";
     }
     if (isLowestLong(cell)) {
         // FAULT: the simulation's `--read` gives a signed 4-byte element's lowest value,

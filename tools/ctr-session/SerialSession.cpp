@@ -4,6 +4,7 @@
 #include "common/record/ctr_engine.h"
 #include "common/values/ElementAddress.h"
 #include "common/values/ElementCodes.h"
+#include "interfaces/ElementValueCodec.h"
 #include "interfaces/PlugIn.h"
 #include "interfaces/PlugInMessages.h"
 #include "interfaces/struct_list.h"
@@ -74,8 +75,20 @@ void printProtocol(CConnection& connection, CCommInterface& comm) {
     connection.unlock();
 }
 
+// The text `--read` prints of the number the connection read of the element: "novalue" where the
+// connection has none and where the number, in the element's own bytes, is their no-value marker;
+// else the number in digits that read back as it, a float's as the float.
+std::string readText(const comm_element& element, double number) {
+    const ValueLayout layout = elementValueLayout(element, parseElementAddress(element));
+    const EncodedValue bytes = encodeStoredNumber(layout, number);
+    if (number == elementNoValue || (bytes && holdsNoValueMarker(layout, bytes.span()))) {
+        return "novalue";
+    }
+    return layout.form() == valueFormFloat ? platform::roundTripFloatText(static_cast<float>(number))
+                                           : platform::roundTripText(number);
+}
+
 void printValues(CCommInterface& comm, const SessionOptions& options) {
-    const double noValue = std::ldexp(1.0, 63);
     const struct_list list("struct.lst", nullptr);
     // As a record: the polled values are no value once the poll they answer is older than the
     // period and the allowance of one poll.
@@ -92,12 +105,9 @@ void printValues(CCommInterface& comm, const SessionOptions& options) {
                             (descriptor->second.areaClass == 0 || descriptor->second.areaClass == 1);
         double value = forcedFloat ? 1.0 : 0.0;
         const int32_t result = comm.readDouble(entry.id, value);
-        if (polled && outlived) {
-            value = noValue;
-        }
+        const bool none = result != 0 || descriptor == comm.valueTable().end() || (polled && outlived);
         std::cout << entry.id << '\t' << entry.path << '\t'
-                  << (result != 0 || value == noValue ? std::string("novalue") : platform::formatC("%.10g", value))
-                  << '\n';
+                  << (none ? std::string("novalue") : readText(descriptor->second, value)) << '\n';
     }
 }
 
@@ -113,7 +123,7 @@ void reportRefusedWrite(CCommInterface& comm, int32_t id, double value) {
             holds = " (the element holds " + boundsText(layout, *bounds) + ")";
         }
     }
-    std::cerr << "ctr-session: --write " << id << '=' << platform::formatC("%.10g", value) << " refused: message "
+    std::cerr << "ctr-session: --write " << id << '=' << platform::roundTripText(value) << " refused: message "
               << valueOutOfRange << ": " << platform::utf16ToUtf8(text) << holds << '\n';
 }
 
@@ -207,9 +217,10 @@ const char* serialUsage() {
            "  --cfunc N         run the controller's C function N (repeatable)\n"
            "  --send-params     send the parameter image\n"
            "  --protocol        read the plain protocol: \"record <packed date> <ms> <hex>\" per record\n"
-           "  --read            last: \"<id>\\t<path>\\t<value>\" per struct.lst line (\"%.10g\" or\n"
-           "                    \"novalue\", as for a polled value older than the longer of --acq and\n"
-           "                    --store plus half a second), then \"online <state>\"\n";
+           "  --read            last: \"<id>\\t<path>\\t<value>\" per struct.lst line (the number in the\n"
+           "                    digits that read back as it, or \"novalue\": the type's no-value marker,\n"
+           "                    a polled value older than the longer of --acq and --store plus half a\n"
+           "                    second), then \"online <state>\"\n";
 }
 
 std::unique_ptr<CConnection> makeConnection(const SessionOptions& options, RuntimeMessageSink& messages) {

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -157,6 +159,17 @@ TEST_F(HtmlExportProgram, ADocumentationFolderThatCannotBeMadeFailsTheExport) {
     const Export done = run("/EXPQHTML=UK");
     EXPECT_NE(done.outcome.exitCode, 0) << done.outcome.err;
     EXPECT_EQ(done.outcome.out.find("Doku-Export beendet"), std::string::npos) << done.outcome.out;
+}
+
+TEST_F(HtmlExportProgram, APageThatCannotBeWrittenIsReportedOnceWithItsReason) {
+    // A folder where the main page should be: the page cannot replace it.
+    std::filesystem::create_directories(root.path() / "doc" / "doku.htm");
+    const Export done = run("/EXPQHTML=UK");
+    EXPECT_NE(done.outcome.exitCode, 0) << done.outcome.err;
+    const std::string& err = done.outcome.err;
+    EXPECT_NE(err.find("/doc/doku.htm: " + std::string(std::strerror(EISDIR)) + "\n"), std::string::npos) << err;
+    // One box: none after it that calls the page missing.
+    EXPECT_EQ(err.find("doku.htm"), err.rfind("doku.htm")) << err;
 }
 
 } // namespace

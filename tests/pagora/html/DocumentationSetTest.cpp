@@ -119,10 +119,9 @@ TEST_F(DocumentationSet, AnUnopenableMenuPageEndsTheMenuPagesAfterItButNotTheExp
         std::filesystem::create_directories(c.blocked);
         html_ExportHtml(1);
         EXPECT_EQ(html_delete(), 1) << c.blocked;
-        ASSERT_EQ(sink.shown.size(), 2u) << c.blocked;
-        // The folder is named as what it is, not as a missing file.
+        // One box, which names the folder as what it is, not as a missing file.
+        ASSERT_EQ(sink.shown.size(), 1u) << c.blocked;
         EXPECT_EQ(sink.shown[0].second, "Datei " + pathText(c.blocked) + ": " + std::strerror(EISDIR));
-        EXPECT_EQ(sink.shown[1].second, "Datei " + c.blocked.filename().string() + " fehlt");
         for (const auto& page : c.open) {
             EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page << " with " << c.blocked;
         }
@@ -144,8 +143,10 @@ TEST_F(DocumentationSet, WithoutDokuHtmTheOtherPagesHoldOnlyTheirMark) {
     EXPECT_EQ(textOf(doc() / "masks.htm"), closingText);
     EXPECT_FALSE(std::filesystem::exists(doc() / "printall_main.htm"));
     EXPECT_FALSE(std::filesystem::exists(doc() / "overview.htm"));
-    ASSERT_FALSE(sink.shown.empty());
-    EXPECT_EQ(sink.shown.back().second, "Datei doku.htm fehlt");
+    // One box, with the reason.
+    const std::vector<std::pair<std::string, std::string>> shown = {
+        {"Fehler", "Datei " + pathText(doc() / "doku.htm") + ": " + std::strerror(EISDIR)}};
+    EXPECT_EQ(sink.shown, shown);
 }
 
 TEST_F(DocumentationSet, AMissingFolderIsReportedPerPageAndCounted) {
@@ -153,13 +154,9 @@ TEST_F(DocumentationSet, AMissingFolderIsReportedPerPageAndCounted) {
     html_ExportHtml(1);
     EXPECT_EQ(html_openModul("Modul_P.htm", u"P", u"", u""), -1);
     EXPECT_EQ(html_delete(), 2);
-    const std::string folder2 = pathText(doc2());
-    const std::vector<std::pair<std::string, std::string>> shown = {
-        {"Fehler", "Verzeichnis " + folder2 + " fehlt"},
-        {"Fehler", "Datei module.htm fehlt"},
-        {"Fehler", "Verzeichnis " + folder2 + " fehlt"},
-    };
-    EXPECT_EQ(sink.shown, shown);
+    // One box per page, which names the missing folder.
+    const std::pair<std::string, std::string> missing2{"Fehler", "Verzeichnis " + pathText(doc2()) + " fehlt"};
+    EXPECT_EQ(sink.shown, std::vector(2, missing2));
     EXPECT_FALSE(std::filesystem::exists(doc() / "vismenu.htm"));
     EXPECT_TRUE(std::filesystem::exists(doc() / "elemtab.htm"));
     EXPECT_TRUE(std::filesystem::exists(doc() / "elemente.txt"));
@@ -169,9 +166,8 @@ TEST_F(DocumentationSet, AMissingFolderIsReportedPerPageAndCounted) {
     html_ExportHtml(1);
     // print.htm, masks.htm (which ends the menu pages), doku.htm, elemente.txt.
     EXPECT_EQ(html_delete(), 4);
-    EXPECT_EQ(sink.shown.size(), 8u);
-    EXPECT_EQ(sink.shown[1].second, "Datei print.htm fehlt");
-    EXPECT_EQ(sink.shown[7].second, "Datei elemente.txt fehlt");
+    const std::pair<std::string, std::string> missing{"Fehler", "Verzeichnis " + pathText(doc()) + " fehlt"};
+    EXPECT_EQ(sink.shown, std::vector(4, missing));
 }
 
 TEST_F(DocumentationSet, ElementeTxtIsWindows1252) {
