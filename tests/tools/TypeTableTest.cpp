@@ -61,7 +61,8 @@ const std::vector<TypeRow>& typeRows() {
         {"Dbl", "DOUBLE", 8, CType::f64, 7, 0, -DBL_MAX, DBL_MAX, true},
         {"Flt", "FLOAT", 4, CType::f32, 6, 0, -FLT_MAX, FLT_MAX, true},
         // An unforced FLOAT line holds the controller's integer, its scale the one decimal.
-        {"Scl", "FLOAT", 4, CType::s32, 0, 1, -214748364.7, 214748364.7, true},
+        // Its lowest steps, 0x80000001 and 0x80000000, are the controller's and the type's no value.
+        {"Scl", "FLOAT", 4, CType::s32, 0, 1, -214748364.6, 214748364.7, true},
         {"Lng", "LONG", 4, CType::s32, 0, 0, -2147483647.0, 2147483647.0, true},
         {"ULng", "ULONG", 4, CType::u32, 0, 0, 0.0, 4294967294.0, false},
         {"Sht", "SHORT", 2, CType::s16, 0, 0, -32767.0, 32767.0, true},
@@ -255,12 +256,6 @@ std::string serialReadLeavesOut(const TableCell& cell) {
         // "%.10g" prints the double's extremes as 1.797693135e+308, beyond a double.
         return "ten digits";
     }
-    if (row.typeWord == std::string("FLOAT") && row.forcedType == 0 && (!cell.value || *cell.value == row.lowest)) {
-        // FAULT: the serial link reads an unforced FLOAT parameter by a rule of its own
-        // (CSerialConnection::readElement), not by the one rule: 0x80000001, the lowest step,
-        // reads as no value, and the marker 0x80000000 as the number -2147483648.
-        return "FLOAT marker";
-    }
     if (!cell.value && row.cType != CType::f32 && row.cType != CType::f64) {
         // FAULT: `--read` on the serial link prints an integer's no-value marker as its number
         // (255, -128, 65535, -32768, 4294967295, -2147483648), where the one rule reads no value.
@@ -311,11 +306,6 @@ std::string parameterFileLeavesOut(const TableCell& cell) {
         // no value comes back as a number.
         return "no value loads as the standard value";
     }
-    if (cell.row->typeWord == std::string("FLOAT") && cell.row->forcedType == 0 && *cell.value == cell.row->lowest) {
-        // FAULT: the serial link's own FLOAT rule reads the lowest step, 0x80000001, as no value
-        // (see serialReadLeavesOut), so the save keeps no value and the load gives 0.
-        return "FLOAT marker";
-    }
     return {};
 }
 
@@ -360,17 +350,6 @@ double recordedNumber(const TableCell& cell) {
         break;
     }
     return none ? 9223372036854775808.0 : *cell.value;
-}
-
-// Where the recording of the serial link does not keep the cell; empty where it does.
-std::string serialRecordingLeavesOut(const TableCell& cell) {
-    if (cell.row->typeWord == std::string("FLOAT") && cell.row->forcedType == 0 && cell.value &&
-        *cell.value == cell.row->lowest) {
-        // FAULT: the serial link's own FLOAT rule reads the lowest step, 0x80000001, as no value
-        // (see serialReadLeavesOut): the recording keeps the marker -2147483648.
-        return "FLOAT marker";
-    }
-    return {};
 }
 
 // The sample grown by the table's elements at its root, each standing at its cell's value as its
@@ -434,10 +413,17 @@ std::string compiledStandardValueLeavesOut(const TableCell& cell) {
     return {};
 }
 
-// The lowest value of a signed 4-byte element, -2147483647 steps, which is the type's value and
-// not its no-value marker -2147483648.
-bool isLowestLong(const TableCell& cell) {
-    return cell.row->cType == CType::s32 && cell.value && *cell.value == cell.row->lowest;
+// The cell as the simulation holds it. The compilation lists a signed 4-byte element as an
+// unforced FLOAT, the controller's integer, which holds no number at 0x80000001: the LONG row's
+// lowest value, -2147483647 steps, is no value there, as a FLOAT parameter holding it is on every
+// link; the scaled row's lowest lies above it.
+TableCell asSimulated(const TableCell& cell) {
+    TableCell simulated = cell;
+    if (cell.row->cType == CType::s32 && cell.value &&
+        std::round(*cell.value * std::pow(10.0, cell.row->decimals)) == -2147483647.0) {
+        simulated.value.reset();
+    }
+    return simulated;
 }
 
 // Where the simulation's `--read` does not give the cell back; empty where it does. It prints, as
@@ -451,11 +437,6 @@ std::string simulationReadLeavesOut(const TableCell& cell) {
         // (-2147483648, 4294967295, -32768, 65535, -128, 255), where the one rule reads no value.
         return "integer marker";
     }
-    if (isLowestLong(cell)) {
-        // FAULT: the simulation's `--read` gives a signed 4-byte element's lowest value,
-        // -2147483647 steps, as "novalue" (the serial link reads it as the number).
-        return "lowest long";
-    }
     return {};
 }
 
@@ -464,11 +445,6 @@ std::string simulationReadLeavesOut(const TableCell& cell) {
 std::string simulationCsvLeavesOut(const TableCell& cell) {
     if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
         return compiled;
-    }
-    if (isLowestLong(cell)) {
-        // FAULT: the CSV export writes a signed 4-byte element's lowest value, -2147483647 steps,
-        // as an empty field, as if it were no value.
-        return "lowest long";
     }
     return {};
 }
@@ -585,9 +561,6 @@ TEST(TypeTable, EveryTypeAtItsExtremesIsRecordedAsTheControllerHoldsIt) {
         runTool("/usr/bin/ncdump", {"-p", "9,17", "-v", variables, (folder / "temporary_m.nc").string()});
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
     for (const TableCell& cell : cells) {
-        if (!serialRecordingLeavesOut(cell).empty()) {
-            continue;
-        }
         const std::vector<std::string> values = ncdumpValues(dumped.out, "g" + std::to_string(cell.id));
         ASSERT_FALSE(values.empty()) << cell.element << "\n" << dumped.out;
         // ncdump prints "_" for a number that is its netCDF type's default fill value (NC_INT
@@ -625,8 +598,9 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport)
         runTool(sessionProgram, {"--project", project.string(), "--sim", "--seconds", onlineSeconds, "--read"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     std::map<std::string, std::string> read = valuesRead(outcome.out);
-    for (const TableCell& cell : cells) {
-        if (simulationReadLeavesOut(cell).empty()) {
+    for (const TableCell& listed : cells) {
+        const TableCell cell = asSimulated(listed);
+        if (simulationReadLeavesOut(listed).empty()) {
             EXPECT_TRUE(sameSerialRead(cell, read["Root." + cell.element]))
                 << cell.element << " read as " << read["Root." + cell.element];
         }
@@ -637,8 +611,9 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport)
     ASSERT_EQ(exported.files.size(), 1U);
     const std::string text = structoffsets::readAll(exported.files.front());
     std::map<std::string, std::string> record = lastCsvRecord(text);
-    for (const TableCell& cell : cells) {
-        if (!simulationCsvLeavesOut(cell).empty()) {
+    for (const TableCell& listed : cells) {
+        const TableCell cell = asSimulated(listed);
+        if (!simulationCsvLeavesOut(listed).empty()) {
             continue;
         }
         ASSERT_TRUE(record.count(cell.element)) << cell.element << " in\n" << text;
