@@ -170,10 +170,9 @@ EncodedValue encodeStoredNumber(const ValueLayout& layout, double stored) {
         // Only as the marker: a float's or a double's marker is this number itself.
         return noValueMarker(layout);
     }
-    const EncodedValue marker = noValueMarker(layout);
-    if (layout.holdsInteger() && std::trunc(stored) == storedNumber(layout, marker.span())) {
+    if (layout.holdsInteger() && std::trunc(stored) == noValueNumber(layout)) {
         // The model writes no value as its type's marker number.
-        return marker;
+        return noValueMarker(layout);
     }
     if (!(stored >= bounds->lowest && stored <= bounds->highest)) {
         out.refusal = ValueRefusal::outsideType;
@@ -253,6 +252,19 @@ EncodedValue noValueMarker(const ValueLayout& layout) {
         break;
     }
     return out;
+}
+
+std::optional<double> noValueNumber(const ValueLayout& layout) {
+    return storedNumber(layout, noValueMarker(layout).span());
+}
+
+bool putNoValueMarker(const ValueLayout& layout, uint8_t* at, std::size_t width) {
+    const EncodedValue marker = noValueMarker(layout);
+    if (marker.width == 0) {
+        return false;
+    }
+    std::copy_n(marker.bytes.begin(), std::min(width, static_cast<std::size_t>(marker.width)), at);
+    return true;
 }
 
 EncodedValue controllerNoValueMarker(const ValueLayout& layout) {

@@ -111,6 +111,14 @@ EncodedValue encodeElementValue(const ValueLayout& layout, double value,
 // images of the program hold; none (width 0) where the layout holds no number.
 EncodedValue noValueMarker(const ValueLayout& layout);
 
+// The number the type's no-value marker holds as it is stored (255, -2147483648, 2^63); none where
+// the layout holds no number.
+std::optional<double> noValueNumber(const ValueLayout& layout);
+
+// Puts the type's no-value marker into the `width` bytes at `at`, as many of its bytes as fit;
+// false, and nothing put, where the layout holds no number.
+bool putNoValueMarker(const ValueLayout& layout, uint8_t* at, std::size_t width);
+
 // The bytes of the no-value marker that the controller reads as no value: that of the type, but
 // for the controller's integer its own (0x80000001, 0x8001).
 EncodedValue controllerNoValueMarker(const ValueLayout& layout);
