@@ -500,7 +500,8 @@ bool CSerialConnection::readProtocolRecordPlain(const std::vector<comm_element>&
         if (!relative) {
             // The record keeps the value as the element's own type; a value it cannot hold, or
             // none, is the type's no-value marker.
-            const ValueLayout layout{element.typeIndex, static_cast<int>(size), element.forcedType, 0};
+            const ValueLayout layout{element.typeIndex, static_cast<int>(size), element.forcedType, 0,
+                                     element.kindIndex};
             EncodedValue encoded = encodeStoredNumber(layout, value);
             if (!encoded) {
                 encoded = noValueMarker(layout);

@@ -575,7 +575,7 @@ void CCommInterface::saveParameters(int /*length*/) {
             break;
         default: {
             // The number as the element's own type holds it.
-            const ValueLayout layout{entry.type, static_cast<int>(size), forcedType, 0};
+            const ValueLayout layout = parameterLayout(entry, forcedType);
             const std::optional<double> stored =
                 size <= 8 ? storedNumber(layout, bytesInOrder({at, size}, reversed)) : std::nullopt;
             if (!stored) {
