@@ -80,6 +80,8 @@ struct TableCell {
     std::optional<double> value;
     int id = 0;
     std::size_t offset = 0;
+    // No value held as the controller's own marker of its integer, 0x80000001, not the type's.
+    bool controllerMarker = false;
 };
 
 std::vector<TableCell> tableCells() {
@@ -93,6 +95,11 @@ std::vector<TableCell> tableCells() {
         }
         for (const auto& [suffix, value] : values) {
             cells.push_back({&row, std::string(row.name) + suffix, value, static_cast<int>(cells.size()) + 1, offset});
+            offset += static_cast<std::size_t>(row.size);
+        }
+        if (row.typeWord == std::string("FLOAT") && row.forcedType == 0) {
+            cells.push_back({&row, std::string(row.name) + "ControllerNone", std::nullopt,
+                             static_cast<int>(cells.size()) + 1, offset, true});
             offset += static_cast<std::size_t>(row.size);
         }
     }
@@ -192,12 +199,15 @@ template <typename T> T stepsOrMarker(bool none, double steps) {
 }
 
 // Stores the cell's value as the controller's C type holds it: an integer in steps, no value as
-// the type's marker (the float and the double: 2^63).
+// the type's marker (the float and the double: 2^63), or as the controller's where the cell says.
 void storeCell(ctrsim::Bytes& image, const TableCell& cell) {
     const TypeRow& row = *cell.row;
     const bool none = !cell.value;
     const double steps = none ? 0.0 : std::round(*cell.value * std::pow(10.0, row.decimals));
     const double floating = none ? 9223372036854775808.0 : *cell.value;
+    if (cell.controllerMarker) {
+        return place(image, cell.offset, static_cast<int32_t>(0x80000001U));
+    }
     switch (row.cType) {
     case CType::u8:
         return place(image, cell.offset, stepsOrMarker<uint8_t>(none, steps));
@@ -255,6 +265,10 @@ std::string serialReadLeavesOut(const TableCell& cell) {
     if (row.cType == CType::f64 && cell.value && std::fabs(*cell.value) == DBL_MAX) {
         // "%.10g" prints the double's extremes as 1.797693135e+308, beyond a double.
         return "ten digits";
+    }
+    if (cell.controllerMarker) {
+        // The link reads the controller's marker of its integer as no value.
+        return {};
     }
     if (!cell.value && row.cType != CType::f32 && row.cType != CType::f64) {
         // FAULT: `--read` on the serial link prints an integer's no-value marker as its number
@@ -325,7 +339,7 @@ void expectCellsAsIn(const ctrsim::Bytes& image, const ctrsim::Bytes& table, con
 }
 
 // The number ncdump prints of a cell's last record: what the controller holds (an integer's steps,
-// no value its type's marker) as the recording keeps it. A recording keeps an unsigned integer in
+// no value its type's marker, also where the controller held its own) as the recording keeps it. A recording keeps an unsigned integer in
 // the signed netCDF type of its size (a ULONG as NC_INT, a USHORT as NC_SHORT, a BYTE as
 // NC_BYTE), and ncdump prints those bits signed: 4294967294 as -2, the BYTE marker 255 as -1.
 double recordedNumber(const TableCell& cell) {
