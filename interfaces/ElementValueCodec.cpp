@@ -271,9 +271,7 @@ EncodedValue controllerNoValueMarker(const ValueLayout& layout) {
     EncodedValue out = noValueMarker(layout);
     if (layout.holdsControllerInteger() && (layout.size == 4 || layout.size == 2)) {
         // A counter or a timer keeps its 0x8001 in the low half, below the type's high half.
-        const uint32_t bits = layout.size == 2                   ? 0x8001U
-                              : isCounterOrTimer(layout.kind) ? 0x80008001U
-                                                              : 0x80000001U;
+        const uint32_t bits = layout.size == 2 ? 0x8001U : isCounterOrTimer(layout.kind) ? 0x80008001U : 0x80000001U;
         for (int i = 0; i < layout.size; ++i) {
             out.bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(bits >> (8 * i));
         }

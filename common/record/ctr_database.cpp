@@ -286,4 +286,3 @@ void ctr_database::setEventTolerance(int ms) {
         eventFile_->setMatchTolerance(ms);
     }
 }
-
