@@ -37,7 +37,30 @@ double powerOfTen(int decimals) {
     return factor;
 }
 
+bool isCounterOrTimer(int kind) {
+    return kind == structKindCnt || kind == structKindTi;
+}
+
+// Whether the bytes are the controller's own no-value marker of its integer.
+bool holdsControllerMarker(const ValueLayout& layout, std::span<const uint8_t> bytes) {
+    if (!layout.holdsControllerInteger() || bytes.size() < static_cast<std::size_t>(layout.size)) {
+        return false;
+    }
+    const uint32_t bits = unsignedOf(bytes, layout.size);
+    if (layout.size == 4) {
+        // A counter or a timer keeps its no value in the low half alone.
+        return isCounterOrTimer(layout.kind) ? (bits & 0xFFFFU) == 0x8001U : bits == 0x80000001U;
+    }
+    return layout.size == 2 && bits == 0x8001U;
+}
+
 } // namespace
+
+ValueLayout controllerFloatLayout(int kind) {
+    const bool wide = kind == structKindPar || kind == structKindFlag || kind == structKindProcess ||
+                      kind == structKindSystem || isCounterOrTimer(kind);
+    return {structFloat, wide ? 4 : 2, 0, 0, kind};
+}
 
 ValueLayout cTypeLayout(bool isSigned, int size, int forcedType, int decimals) {
     switch (size) {
@@ -80,12 +103,29 @@ bool holdsNoValueMarker(const ValueLayout& layout, std::span<const uint8_t> byte
     if (marker.width == 0 || bytes.size() < static_cast<std::size_t>(marker.width)) {
         return false;
     }
-    for (int i = 0; i < marker.width; ++i) {
-        if (bytes[static_cast<std::size_t>(i)] != marker.bytes[static_cast<std::size_t>(i)]) {
-            return false;
-        }
+    return std::equal(marker.span().begin(), marker.span().end(), bytes.begin()) ||
+           holdsControllerMarker(layout, bytes);
+}
+
+bool isNoValueNumber(const ValueLayout& layout, double stored) {
+    if (stored == elementNoValue || stored == -elementNoValue) {
+        return noValueMarker(layout).width > 0;
     }
-    return true;
+    if (!layout.holdsInteger() || !integerSize(layout.size) || stored != std::trunc(stored)) {
+        return false;
+    }
+    // The bits of the whole number in the layout's size, where the size holds it at all.
+    const double span = std::ldexp(1.0, 8 * layout.size);
+    const double lowest = layout.form() == valueFormSigned ? -span / 2.0 : 0.0;
+    if (!(stored >= lowest && stored < lowest + span)) {
+        return false;
+    }
+    std::array<uint8_t, 4> bytes{};
+    const auto bits = static_cast<uint64_t>(static_cast<int64_t>(stored));
+    for (int i = 0; i < layout.size; ++i) {
+        bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+    return holdsNoValueMarker(layout, {bytes.data(), static_cast<std::size_t>(layout.size)});
 }
 
 std::optional<double> decodeElementValue(const ValueLayout& layout, std::span<const uint8_t> bytes) {
@@ -101,8 +141,15 @@ std::optional<StoredBounds> storedBounds(const ValueLayout& layout) {
     switch (layout.form()) {
     case valueFormUnsigned:
         return StoredBounds{0.0, span - 1.0};
-    case valueFormSigned:
-        return StoredBounds{-span / 2.0, span / 2.0 - 1.0};
+    case valueFormSigned: {
+        // Four bytes hold no number at their marker; the controller's integer none at its own
+        // either (which lies just above), but for a counter's or a timer's, which is in the low half.
+        double lowest = layout.size == 4 ? -span / 2.0 + 1.0 : -span / 2.0;
+        if (layout.holdsControllerInteger() && !(layout.size == 4 && isCounterOrTimer(layout.kind))) {
+            lowest = -span / 2.0 + 2.0;
+        }
+        return StoredBounds{lowest, span / 2.0 - 1.0};
+    }
     case valueFormFloat:
         return StoredBounds{-FLT_MAX, FLT_MAX};
     case valueFormDouble:
@@ -121,6 +168,10 @@ EncodedValue encodeStoredNumber(const ValueLayout& layout, double stored) {
     }
     if (stored == elementNoValue || stored == -elementNoValue) {
         // Only as the marker: a float's or a double's marker is this number itself.
+        return noValueMarker(layout);
+    }
+    if (layout.holdsInteger() && std::trunc(stored) == noValueNumber(layout)) {
+        // The model writes no value as its type's marker number.
         return noValueMarker(layout);
     }
     if (!(stored >= bounds->lowest && stored <= bounds->highest)) {
@@ -144,6 +195,12 @@ EncodedValue encodeStoredNumber(const ValueLayout& layout, double stored) {
     default:
         platform::storeLittleEndian(out.bytes.data(), platform::doubleBits(stored));
         break;
+    }
+    if (holdsControllerMarker(layout, out.span())) {
+        // A counter's or a timer's number whose low half is the marker would read back as none.
+        EncodedValue refused;
+        refused.refusal = ValueRefusal::outsideType;
+        return refused;
     }
     return out;
 }
@@ -195,6 +252,36 @@ EncodedValue noValueMarker(const ValueLayout& layout) {
         break;
     }
     return out;
+}
+
+std::optional<double> noValueNumber(const ValueLayout& layout) {
+    return storedNumber(layout, noValueMarker(layout).span());
+}
+
+bool putNoValueMarker(const ValueLayout& layout, uint8_t* at, std::size_t width) {
+    const EncodedValue marker = noValueMarker(layout);
+    if (marker.width == 0) {
+        return false;
+    }
+    std::copy_n(marker.bytes.begin(), std::min(width, static_cast<std::size_t>(marker.width)), at);
+    return true;
+}
+
+EncodedValue controllerNoValueMarker(const ValueLayout& layout) {
+    EncodedValue out = noValueMarker(layout);
+    if (layout.holdsControllerInteger() && (layout.size == 4 || layout.size == 2)) {
+        // A counter or a timer keeps its 0x8001 in the low half, below the type's high half.
+        const uint32_t bits = layout.size == 2 ? 0x8001U : isCounterOrTimer(layout.kind) ? 0x80008001U : 0x80000001U;
+        for (int i = 0; i < layout.size; ++i) {
+            out.bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(bits >> (8 * i));
+        }
+    }
+    return out;
+}
+
+EncodedValue encodeForController(const ValueLayout& layout, double stored) {
+    const EncodedValue encoded = encodeStoredNumber(layout, stored);
+    return encoded && holdsNoValueMarker(layout, encoded.span()) ? controllerNoValueMarker(layout) : encoded;
 }
 
 std::array<uint8_t, 8> bytesInOrder(std::span<const uint8_t> bytes, bool reversed) {

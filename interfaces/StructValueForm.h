@@ -31,6 +31,17 @@ enum StructType {
     structULong = 10
 };
 
+/* The kinds of struct.lst by their index that decide how the controller keeps an unforced FLOAT:
+ * these as its 32-bit integer, every other kind as its 16-bit one. */
+enum StructKind {
+    structKindPar = 4,
+    structKindCnt = 10,
+    structKindFlag = 17,
+    structKindTi = 18,
+    structKindProcess = 19,
+    structKindSystem = 21
+};
+
 /* The forced types of the model that make a number a float or a double. */
 enum { forcedTypeFloat = 6, forcedTypeDouble = 7 };
 

@@ -58,11 +58,12 @@ ValueLayout imageLayout(int32_t type) {
 }
 
 // How a write carries the value: a FLOAT as the float it is forced to, else as the controller's
-// 32-bit integer; every other type as the images keep it.
+// 32-bit integer (with the controller's no-value marker of its kind); every other type as the
+// images keep it.
 ValueLayout writtenLayout(const comm_element& element) {
     if (element.typeIndex == typeFloat) {
         return element.forcedType == forcedFloat ? ValueLayout{structFloat, 4, forcedTypeFloat, 0}
-                                                 : ValueLayout{structLong, 4, 0, 0};
+                                                 : ValueLayout{structFloat, 4, 0, 0, element.kindIndex};
     }
     return imageLayout(element.typeIndex);
 }
@@ -148,17 +149,9 @@ double CDllConnection::readElement(const comm_element& element, const ElementAdd
     const uint8_t* at = image + offset;
     const bool reversed = reversedOrder();
     const int32_t type = element.typeIndex;
-    auto int16At = [&] {
-        const int16_t raw = platform::loadLittleEndian<int16_t>(at);
-        return reversed ? swapShort(raw) : raw;
-    };
     auto int32At = [&] {
         const int32_t raw = platform::loadLittleEndian<int32_t>(at);
         return reversed ? swapLong(raw) : raw;
-    };
-    auto floatAt = [&] {
-        const float raw = platform::floatFromBits(platform::loadLittleEndian<uint32_t>(at));
-        return static_cast<double>(reversed ? swapFloat(raw) : raw);
     };
     if (element.typeIndex == typeTime) {
         const auto* b = reinterpret_cast<const int8_t*>(at);
@@ -186,22 +179,8 @@ double CDllConnection::readElement(const comm_element& element, const ElementAdd
     default:
         return 0;
     }
-    const int32_t kind = element.kindIndex;
-    if (kind == kindPar || kind == kindFlag || kind == kindProcess || kind == kindSystem || kind == kindCnt ||
-        kind == kindTi) {
-        const int32_t number = int32At();
-        const bool none = kind == kindCnt || kind == kindTi ? (number & 0xFFFF) == 0x8001
-                                                            : static_cast<uint32_t>(number) == 0x80000001U;
-        if (none) {
-            return noValue;
-        }
-        return mode == 1 ? floatAt() : mode == 2 ? number * address.scale : number;
-    }
-    const int16_t number = int16At();
-    if (static_cast<uint16_t>(number) == 0x8001) {
-        return noValue;
-    }
-    return mode == 1 ? floatAt() : mode == 2 ? number * address.scale : number;
+    // The controller's integer of the kind, or the float: no value and number by the one rule.
+    return controllerFloatValue(element, at, reversed, mode, address.scale);
 }
 
 // --- Writing ---------------------------------------------------------------------------------
@@ -270,6 +249,10 @@ int32_t CDllConnection::writeValue(const comm_element& element, double value, st
             data.addFloat(static_cast<float>(value));
         } else if (type == typeULong) {
             data.add32(static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(value))));
+        } else if (type == typeFloat) {
+            // The controller's integer: no value as the marker the controller reads as none.
+            const EncodedValue encoded = encodeForController(writtenLayout(element), value);
+            data.add32(platform::loadLittleEndian<int32_t>(encoded.bytes.data()));
         } else {
             data.add32(truncateToInt32(value));
         }
@@ -339,7 +322,9 @@ int CDllConnection::writeOwnImage(const comm_element& element, int32_t offset, d
     if (element.typeIndex == typeDouble && element.forcedType != forcedDouble) {
         return -1;
     }
-    const EncodedValue encoded = encodeStoredNumber(writtenLayout(element), value);
+    // The own images stand for the controller's, whose parameters they become: no value as the
+    // marker the controller reads as none.
+    const EncodedValue encoded = encodeForController(writtenLayout(element), value);
     const auto width = static_cast<std::size_t>(encoded.width);
     if (!encoded || static_cast<std::size_t>(offset) + width > memoryImageSize) {
         return -1;

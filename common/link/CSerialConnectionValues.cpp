@@ -42,13 +42,13 @@ std::optional<ValueLayout> integerLayout(int32_t type) {
 }
 
 // How the parameter image and a write keep an element's number: a FLOAT as the float it is forced
-// to or as the controller's 32-bit integer, a DOUBLE as the double it is forced to or as that
-// integer, the whole types as their own C type.
+// to or as the controller's 32-bit integer (with the controller's no-value marker of its kind), a
+// DOUBLE as the double it is forced to or as a 32-bit integer, the whole types as their own C type.
 std::optional<ValueLayout> writtenLayout(const comm_element& element) {
     switch (element.typeIndex) {
     case typeFloat:
         return element.forcedType == forcedFloat ? ValueLayout{structFloat, 4, forcedTypeFloat, 0}
-                                                 : ValueLayout{structLong, 4, 0, 0};
+                                                 : ValueLayout{structFloat, 4, 0, 0, element.kindIndex};
     case typeDouble:
         return element.forcedType == forcedDouble ? ValueLayout{structDouble, 8, forcedTypeDouble, 0}
                                                   : ValueLayout{structLong, 4, 0, 0};
@@ -117,10 +117,6 @@ double CSerialConnection::readElement(const comm_element& element, const Address
         return noValue;
     }
     const bool reversed = reversedOrder();
-    auto load16 = [&] {
-        const uint16_t raw = platform::loadLittleEndian<uint16_t>(at);
-        return reversed ? platform::byteSwap(raw) : raw;
-    };
     auto load32 = [&] {
         const uint32_t raw = platform::loadLittleEndian<uint32_t>(at);
         return reversed ? platform::byteSwap(raw) : raw;
@@ -128,13 +124,6 @@ double CSerialConnection::readElement(const comm_element& element, const Address
     auto load64 = [&] {
         const uint64_t raw = platform::loadLittleEndian<uint64_t>(at);
         return reversed ? platform::byteSwap(raw) : raw;
-    };
-    // Mode 0 the raw integer, 1 the float stored at the place, 2 the integer times the scale.
-    auto byMode = [&](double raw) {
-        if (mode == 1) {
-            return static_cast<double>(platform::floatFromBits(load32()));
-        }
-        return mode == 2 ? raw * address.scale : raw;
     };
 
     if (element.typeIndex == typeTime) {
@@ -161,17 +150,8 @@ double CSerialConnection::readElement(const comm_element& element, const Address
     case typeByte:
         return at[0] * address.scale;
     case typeFloat:
-        if (element.kindIndex == kindPar || element.kindIndex == kindFlag) {
-            const int32_t raw = static_cast<int32_t>(load32());
-            return raw == static_cast<int32_t>(0x80000001) ? noValue : byMode(raw);
-        }
-        if (element.kindIndex == kindCnt || element.kindIndex == kindTi) {
-            const int32_t raw = static_cast<int32_t>(load32());
-            return (raw & 0xFFFF) == 0x8001 ? noValue : byMode(raw);
-        } else {
-            const int16_t raw = static_cast<int16_t>(load16());
-            return raw == -32767 ? noValue : byMode(raw);
-        }
+        // The controller's integer of the kind, or the float: no value and number by the one rule.
+        return controllerFloatValue(element, at, reversed, mode, address.scale);
     case typeDouble:
         return platform::doubleFromBits(load64());
     default:
@@ -330,14 +310,17 @@ int32_t CSerialConnection::writeValue(const comm_element& element, double value,
         value = std::trunc(value);
     }
     // A value the element's bytes cannot hold is refused, never wrapped into another one.
-    if (const std::optional<ValueLayout> layout = writtenLayout(element);
-        layout && !address.bit && !encodeStoredNumber(*layout, value)) {
+    const std::optional<ValueLayout> layout = writtenLayout(element);
+    if (layout && !address.bit && !encodeStoredNumber(*layout, value)) {
         return -1;
     }
     // A ULONG from 2^31 on goes as its bits, not as the long marker a signed cut would make it.
-    const int32_t integer = value >= 2147483648.0 && value < 4294967296.0
-                                ? static_cast<int32_t>(static_cast<uint32_t>(value))
-                                : truncateToInt32(value);
+    int32_t integer = value >= 2147483648.0 && value < 4294967296.0 ? static_cast<int32_t>(static_cast<uint32_t>(value))
+                                                                    : truncateToInt32(value);
+    if (layout && !address.bit && layout->holdsControllerInteger()) {
+        // No value as the marker the controller reads as none.
+        integer = platform::loadLittleEndian<int32_t>(encodeForController(*layout, value).bytes.data());
+    }
     const int32_t floatWord = static_cast<int32_t>(platform::floatBits(static_cast<float>(value)));
     const uint64_t doubleWord = platform::doubleBits(value);
     // What the controller's image holds once it took the write: a flag at its place behind the
@@ -409,8 +392,9 @@ int CSerialConnection::writeParameterImage(const comm_element& element, const Ad
     if (!layout) {
         return 0;
     }
-    // A value the element's bytes cannot hold is refused, never wrapped into another one.
-    const EncodedValue encoded = encodeStoredNumber(*layout, value);
+    // A value the element's bytes cannot hold is refused, never wrapped into another one. The
+    // image goes to the controller: no value as the marker it reads as none.
+    const EncodedValue encoded = encodeForController(*layout, value);
     if (!encoded) {
         return -1;
     }
@@ -516,7 +500,8 @@ bool CSerialConnection::readProtocolRecordPlain(const std::vector<comm_element>&
         if (!relative) {
             // The record keeps the value as the element's own type; a value it cannot hold, or
             // none, is the type's no-value marker.
-            const ValueLayout layout{element.typeIndex, static_cast<int>(size), element.forcedType, 0};
+            const ValueLayout layout{element.typeIndex, static_cast<int>(size), element.forcedType, 0,
+                                     element.kindIndex};
             EncodedValue encoded = encodeStoredNumber(layout, value);
             if (!encoded) {
                 encoded = noValueMarker(layout);

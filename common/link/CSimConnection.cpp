@@ -13,15 +13,7 @@
 
 namespace {
 
-// The kinds whose FLOAT values the library keeps as 32-bit integers; the others as 16-bit ones.
-bool isWideFloatKind(int32_t kind) {
-    constexpr int32_t par = 4, cnt = 10, flag = 17, ti = 18, process = 19, system = 21;
-    return kind == par || kind == system || kind == flag || kind == process || kind == cnt || kind == ti;
-}
-
 constexpr int16_t forcedFloat = 6;
-constexpr int32_t wideNoValue = static_cast<int32_t>(0x80000001U);
-constexpr int16_t narrowNoValue = -32767;
 
 const double noValue = std::ldexp(1.0, 63);
 
@@ -68,8 +60,7 @@ ValueLayout imageLayout(const comm_element& element) {
         if (element.forcedType == forcedFloat) {
             return {structFloat, 4, forcedTypeFloat, 0};
         }
-        return isWideFloatKind(element.kindIndex) ? ValueLayout{structLong, 4, 0, 0}
-                                                  : ValueLayout{structShort, 2, 0, 0};
+        return controllerFloatLayout(element.kindIndex);
     }
     const int width = static_cast<int>(widthOf(element, false));
     return {element.typeIndex, width, element.typeIndex == typeDouble ? forcedTypeDouble : 0, 0};
@@ -206,20 +197,11 @@ void CSimConnection::readValue(const comm_element& element, double& value) {
         // no negative number.
         value = storedNumber(imageLayout(element), {at, widthOf(element, false)}).value_or(0.0);
         return;
-    case typeFloat: {
-        const bool wide = isWideFloatKind(element.kindIndex);
-        const int32_t integer = wide ? load<int32_t>(at) : load<int16_t>(at);
-        if (integer == (wide ? wideNoValue : narrowNoValue)) {
-            value = noValue;
-        } else if (mode == 1) {
-            value = load<float>(at);
-        } else if (mode == 2) {
-            value = integer * address.scale;
-        } else {
-            value = integer;
-        }
+    case typeFloat:
+        // The library keeps the controller's integer of the kind, or the float: no value and
+        // number by the one rule.
+        value = controllerFloatValue(element, at, false, mode, address.scale);
         return;
-    }
     default:
         return;
     }
@@ -259,7 +241,8 @@ int32_t CSimConnection::writeValue(const comm_element& element, double value, st
     }
     // A value the element's bytes cannot hold is refused, never wrapped into another one.
     auto storeNumber = [&](int32_t sizeCode) {
-        const EncodedValue bytes = encodeStoredNumber(imageLayout(element), value);
+        // The library is the controller's program: no value as the marker it reads as none.
+        const EncodedValue bytes = encodeForController(imageLayout(element), value);
         if (!bytes) {
             return -1;
         }
@@ -278,8 +261,7 @@ int32_t CSimConnection::writeValue(const comm_element& element, double value, st
     case typeULong:
         return storeNumber(sizeLong);
     case typeFloat:
-        return storeNumber(element.forcedType == forcedFloat || isWideFloatKind(element.kindIndex) ? sizeLong
-                                                                                                   : sizeShort);
+        return storeNumber(imageLayout(element).size == 4 ? sizeLong : sizeShort);
     case typeDouble:
         // Eight bytes whether or not the element is forced to double: there is no other way to
         // keep a DOUBLE, and dropping the write would report a value the image never got.

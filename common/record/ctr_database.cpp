@@ -286,13 +286,3 @@ void ctr_database::setEventTolerance(int ms) {
         eventFile_->setMatchTolerance(ms);
     }
 }
-
-void ctr_database::setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float floatMarker, int32_t longMarker,
-                                   uint32_t ulongMarker, uint16_t ushortMarker, int8_t charMarker) {
-    for (netcdf_db* file : {parameterFile_.get(), measurementFile_.get(), eventFile_.get()}) {
-        if (file) {
-            file->setNovalMarkers(byteMarker, shortMarker, floatMarker, longMarker, ulongMarker, ushortMarker,
-                                  charMarker);
-        }
-    }
-}

@@ -91,8 +91,6 @@ public:
     const std::string& getIndexPath() const { return indexPath_; }
 
     void setEventTolerance(int ms);
-    void setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float floatMarker, int32_t longMarker,
-                         uint32_t ulongMarker, uint16_t ushortMarker, int8_t charMarker);
 
 private:
     std::string indexPath_;

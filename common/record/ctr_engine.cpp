@@ -1,6 +1,6 @@
 #include "common/record/ctr_engine.h"
 
-#include "interfaces/StructValueForm.h"
+#include "interfaces/ElementValueCodec.h"
 
 #include "common/values/CCommInterface.h"
 #include "common/values/engine_rw_channel.h"
@@ -321,15 +321,6 @@ void ctr_engine::resume() {
 
 // --- What the user-interface thread hands in -----------------------------------------------------
 
-void ctr_engine::setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float floatMarker, int32_t longMarker,
-                                 uint32_t ulongMarker, uint16_t ushortMarker, int8_t charMarker) {
-    {
-        platform::CriticalSectionLock hold(lock_);
-        markers_ = {byteMarker, shortMarker, floatMarker, longMarker, ulongMarker, ushortMarker, charMarker};
-    }
-    database_->setNovalMarkers(byteMarker, shortMarker, floatMarker, longMarker, ulongMarker, ushortMarker, charMarker);
-}
-
 void ctr_engine::setForcedTypes(const std::map<int32_t, int16_t>& forcedTypes) {
     platform::CriticalSectionLock hold(lock_);
     applyForcedTypes(forcedTypes);
@@ -361,61 +352,24 @@ void ctr_engine::fillNoValues() {
     }
 }
 
-// A DOUBLE gets the float marker as a double in all eight bytes, as the recorder files fill it;
-// a FLOAT kept as a float (forced, or in a recording of the old format) the float marker; the other
-// four-byte numbers the long marker. A byte gets the byte marker also where it is an input or
-// output: 0 there would be a real state (an alarm input's "off") that the controller never sent. A
-// text gets dashes to its end, as every connection reads a text it has none of: an empty text is
-// one the controller may hold. The event texts are the operator's and keep what was written.
+// A number gets its type's marker as the one rule of the element's bytes gives it: a forced float
+// (or a FLOAT in a recording of the old format, which keeps floats) the float's, a DOUBLE the
+// double's, the controller's integer the long's. A byte gets the byte marker also where it is an
+// input or output: 0 there would be a real state (an alarm input's "off") that the controller never
+// sent. A text gets dashes to its end, as every connection reads a text it has none of: an empty
+// text is one the controller may hold. The event texts are the operator's and keep what was written.
 void ctr_engine::writeMarker(char* at, const Place& place) const {
-    auto putMarker = [&](const auto& marker) { std::memcpy(at, &marker, std::min(place.size, sizeof marker)); };
-    switch (place.type) {
-    case BYTE:
-        putMarker(markers_.byteMarker);
-        break;
-    case FLOAT:
-        // As readElement stores it: a float, or the controller's integer. A FLOAT of two bytes is
-        // a scaled 16-bit integer: the long marker cut to its low half would be 0, a value like any
-        // other. The short marker is none the controller sends as a value (its own no-value is
-        // -32767).
-        if (isPlaybackOfOldFormat() ||
-            valueFormOf(place.type, static_cast<int>(place.size), place.forcedType) == valueFormFloat) {
-            putMarker(markers_.floatMarker);
-        } else if (place.size == 2) {
-            putMarker(markers_.shortMarker);
-        } else {
-            putMarker(markers_.longMarker);
-        }
-        break;
-    case LONG:
-    case DATE:
-    case TIME:
-        putMarker(markers_.longMarker);
-        break;
-    case DOUBLE:
-        putMarker(static_cast<double>(markers_.floatMarker));
-        break;
-    case SHORT:
-        putMarker(markers_.shortMarker);
-        break;
-    case USHORT:
-        putMarker(markers_.ushortMarker);
-        break;
-    case ULONG:
-        putMarker(markers_.ulongMarker);
-        break;
-    case CHAR:
-        putMarker(markers_.charMarker);
-        break;
-    case STRING:
+    if (place.type == STRING) {
         if (place.kind != EVT && place.size > 0) {
             std::memset(at, '-', place.size - 1);
             at[place.size - 1] = 0;
         }
-        break;
-    default:
-        break;
+        return;
     }
+    const bool keptAsFloat = place.type == FLOAT && place.size == 4 && isPlaybackOfOldFormat();
+    const ValueLayout layout{place.type, static_cast<int>(place.size),
+                             keptAsFloat ? int16_t{forcedTypeFloat} : place.forcedType, 0, place.kind};
+    putNoValueMarker(layout, reinterpret_cast<uint8_t*>(at), place.size);
 }
 
 void ctr_engine::fillNoValuesInto(std::vector<char>* measurement, std::vector<char>* parameter,
@@ -624,7 +578,7 @@ bool ctr_engine::readElement(const Place& place, std::vector<char>& bytes) {
         } else if (isFloat || isPlaybackOfOldFormat()) {
             // The preset is the read mode: 1.0 a float, 2.0 a scaled value.
             const double v = read(isFloat ? 1.0 : 2.0, &io_channel::readDouble);
-            const float stored = toStoredFloat(v, markers_.floatMarker);
+            const float stored = toStoredFloat(v, static_cast<float>(elementNoValue));
             std::memcpy(value, &stored, width = sizeof stored);
         } else {
             read(int32_t{0}, &io_channel::readLong);

@@ -85,9 +85,6 @@ public:
 
     // --- What the user-interface thread hands in from the plug-in ------------------------------
 
-    // Kept for the fillings and handed to the recording's files.
-    void setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float floatMarker, int32_t longMarker,
-                         uint32_t ulongMarker, uint16_t ushortMarker, int8_t charMarker);
     // The forced type (6 float, 7 double) of each element that has one, by element id. The engine
     // starts with those of its environment's scope, by which the recording's files are laid out;
     // this replaces them for the value blocks only.
@@ -276,9 +273,8 @@ private:
     // Each id of all ids with its block: the first list in which it has a place.
     std::vector<std::pair<BlockIndex, Place>> allPlaces_;
 
-    // Guards the blocks, the markers and the data source pointer.
+    // Guards the blocks, the forced types and the data source pointer.
     mutable platform::CriticalSection lock_;
-    NoValueMarkers markers_;
     std::map<int32_t, int16_t> forcedTypes_;
 
     io_channel* attached_ = nullptr;

@@ -1,5 +1,6 @@
 #include "common/record/netcdf_db.h"
 
+#include "interfaces/ElementValueCodec.h"
 #include "interfaces/StructValueForm.h"
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -940,18 +941,6 @@ bool netcdf_db::copyTo(const std::string& newPath) {
     return copied;
 }
 
-void netcdf_db::setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float floatMarker, int32_t longMarker,
-                                uint32_t ulongMarker, uint16_t ushortMarker, int8_t charMarker) {
-    afr_sync::scoped_lock lock(&lock_);
-    byteMarker_ = byteMarker;
-    shortMarker_ = shortMarker;
-    floatMarker_ = floatMarker;
-    longMarker_ = longMarker;
-    ulongMarker_ = ulongMarker;
-    ushortMarker_ = ushortMarker;
-    charMarker_ = charMarker;
-}
-
 void netcdf_db::setRecordLimit(int limit) {
     afr_sync::scoped_lock lock(&lock_);
     // A limit below one record would leave no slot to write.
@@ -1422,9 +1411,8 @@ bool netcdf_db::readRecordsOf(const gid_vec& list, int first, int count, int ste
 }
 
 // Every element advances the position, whatever its area, so that the markers land on their own
-// elements in a list that mixes areas. A DOUBLE gets the float marker as a double in all eight
-// bytes; a forced float the float marker; a FLOAT of two bytes the short marker; every other
-// four-byte type the long marker.
+// elements in a list that mixes areas. A number gets its type's marker as the one rule of the
+// element's bytes gives it (a forced float the float's, a DOUBLE the double's); a text none.
 void netcdf_db::fillNoValues(const gid_vec& list, uint8_t* image) const {
     uint8_t* position = image + 8;
     for (int id : list.ids()) {
@@ -1434,46 +1422,11 @@ void netcdf_db::fillNoValues(const gid_vec& list, uint8_t* image) const {
         }
         const auto width = static_cast<std::size_t>(std::max<int16_t>(entry->size, 0));
         if (entry->area == 3 && width > 0) {
-            auto put = [&](const auto& marker) { std::memcpy(position, &marker, std::min(width, sizeof marker)); };
-            switch (entry->type) {
-            case 0: // BYTE
-                put(byteMarker_);
-                break;
-            case 8: // CHAR
-                put(charMarker_);
-                break;
-            case 5: // SHORT
-                put(shortMarker_);
-                break;
-            case 9: // USHORT
-                put(ushortMarker_);
-                break;
-            case 10: // ULONG
-                put(ulongMarker_);
-                break;
-            case 7: // DOUBLE
-                put(static_cast<double>(floatMarker_));
-                break;
-            case 1: // FLOAT
-                // Two bytes hold the controller's scaled integer: the long marker's low half is 0.
-                if (valueFormOf(entry->type, static_cast<int>(width), scope_->forcedType(id)) == valueFormFloat) {
-                    put(floatMarker_);
-                } else if (width == 2) {
-                    put(shortMarker_);
-                } else {
-                    put(longMarker_);
-                }
-                break;
-            case 3: // DATE
-            case 4: // TIME
-            case 6: // LONG
-                put(longMarker_);
-                break;
-            case 2: // STRING
+            if (entry->type == structString) {
                 *position = 0;
-                break;
-            default:
-                break;
+            } else {
+                putNoValueMarker({entry->type, static_cast<int>(width), scope_->forcedType(id), 0, entry->kind},
+                                 position, width);
             }
         }
         position += width;

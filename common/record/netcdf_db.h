@@ -74,8 +74,6 @@ public:
     // copy when that one does; otherwise the file stays closed. False when the copy failed.
     bool copyTo(const std::string& newPath);
 
-    void setNovalMarkers(uint8_t byteMarker, int16_t shortMarker, float floatMarker, int32_t longMarker,
-                         uint32_t ulongMarker, uint16_t ushortMarker, int8_t charMarker);
     bool isEmpty() const { return lastIndex_.load() == -1; }
     int getLastIndex() const { return lastIndex_.load(); }
     // Writes the no-value markers of the event-area elements of `list` into a record image; the
@@ -112,14 +110,6 @@ private:
     std::map<int, Storage> fileStorage_; // element id to how the open file keeps its value
     std::vector<Slot> ownSlots_;         // the own list's elements, in list order
     afr_sync::critical_section lock_;
-
-    uint8_t byteMarker_ = 18;
-    int32_t longMarker_ = 18;
-    float floatMarker_ = 18.0F;
-    int16_t shortMarker_ = 18;
-    uint32_t ulongMarker_ = 18;
-    uint16_t ushortMarker_ = 18;
-    int8_t charMarker_ = 18;
 
     std::shared_ptr<RecorderScope> scope_;
     bool writeFailureReported_ = false;

@@ -462,9 +462,6 @@ int SystemSetup::isOnline() {
 }
 
 void SystemSetup::setNovalMarkers() {
-    const NoValueMarkers markers = options_.plugIn->getNovalMarkers();
-    engine_->setNovalMarkers(markers.byteMarker, markers.shortMarker, markers.floatMarker, markers.longMarker,
-                             markers.ulongMarker, markers.ushortMarker, markers.charMarker);
     if (interface_) {
         interface_->takePlugInValues();
     }

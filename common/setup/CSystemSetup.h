@@ -45,7 +45,6 @@ public:
     virtual int getMemoryFormat() = 0;
     // The program's language, 1 the first.
     virtual int getLanguage() { return 1; }
-    virtual NoValueMarkers getNovalMarkers() = 0;
     // Short 0 becomes 1, shorts 1 to 6 the project's DEVICE_ID, VERS_SOFT, VERS_KALI, VERS_SYSTEM,
     // VERS_PARAM and VERS_PROC.
     virtual void getProjectVersions(std::array<int16_t, 7>& versions) = 0;
@@ -158,7 +157,7 @@ public:
     void applyRates();
     // The connection's online state.
     int isOnline();
-    // Hands the plug-in's no-value markers to the engine and the value interface.
+    // Hands the plug-in's no-value markers and record period to the value interface.
     void setNovalMarkers();
     // The file name of the open recording, "---" for the live one.
     const char* getRecordingName() const { return recordingName_.c_str(); }

@@ -143,7 +143,7 @@ int PlugInAnswers::getLanguage() {
     return piGetLanguage();
 }
 
-NoValueMarkers PlugInAnswers::getNovalMarkers() {
+NoValueMarkers PlugInAnswers::noValueMarkers() {
     NoValueMarkers markers;
     markers.byteMarker = static_cast<uint8_t>(piGetNovalByte());
     markers.longMarker = piGetNovalLong();
@@ -203,10 +203,6 @@ int32_t PlugInAnswers::graficTime() {
 
 int32_t PlugInAnswers::protokollRate() {
     return piGetProtokollRate();
-}
-
-NoValueMarkers PlugInAnswers::noValueMarkers() {
-    return getNovalMarkers();
 }
 
 int16_t PlugInAnswers::uniCode() {

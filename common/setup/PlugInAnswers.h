@@ -45,7 +45,6 @@ public:
     int16_t isCommunikationsDllUsed() override;
     int getMemoryFormat() override;
     int getLanguage() override;
-    NoValueMarkers getNovalMarkers() override;
     void getProjectVersions(std::array<int16_t, 7>& versions) override;
     bool getFVSStatus() override;
     void runtimeMessage(int32_t number, const std::string& text) override;

@@ -308,7 +308,6 @@ private:
     // The recorded descriptors as the burst records read them, prepared by the first group.
     std::vector<comm_element> burstDescriptors_;
     bool descriptorsPrepared_ = false;
-    NoValueMarkers markers_;
     // The running record time of burst records and when the last one was written.
     int32_t runningRecordTime_ = 0;
     int32_t lastBurstDate_ = 0;

@@ -19,12 +19,6 @@ constexpr int32_t messageNoBurstChannel = 10002;
 // Burst records further apart than this many record periods start a new run of stamps.
 constexpr int64_t periodsOfOneRun = 10;
 
-template <typename T> void storeMarker(char* value, std::size_t size, T marker) {
-    char bytes[sizeof(T)];
-    platform::storeLittleEndian(bytes, marker);
-    std::memcpy(value, bytes, std::min(size, sizeof(T)));
-}
-
 bool isAnalog(int32_t kind) {
     return kind == kindAi || kind == kindAo;
 }
@@ -53,47 +47,17 @@ int32_t millisecondsOf(const platform::LocalTime& time) {
 
 } // namespace
 
-void fillNoValueMarkers(const comm_element& element, char* value, const NoValueMarkers& markers) {
+void fillNoValueMarkers(const comm_element& element, char* value) {
     const auto size = static_cast<std::size_t>(std::max(element.size, 0));
-    switch (element.typeIndex) {
-    case typeByte:
-        storeMarker(value, size, markers.byteMarker);
-        break;
-    case typeFloat:
-        // Two bytes hold the controller's scaled integer: the long marker's low half is 0.
-        if (size == 2) {
-            storeMarker(value, size, markers.shortMarker);
-            break;
-        }
-        storeMarker(value, size, markers.longMarker);
-        break;
-    case typeDouble:
-    case typeLong:
-    case typeDate:
-    case typeTime:
-        storeMarker(value, size, markers.longMarker);
-        break;
-    case typeShort:
-        storeMarker(value, size, markers.shortMarker);
-        break;
-    case typeULong:
-        storeMarker(value, size, markers.ulongMarker);
-        break;
-    case typeUShort:
-        storeMarker(value, size, markers.ushortMarker);
-        break;
-    case typeChar:
-        storeMarker(value, size, markers.charMarker);
-        break;
-    case typeString:
+    if (element.typeIndex == typeString) {
         if (size > 0) {
             std::memset(value, '-', size - 1);
             value[size - 1] = 0;
         }
-        break;
-    default:
-        break;
+        return;
     }
+    const ValueLayout layout{element.typeIndex, static_cast<int>(size), element.forcedType, 0, element.kindIndex};
+    putNoValueMarker(layout, reinterpret_cast<uint8_t*>(value), size);
 }
 
 int CCommInterface::beginBurstRecord() {
@@ -113,14 +77,13 @@ int CCommInterface::beginBurstRecord() {
     if (options_.window) {
         options_.window->notify(messageBurstBegins, 0);
     }
-    markers_ = plugInMarkers();
     std::size_t at = 8;
     for (const comm_element& element : recordedList_) {
         const auto size = static_cast<std::size_t>(std::max(element.size, 0));
         if (at + size > burstRecord_.size()) {
             break;
         }
-        fillNoValueMarkers(element, burstRecord_.data() + at, markers_);
+        fillNoValueMarkers(element, burstRecord_.data() + at);
         at += size;
     }
     burstRecordActive_ = true;
@@ -128,7 +91,6 @@ int CCommInterface::beginBurstRecord() {
 }
 
 void CCommInterface::prepareBurstDescriptors(const char* group) {
-    markers_ = plugInMarkers();
     const std::string_view groupText = group ? group : "";
     burstDescriptors_ = recordedList_;
     for (comm_element& element : burstDescriptors_) {
@@ -226,7 +188,7 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
                 }
             } else if (element.typeIndex != typeString && element.typeIndex != typeLong && element.typeIndex != typeDate &&
                        element.typeIndex != typeTime) {
-                fillNoValueMarkers(element, value, markers_);
+                fillNoValueMarkers(element, value);
             }
             continue;
         }
@@ -236,7 +198,7 @@ void CCommInterface::fillBurstRecord(std::span<const uint8_t> data) {
         }
         if (width > size || !take(value, width, aligned)) {
             // A block that ends early leaves the values it does not reach without value.
-            fillNoValueMarkers(element, value, markers_);
+            fillNoValueMarkers(element, value);
             dataOffset = data.size();
             continue;
         }

@@ -179,7 +179,6 @@ void CCommInterface::downloadPlain() {
     // The burst channel records the recorded list: each input and output goes to its place there,
     // every other element keeps its no-value marker.
     std::vector<char> record(std::max(recordLengthOf(recordedList_), burstChannel_->getRecordLength()), 0);
-    const NoValueMarkers markers = plugInMarkers();
     std::vector<std::size_t> ioPlaces;
     {
         std::size_t at = 8;
@@ -187,7 +186,7 @@ void CCommInterface::downloadPlain() {
             if (element.areaClass == 0) {
                 ioPlaces.push_back(at);
             } else {
-                fillNoValueMarkers(element, record.data() + at, markers);
+                fillNoValueMarkers(element, record.data() + at);
             }
             at += static_cast<std::size_t>(std::max(element.size, 0));
         }

@@ -55,16 +55,6 @@ void setShortAt(uint8_t* block, std::size_t index, int16_t value, bool reversed)
     platform::storeLittleEndian(block + 2 * index, reversed ? swapShort(value) : value);
 }
 
-// Stores the low `width` bytes of a number in the controller's order.
-template <typename T> void storeNumber(uint8_t* at, T value, bool reversed) {
-    uint8_t bytes[sizeof(T)];
-    platform::storeLittleEndian(bytes, value);
-    if (reversed) {
-        std::reverse(bytes, bytes + sizeof(T));
-    }
-    std::memcpy(at, bytes, sizeof(T));
-}
-
 bool takesPart(const struct_entry& entry, bool systemParameters, bool processValues) {
     return (entry.kind == kindSystem && systemParameters) || entry.kind == kindPar ||
            (entry.kind == kindProcess && processValues);
@@ -154,74 +144,25 @@ bool sameElementPath(std::string_view a, std::string_view b) {
     return withoutRoot(a) == withoutRoot(b);
 }
 
-// The controller's no-value marker of the element's type: what a parameter without value holds
-// there, where any number would be taken as a value.
-void storeNoValue(uint8_t* at, const struct_entry& entry, int16_t forcedType, const NoValueMarkers& markers,
-                  bool reversed) {
-    const auto size = static_cast<std::size_t>(std::max<int16_t>(entry.size, 0));
-    switch (entry.type) {
-    case typeByte:
-        if (size >= 1) {
-            at[0] = markers.byteMarker;
-        }
-        break;
-    case typeChar:
-        if (size >= 1) {
-            at[0] = static_cast<uint8_t>(markers.charMarker);
-        }
-        break;
-    case typeShort:
-        if (size >= 2) {
-            storeNumber(at, markers.shortMarker, reversed);
-        }
-        break;
-    case typeUShort:
-        if (size >= 2) {
-            storeNumber(at, markers.ushortMarker, reversed);
-        }
-        break;
-    case typeULong:
-        if (size >= 4) {
-            storeNumber(at, markers.ulongMarker, reversed);
-        }
-        break;
-    case typeString:
-        break;
-    default:
-        if (forcedType == forcedDouble && size >= 8) {
-            storeNumber(at, platform::doubleBits(static_cast<double>(markers.floatMarker)), reversed);
-        } else if (valueFormOf(entry.type, static_cast<int>(size), forcedType) == valueFormFloat) {
-            storeNumber(at, platform::floatBits(markers.floatMarker), reversed);
-        } else if (entry.type == typeFloat && size >= 4) {
-            // The links read a scaled parameter as no value only by this pattern: the long marker
-            // would come back as the number -2147483648 steps.
-            storeNumber(at, static_cast<int32_t>(0x80000001U), reversed);
-        } else if (entry.type == typeFloat && size >= 2) {
-            storeNumber(at, static_cast<int16_t>(-32767), reversed);
-        } else if (size >= 4) {
-            storeNumber(at, markers.longMarker, reversed);
-        }
-        break;
+// The layout of a parameter's number in the block, by its line and its model's forced type.
+ValueLayout parameterLayout(const struct_entry& entry, int16_t forcedType) {
+    return {entry.type, std::max<int>(entry.size, 0), forcedType, 0, entry.kind};
+}
+
+// What a parameter without value holds in the block that goes to the controller: the marker the
+// controller reads as no value (of its integer 0x80000001, not the type's marker, which it would
+// take as the number -2147483648 steps). A text keeps its bytes.
+void storeNoValue(uint8_t* at, const struct_entry& entry, int16_t forcedType, bool reversed) {
+    const EncodedValue marker = controllerNoValueMarker(parameterLayout(entry, forcedType));
+    if (marker.width > 0) {
+        std::memcpy(at, bytesInOrder(marker.span(), reversed).data(), static_cast<std::size_t>(marker.width));
     }
 }
 
-// Whether a file's number is what the save writes for a parameter without value: the element's
-// no-value pattern, which is no number to check against the range nor to send.
-bool isSavedNoValue(const struct_entry& entry, int16_t forcedType, const NoValueMarkers& markers,
-                    std::u16string_view text) {
-    const auto size = static_cast<std::size_t>(std::max<int16_t>(entry.size, 0));
-    if (entry.type == typeString || size == 0 || size > 8) {
-        return false;
-    }
-    const ValueLayout layout{entry.type, static_cast<int>(size), forcedType, 0};
-    const EncodedValue encoded = encodeStoredNumber(layout, platform::atofC(text));
-    if (!encoded) {
-        return false;
-    }
-    std::array<uint8_t, 8> pattern{};
-    storeNoValue(pattern.data(), entry, forcedType, markers, false);
-    return holdsNoValueMarker(layout, encoded.span()) ||
-           std::equal(encoded.span().begin(), encoded.span().end(), pattern.begin());
+// Whether a file's number is what the save writes for a parameter without value: a no-value
+// marker of the element, which is no number to check against the range nor to send.
+bool isSavedNoValue(const struct_entry& entry, int16_t forcedType, std::u16string_view text) {
+    return entry.type != typeString && isNoValueNumber(parameterLayout(entry, forcedType), platform::atofC(text));
 }
 
 // The longest start of `text` whose encoding leaves room for the terminating zero in `size` bytes.
@@ -357,7 +298,6 @@ int CCommInterface::importParametersXml(const char* path, int length) {
     // Most recently found first, as the protocol lists them.
     std::list<parValue> missing;
     bool processImported = false;
-    const NoValueMarkers markers = plugIn->noValueMarkers();
     std::vector<std::string> cutTexts;
     int refused = 0;
     for (const struct_entry& entry : structEntries_) {
@@ -405,7 +345,7 @@ int CCommInterface::importParametersXml(const char* path, int length) {
             text = made.value;
             missing.push_front(std::move(made));
             paramLength += static_cast<int32_t>(size);
-        } else if (isSavedNoValue(entry, forcedType, markers, found->value)) {
+        } else if (isSavedNoValue(entry, forcedType, found->value)) {
             // The controller held no value here. The file's number is that pattern, so its bytes
             // go back as they were saved: no value again, never the standard value, and no refusal
             // of a number beyond the range.
@@ -426,7 +366,7 @@ int CCommInterface::importParametersXml(const char* path, int length) {
         const bool withoutValue = entry.type != typeString && text == noValueText;
         switch (withoutValue ? -1 : entry.type) {
         case -1:
-            storeNoValue(at, entry, forcedType, markers, reversed);
+            storeNoValue(at, entry, forcedType, reversed);
             break;
         case typeString: {
             // The save writes an empty text as one blank, which must come back empty.
@@ -452,13 +392,13 @@ int CCommInterface::importParametersXml(const char* path, int length) {
         default: {
             // The file holds an integer's steps, or the float's or the double's number: the
             // element's own type keeps it. One its bytes cannot hold goes as no value, never
-            // wrapped into another one.
-            const EncodedValue encoded = encodeStoredNumber({entry.type, static_cast<int>(size), forcedType, 0},
-                                                            platform::atofC(std::u16string_view(text)));
+            // wrapped into another one; no value goes as the controller reads it.
+            const EncodedValue encoded =
+                encodeForController(parameterLayout(entry, forcedType), platform::atofC(std::u16string_view(text)));
             if (encoded) {
                 std::memcpy(at, bytesInOrder(encoded.span(), reversed).data(), encoded.span().size());
             } else {
-                storeNoValue(at, entry, forcedType, markers, reversed);
+                storeNoValue(at, entry, forcedType, reversed);
             }
             break;
         }
@@ -638,7 +578,7 @@ void CCommInterface::saveParameters(int /*length*/) {
             break;
         default: {
             // The number as the element's own type holds it.
-            const ValueLayout layout{entry.type, static_cast<int>(size), forcedType, 0};
+            const ValueLayout layout = parameterLayout(entry, forcedType);
             const std::optional<double> stored =
                 size <= 8 ? storedNumber(layout, bytesInOrder({at, size}, reversed)) : std::nullopt;
             if (!stored) {

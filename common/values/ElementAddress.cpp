@@ -2,7 +2,9 @@
 
 #include "interfaces/struct_list.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 ElementAddress parseElementAddress(const comm_element& element, BitRule rule) {
@@ -40,5 +42,24 @@ ValueLayout elementValueLayout(const comm_element& element, const ElementAddress
             ++decimals;
         }
     }
-    return {element.typeIndex, element.size, element.forcedType, decimals};
+    return {element.typeIndex, element.size, element.forcedType, decimals, element.kindIndex};
+}
+
+double controllerFloatValue(const comm_element& element, const uint8_t* at, bool reversed, int mode, double scale) {
+    const ValueLayout integer = controllerFloatLayout(element.kindIndex);
+    const ValueLayout asFloat{structFloat, 4, forcedTypeFloat, 0, element.kindIndex};
+    const std::array<uint8_t, 8> integerBytes = bytesInOrder({at, static_cast<std::size_t>(integer.size)}, reversed);
+    const std::array<uint8_t, 8> floatBytes = bytesInOrder({at, 4}, reversed);
+    const std::span<const uint8_t> held = element.forcedType == forcedTypeFloat
+                                              ? std::span<const uint8_t>(floatBytes.data(), 4)
+                                              : std::span<const uint8_t>(integerBytes.data(), integer.size);
+    if (holdsNoValueMarker(element.forcedType == forcedTypeFloat ? asFloat : integer, held)) {
+        return connectionNoValue;
+    }
+    if (mode == 1) {
+        return storedNumber(asFloat, {floatBytes.data(), 4}).value_or(connectionNoValue);
+    }
+    const double number = storedNumber(integer, {integerBytes.data(), static_cast<std::size_t>(integer.size)})
+                              .value_or(connectionNoValue);
+    return mode == 2 ? number * scale : number;
 }

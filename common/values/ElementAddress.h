@@ -51,3 +51,9 @@ double scaleForController(double value, const ElementAddress& address, int16_t f
 // The layout of an element's value as its struct.lst line gives it, counted in the steps of its
 // scale (",0.1": one decimal): what every write holds the value to.
 ValueLayout elementValueLayout(const comm_element& element, const ElementAddress& address);
+
+// The value of an unforced FLOAT, or one forced to float, from the four bytes at its place in the
+// controller's order: no value by the one rule for the element's kind (connectionNoValue), else by
+// the read mode: 1 the four bytes as a float, 2 the controller's integer times the scale, any other
+// the integer.
+double controllerFloatValue(const comm_element& element, const uint8_t* at, bool reversed, int mode, double scale);

@@ -14,9 +14,9 @@
 #include <vector>
 
 // Writes the element's no-value marker into `value`, which holds the element's size, in the PC's
-// order: a text becomes dashes up to its last byte, which ends it; the long marker fills the first
-// 32 bits of a float, double, long, date or time.
-void fillNoValueMarkers(const comm_element& element, char* value, const NoValueMarkers& markers);
+// order: a text becomes dashes up to its last byte, which ends it; a number its type's marker, as
+// the one rule of the element's bytes gives it.
+void fillNoValueMarkers(const comm_element& element, char* value);
 
 class ProtocolPlugInAnswers {
 public:

@@ -4,6 +4,7 @@
 #include "interfaces/PlugInServices.h"
 
 #include "fundel/Fundel.h"
+#include "interfaces/ElementValueCodec.h"
 #include "interfaces/RateLimits.h"
 #include "lumeno/codegen/Define.h"
 #include "lumeno/model/ModulWindows.h"
@@ -17,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string_view>
 
 namespace {
@@ -255,32 +255,33 @@ void piGetPanelPos(short* x, short* y) {
     }
 }
 
+// The markers of the one rule of an element's bytes, which the program's writers put too.
 float piGetNovalFloat() {
-    return static_cast<float>(noFloatValue);
+    return static_cast<float>(*noValueNumber(cTypeLayout(true, 4, forcedTypeFloat, 0)));
 }
 
 int32_t piGetNovalLong() {
-    return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(*noValueNumber(cTypeLayout(true, 4, 0, 0)));
 }
 
 int32_t piGetNovalULong() {
-    return static_cast<int32_t>(0xFFFFFFFFU);
+    return static_cast<int32_t>(static_cast<uint32_t>(*noValueNumber(cTypeLayout(false, 4, 0, 0))));
 }
 
 int32_t piGetNovalShort() {
-    return -32768;
+    return static_cast<int32_t>(*noValueNumber(cTypeLayout(true, 2, 0, 0)));
 }
 
 int32_t piGetNovalUShort() {
-    return 0xFFFF;
+    return static_cast<int32_t>(*noValueNumber(cTypeLayout(false, 2, 0, 0)));
 }
 
 int32_t piGetNovalChar() {
-    return -128;
+    return static_cast<int32_t>(*noValueNumber(cTypeLayout(true, 1, 0, 0)));
 }
 
 int32_t piGetNovalByte() {
-    return 255;
+    return static_cast<int32_t>(*noValueNumber(cTypeLayout(false, 1, 0, 0)));
 }
 
 void piGetProjectVersions(std::array<int16_t, 7>* versions) {

@@ -1,5 +1,6 @@
 #include "lumeno/elements/EBin.h"
 
+#include "interfaces/ElementValueCodec.h"
 #include "interfaces/PlugInHost.h"
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/EBinDlg.h"
@@ -23,6 +24,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <limits>
 #include <vector>
@@ -52,28 +54,25 @@ uint32_t lowBits(double x) {
 
 // The no-value marker of the element's C type (signed or unsigned of its byte size), which the
 // controller's blocks carry for a set of bits as for a selection.
-int64_t markerOfWidth(const EBin& e) {
+// A width other than one or two bytes counts as four.
+ValueLayout layoutOfWidth(const EBin& e) {
     const int16_t size = e.getByteSize();
-    if (e.isSigned() != 0) {
-        return size == 1 ? -128 : size == 2 ? -32768 : -2147483648LL;
-    }
-    return size == 1 ? 255 : size == 2 ? 65535 : 4294967295LL;
+    return cTypeLayout(e.isSigned() != 0, size == 1 || size == 2 ? size : 4, 0, 0);
+}
+
+int64_t markerOfWidth(const EBin& e) {
+    return static_cast<int64_t>(*noValueNumber(layoutOfWidth(e)));
 }
 
 bool isMarkerOfWidth(const EBin& e, double x) {
-    // The value as the element's C type keeps it, so that the 32-bit form of a limit counts too.
-    const uint32_t bits = lowBits(x);
-    const bool isSignedType = e.isSigned() != 0;
-    switch (e.getByteSize()) {
-    case 1:
-        return isSignedType ? static_cast<int8_t>(bits & 0xFFU) == -128 : (bits & 0xFFU) == 0xFFU;
-    case 2:
-        return isSignedType ? static_cast<int16_t>(bits & 0xFFFFU) == -32768 : (bits & 0xFFFFU) == 0xFFFFU;
-    case 4:
-        return bits == (isSignedType ? 0x80000000U : 0xFFFFFFFFU);
-    default:
+    const int16_t size = e.getByteSize();
+    if (size != 1 && size != 2 && size != 4) {
         return false;
     }
+    // The value as the element's C type keeps it, so that the 32-bit form of a limit counts too.
+    std::array<uint8_t, 4> bytes{};
+    platform::storeLittleEndian(bytes.data(), lowBits(x));
+    return holdsNoValueMarker(layoutOfWidth(e), bytes);
 }
 
 // An entry number of the template; -1, which names no entry, for one beyond its range.

@@ -92,10 +92,10 @@ std::optional<double> ENum::valueFromBlock() const {
         if (!bytes) {
             return std::nullopt;
         }
-        const uint32_t word = platform::loadLittleEndian<uint32_t>(bytes);
-        double raw = storedNumber(cTypeLayout(isSignedType, 4, 0, 0), {bytes, 4}).value_or(0.0);
+        const ValueLayout wide = cTypeLayout(isSignedType, 4, 0, 0);
+        double raw = storedNumber(wide, {bytes, 4}).value_or(0.0);
         // The long marker, or for an unsigned value the unsigned one (-1 is a signed value).
-        if (word == 0x80000000U || (!isSignedType && word == 0xFFFFFFFFU)) {
+        if (holdsNoValueMarker(wide, {bytes, 4})) {
             // The model-sized marker, which the element's no-value test knows.
             raw = isSignedType ? (size == 1 ? -128.0 : -32768.0) : (size == 1 ? 255.0 : 65535.0);
         }

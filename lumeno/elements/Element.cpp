@@ -1,5 +1,6 @@
 #include "lumeno/elements/Element.h"
 
+#include "interfaces/ElementValueCodec.h"
 #include "interfaces/PagoraHtml.h"
 #include "lumeno/codegen/CodeWriter.h"
 #include "lumeno/codegen/Define.h"
@@ -266,13 +267,9 @@ double Element::castToCType(double x) const {
 }
 
 double Element::getTypeLimit() const {
+    // The no-value marker of the C type; a width other than one or two bytes counts as four.
     const int16_t size = getByteSize();
-    double limit = 0.0;
-    if (isSigned() != 0) {
-        limit = size == 1 ? -128.0 : size == 2 ? -32768.0 : -2147483648.0;
-    } else {
-        limit = size == 1 ? 255.0 : size == 2 ? 65535.0 : 4294967295.0;
-    }
+    const double limit = *noValueNumber(cTypeLayout(isSigned() != 0, size == 1 || size == 2 ? size : 4, 0, 0));
     return divideByTens(limit, decimals_);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // The burst group "B": an analog short, an analog float (scale 0.5), a counter and a double
@@ -41,7 +43,8 @@ TEST_F(BurstRecords, ABeginFillsTheRecordWithTheMarkersAndTellsTheMainWindow) {
     EXPECT_EQ(lastRecord()[keyAt], 0);
     EXPECT_EQ(at<int32_t>(analogAt), INT32_MIN);
     EXPECT_EQ(at<uint32_t>(countAt), 0xFFFFFFFFU);
-    EXPECT_EQ(at<int32_t>(procAt), INT32_MIN);
+    // A double's marker is the double 2^63: the long marker in its first bytes would read as a number.
+    EXPECT_EQ(platform::doubleFromBits(at<uint64_t>(procAt)), std::ldexp(1.0, 63));
     EXPECT_EQ(at<int16_t>(outAt), INT16_MIN);
     ASSERT_EQ(comm->endBurstRecord(), 0);
     EXPECT_EQ(rig.window->notesCopy().back(), std::make_pair(1032, 0));
@@ -86,7 +89,7 @@ TEST_F(BurstRecords, AShortBlockLeavesWhatItDoesNotReachWithoutValue) {
     EXPECT_EQ(at<int16_t>(inAt), 1);
     EXPECT_EQ(at<int16_t>(analogAt), 2);
     EXPECT_EQ(at<uint32_t>(countAt), 0xFFFFFFFFU);
-    EXPECT_EQ(at<int32_t>(procAt), INT32_MIN);
+    EXPECT_EQ(platform::doubleFromBits(at<uint64_t>(procAt)), std::ldexp(1.0, 63));
 }
 
 TEST_F(BurstRecords, TheGroupIsPreparedOnceByTheFirstText) {

@@ -181,9 +181,6 @@ protected:
 // from that recording shows no value there, a gap, never a value on the scale.
 TEST_F(EngineChartNoValue, ARecordedLineLossIsAGapInTheChart) {
     ctr_engine& engine = setup.engine;
-    engine.setNovalMarkers(static_cast<uint8_t>(piGetNovalByte()), static_cast<int16_t>(piGetNovalShort()),
-                           piGetNovalFloat(), piGetNovalLong(), static_cast<uint32_t>(piGetNovalULong()),
-                           static_cast<uint16_t>(piGetNovalUShort()), static_cast<int8_t>(piGetNovalChar()));
     ScriptedSource source(setup.ids);
     source.setNumber(1, 250);
     engine.setAcquisitionPeriod(20);

@@ -314,7 +314,6 @@ TEST(EngineRecording, PlaybackMovesStayInsideTheRecording) {
 TEST(EngineRecording, PlaybackReadsTheRecordAtThePosition) {
     EngineUnderTest setup(elements);
     ctr_engine& engine = setup.engine;
-    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
     gid_vec list(setup.table);
     for (int id : {10, 1}) {
         list.add(id);
@@ -337,7 +336,6 @@ TEST(EngineRecording, PlaybackReadsTheRecordAtThePosition) {
 TEST(EngineRecording, ABurstStopsTheExchangeAndWritesItsRecordsWhileRecording) {
     EngineUnderTest setup(elements);
     ctr_engine& engine = setup.engine;
-    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
     ScriptedSource source(setup.ids);
     source.setNumber(10, 1);
     engine.setAcquisitionPeriod(5);

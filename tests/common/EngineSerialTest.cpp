@@ -44,7 +44,6 @@ TEST_F(EngineSerial, TheControllersValuesReachTheNumericElements) {
     environment.scope =
         std::make_shared<RecorderScope>([](const std::string&, const std::string&, int16_t, int16_t) {}, dir / "temp");
     ctr_engine engine(allIds, 0, (dir / "temp").string(), std::move(environment));
-    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
     engine.fillNoValues();
     // The plug-in's answer for the double: forced type 7.
     engine.setForcedTypes({{8, 7}});
@@ -105,7 +104,6 @@ TEST_F(EngineSerial, AWrittenParameterShowsInTheNextReadingSoQuickStepsAllCount)
     environment.scope =
         std::make_shared<RecorderScope>([](const std::string&, const std::string&, int16_t, int16_t) {}, dir / "temp");
     ctr_engine engine(allIds, 0, (dir / "temp").string(), std::move(environment));
-    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
     engine.fillNoValues();
     engine.setAcquisitionPeriod(20);
     CommInterfaceOptions options;

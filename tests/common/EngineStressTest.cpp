@@ -47,7 +47,6 @@ bool isWhole(const char* bytes, const gid_vec& list) {
 TEST(EngineStress, AllThreadsAtOnceLeaveOnlyWholeBlocksAndRecords) {
     EngineUnderTest setup(elements, 0);
     ctr_engine& engine = setup.engine;
-    engine.setNovalMarkers(255, -32768, 9223372036854775808.0F, -7, 0xFFFFFFFF, 0xFFFF, -128);
     GenerationSource source(setup.ids);
     engine.setAcquisitionPeriod(1);
     engine.setStorePeriod(5);

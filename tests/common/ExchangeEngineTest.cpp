@@ -45,9 +45,8 @@ const std::vector<Element> elements = {
 
 constexpr float floatMarker = 9223372036854775808.0F;
 
-// Hands the plug-in's markers in and fills the blocks with them, as the start-up does.
+// Fills the blocks with the markers, as the start-up does.
 void setStandardMarkers(ctr_engine& engine) {
-    engine.setNovalMarkers(255, -32768, floatMarker, INT32_MIN, 0xFFFFFFFF, 0xFFFF, -128);
     engine.fillNoValues();
 }
 
@@ -85,10 +84,6 @@ TEST(ExchangeEngine, WithoutControllerEveryPassFillsTheMarkersOfTheTypes) {
     engine.setForcedTypes({{4, 6}});
     setStandardMarkers(engine);
     ASSERT_TRUE(eventually([&] { return valueAt(engine.measurementBlock(), measurements, 15) == INT32_MIN; }));
-    // The loopback channel's passes fill again with the markers handed in later.
-    engine.setNovalMarkers(7, 7, 7.0F, 7, 7, 7, 7);
-    ASSERT_TRUE(eventually([&] { return valueAt(engine.measurementBlock(), measurements, 15) == 7; }));
-    setStandardMarkers(engine);
     engine.fillNoValues();
     const std::vector<char> m = engine.measurementBlock();
     const std::vector<char> p = engine.parameterBlock();

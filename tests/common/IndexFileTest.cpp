@@ -191,10 +191,10 @@ TEST(IndexFile, ARecordingOpensItsThreeFilesByArea) {
     database.setEventTolerance(900);
     EXPECT_EQ(database.getEventFile()->getMatchTolerance(), 900);
 
-    database.setNovalMarkers(1, 2, 3.0F, 4, 5, 6, 7);
+    // An event file reads an element without record as no value: its type's marker.
     Image image(database.getEventFile()->getList());
     ASSERT_TRUE(database.getEventFile()->readRecord(-1, image.data()));
-    EXPECT_EQ(image.get<uint8_t>(4), 1);
+    EXPECT_EQ(image.get<uint8_t>(4), 255);
 
     // The files are reopened in place by a later open, and created again when they were deleted.
     netcdf_db* measurements = database.getMeasurementFile();
@@ -250,14 +250,13 @@ TEST(IndexFile, SwitchingKeepsTheFileObjectsAndHandsBackTheOldFilesOpen) {
     Recording recording(dir, "temporary.qlf", dir.path());
     ctr_database& database = recording.database;
     netcdf_db* measurements = database.getMeasurementFile();
-    database.setNovalMarkers(1, 2, 3.0F, 4, 5, 6, 7);
     Image record(measurements->getList());
     ASSERT_TRUE(measurements->appendRecord(record.stamp(packedDate(2024, 1, 1), 5).values()));
 
     std::optional<ctr_database::Files> old = database.switchTo((dir / "temporary2.qlf").string(), recording.ids, 250);
     ASSERT_TRUE(old);
     ASSERT_EQ(old->size(), 3u);
-    // The writers keep their file objects, now on the new, empty files with the same markers.
+    // The writers keep their file objects, now on the new, empty files.
     EXPECT_EQ(database.getMeasurementFile(), measurements);
     EXPECT_EQ(measurements->getPath(), (dir / "temporary2_m.nc").string());
     EXPECT_TRUE(measurements->isEmpty());
@@ -265,7 +264,7 @@ TEST(IndexFile, SwitchingKeepsTheFileObjectsAndHandsBackTheOldFilesOpen) {
     EXPECT_EQ(database.getEventFile()->getMatchTolerance(), 250);
     Image image(database.getEventFile()->getList());
     ASSERT_TRUE(database.getEventFile()->readRecord(-1, image.data()));
-    EXPECT_EQ(image.get<uint8_t>(4), 1);
+    EXPECT_EQ(image.get<uint8_t>(4), 255);
 
     // The old files stay open with their records until they are closed.
     netcdf_db& oldMeasurements = *(*old)[1];

@@ -4,6 +4,7 @@
 #include "platform/ByteOrder.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -27,7 +28,7 @@ enum : int32_t {
     USHORT = 9,
     ULONG = 10
 };
-enum : int32_t { PAR = 4, DI = 6, DO = 7, AI = 8, AO = 9, FLAG = 17, PROCESS = 19, SYSTEM = 21 };
+enum : int32_t { PAR = 4, DI = 6, DO = 7, AI = 8, AO = 9, CNT = 10, FLAG = 17, PROCESS = 19, SYSTEM = 21 };
 
 uint32_t word(const Bytes& data, std::size_t at) {
     return platform::loadLittleEndian<uint32_t>(data.data() + at);
@@ -372,6 +373,35 @@ TEST(LibraryConnection, EachTypeIsKeptAndReadAsItsOwn) {
     std::memcpy(rig.connection->memoryImage(CConnection::parameterArea) + 20, image + 20, 8);
     for (const Case& c : cases) {
         EXPECT_EQ(rig.read(c.element), c.value) << c.element.address;
+    }
+}
+
+// An unforced FLOAT is the controller's integer of its kind: no value at the controller's marker
+// (0x80000001; of a counter 0x8001 in the low half) and at its type's (0x80000000); a LONG holding
+// 0x80000001 is the number it is. No value kept for the controller is the controller's marker.
+TEST(LibraryConnection, AnUnforcedFloatIsNoValueAtEitherMarkerOfItsKind) {
+    LibraryRig offline;
+    const uint8_t* kept = offline.connection->memoryImage(CConnection::parameterArea);
+    EXPECT_EQ(offline.connection->writeValue(serialElement(FLOAT, PAR, 4, "20", 2), -2147483648.0, "x"), 0);
+    EXPECT_EQ(Bytes(kept + 20, kept + 24), Bytes({0x01, 0x00, 0x00, 0x80}));
+    EXPECT_EQ(offline.connection->writeValue(serialElement(FLOAT, PAR, 4, "24", 2), -2147483647.0, "x"), -1);
+
+    LibraryRig rig(ctrsim::demoBusState(), busHead(), true);
+    ASSERT_TRUE(eventually([&] { return rig.connection->getOnlineState() == 1; }));
+    ASSERT_EQ(rig.connection->readParameters(), 0);
+    const Bytes words{0x01, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x02, 0x00, 0x00, 0x80, 0x01, 0x80, 0x00, 0x00};
+    std::memcpy(rig.connection->memoryImage(CConnection::parameterArea) + 20, words.data(), words.size());
+    const double none = std::ldexp(1.0, 63);
+    const std::vector<std::pair<comm_element, double>> cases{
+        {serialElement(FLOAT, PAR, 4, "20", 2), none},
+        {serialElement(FLOAT, PAR, 4, "24", 2), none},
+        {serialElement(FLOAT, PAR, 4, "28", 2), -2147483646.0},
+        {serialElement(FLOAT, PAR, 4, "32", 2), 32769.0},
+        {serialElement(FLOAT, CNT, 4, "32", 2), none},
+        {serialElement(LONG, PAR, 4, "20", 2), -2147483647.0},
+    };
+    for (const auto& [element, expected] : cases) {
+        EXPECT_EQ(rig.read(element), expected) << element.address << " kind " << element.kindIndex;
     }
 }
 

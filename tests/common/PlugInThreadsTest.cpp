@@ -27,7 +27,7 @@ bool allFrom(const std::vector<std::thread::id>& callers, std::thread::id thread
     return !callers.empty() && std::all_of(callers.begin(), callers.end(), [&](auto id) { return id == thread; });
 }
 
-TEST(PlugInThreads, ADownloadsWorkerCallsThePlugInNeverAndTakesItsMarkersFromTheStart) {
+TEST(PlugInThreads, ADownloadsWorkerCallsThePlugInNeverAndFillsTheTypesMarkers) {
     struct Case {
         const char* name;
         int32_t kind;
@@ -39,8 +39,6 @@ TEST(PlugInThreads, ADownloadsWorkerCallsThePlugInNeverAndTakesItsMarkersFromThe
         rig.connection.records = 30;
         rig.connection.last = 29;
         auto comm = rig.make();
-        // Markers changed after the interface was made count from the download's start on.
-        rig.protocolPlugIn->markers.ushortMarker = 0x7777;
         comm->startProtocolDownload();
         comm->waitForProtocolDownload();
 
@@ -48,8 +46,8 @@ TEST(PlugInThreads, ADownloadsWorkerCallsThePlugInNeverAndTakesItsMarkersFromThe
         EXPECT_TRUE(allFrom(rig.protocolPlugIn->callerThreads(), std::this_thread::get_id())) << c.name;
         EXPECT_EQ(rig.protocolPlugIn->protocolStates, c.states) << c.name;
         if (c.kind == 2) {
-            // A plain protocol has no flags: the flag keeps the marker taken at the start.
-            EXPECT_EQ(platform::loadLittleEndian<uint16_t>(rig.engine.burstRecords.back().data() + flagAt), 0x7777);
+            // A plain protocol has no flags: the flag keeps its type's marker.
+            EXPECT_EQ(platform::loadLittleEndian<uint16_t>(rig.engine.burstRecords.back().data() + flagAt), 0xFFFF);
         }
     }
 }
@@ -72,12 +70,11 @@ TEST(PlugInThreads, TheEndOfADownloadReachesThePlugInOnceFromTheMainWindowsAnswe
     EXPECT_TRUE(allFrom(rig.protocolPlugIn->callerThreads(), std::this_thread::get_id()));
 }
 
-TEST(PlugInThreads, BurstRecordsOnTheReceiveThreadUseThePeriodAndMarkersTakenOnTheCallersThread) {
+TEST(PlugInThreads, BurstRecordsOnTheReceiveThreadUseThePeriodTakenOnTheCallersThread) {
     ProtocolRig rig(structList);
     auto comm = rig.make();
     // The burst mode changes the plug-in's period; the panel hands it over as the burst starts.
     rig.protocolPlugIn->period = 250;
-    rig.protocolPlugIn->markers.ushortMarker = 0x5555;
     comm->takePlugInValues();
     const std::size_t callsBefore = rig.protocolPlugIn->callerThreads().size();
 
@@ -100,7 +97,8 @@ TEST(PlugInThreads, BurstRecordsOnTheReceiveThreadUseThePeriodAndMarkersTakenOnT
     };
     EXPECT_EQ(stampOf(1) - stampOf(0), 250);
     EXPECT_EQ(platform::loadLittleEndian<int16_t>(rig.engine.burstRecords[1].data() + inAt), 0x1234);
-    EXPECT_EQ(platform::loadLittleEndian<uint16_t>(rig.engine.burstRecords[1].data() + flagAt), 0x5555);
+    // The markers are the one rule's, which asks no plug-in.
+    EXPECT_EQ(platform::loadLittleEndian<uint16_t>(rig.engine.burstRecords[1].data() + flagAt), 0xFFFF);
 }
 
 } // namespace

@@ -1070,8 +1070,6 @@ TEST(RecorderFile, NoValueMarkersFillEventElementsAndStepOverAllOthers) {
                                 {13, LONG, 4, E}});
     const gid_vec list = listOf(table, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
     netcdf_db file((dir / "r_e.nc").string(), listOf(table, {1}), 0, reports.scope);
-    const float floatMarker = std::ldexp(1.0F, 63);
-    file.setNovalMarkers(255, -32768, floatMarker, INT32_MIN, 0xFFFFFFFFU, 0xFFFF, -128);
     Image image(list, 0x11);
     ASSERT_TRUE(file.readRecordOf(list, -1, image.data()));
     EXPECT_EQ(image.date(), 0x11111111);
@@ -1090,11 +1088,11 @@ TEST(RecorderFile, NoValueMarkersFillEventElementsAndStepOverAllOthers) {
     EXPECT_EQ(image.get<int32_t>(12), INT32_MIN);
     EXPECT_EQ(image.get<int32_t>(13), INT32_MIN);
 
-    // Markers until the engine sets its own.
+    // The markers are the one rule's from the start: no engine hands others in.
     netcdf_db fresh((dir / "f_e.nc").string(), listOf(table, {13}), 0, reports.scope);
     Image own(fresh.getList());
     ASSERT_TRUE(fresh.readRecord(-1, own.data()));
-    EXPECT_EQ(own.get<int32_t>(13), 18);
+    EXPECT_EQ(own.get<int32_t>(13), INT32_MIN);
 }
 
 TEST(RecorderFile, AKilledRecorderLeavesAFileThatReadsToItsLastRecord) {

@@ -64,6 +64,13 @@ TEST(SerialValues, ReadsEachTypeByItsAddressAndMode) {
         {"counter", serialElement(tFloat, kCnt, 4, "20", 0), {0x02, 0x80, 0x07, 0x00}, 20, 0, 0x78002},
         {"flag no value", serialElement(tFloat, kFlag, 4, "4", 1), {0x01, 0x00, 0x00, 0x80}, 36, 0, noValue},
         {"flag", serialElement(tFloat, kFlag, 4, "4", 1), {0xFF, 0xFF, 0xFF, 0xFF}, 36, 0, -1},
+        // The type's marker is no value besides the controller's; a LONG has only its type's.
+        {"flag type marker", serialElement(tFloat, kFlag, 4, "4", 1), {0x00, 0x00, 0x00, 0x80}, 36, 0, noValue},
+        {"flag lowest", serialElement(tFloat, kFlag, 4, "4", 1), {0x02, 0x00, 0x00, 0x80}, 36, 0, -2147483646.0},
+        {"16-bit type marker", serialElement(tFloat, kAi, 2, "20", 0), {0x00, 0x80}, 20, 0, noValue},
+        {"timer no value", serialElement(tFloat, kTi, 4, "20", 0), {0x01, 0x80, 0x12, 0x34}, 20, 0, noValue},
+        {"long at the float's marker", serialElement(tLong, kFlag, 4, "4", 1), {0x01, 0x00, 0x00, 0x80}, 36, 0,
+         -2147483647.0},
         {"bit set", serialElement(tByte, kDi, 1, "12/3", 0), {0x08}, 12, 0, 1.0},
         {"bit clear", serialElement(tByte, kDi, 1, "12/3", 0), {0xF7}, 12, 0, 0.0},
         {"byte scaled", serialElement(tByte, kAi, 1, "20,0.5", 0), {200}, 20, 0, 100.0},

@@ -61,7 +61,6 @@ public:
     int32_t getStoreRate() override { return storeMs; }
     int16_t isCommunikationsDllUsed() override { return libraryUsed; }
     int getMemoryFormat() override { return memoryFormat; }
-    NoValueMarkers getNovalMarkers() override { return {}; }
     void getProjectVersions(std::array<int16_t, 7>& out) override { out = versions; }
     int16_t getElemForcedTyp(const std::string& path) override {
         const auto it = forcedTypes.find(path);

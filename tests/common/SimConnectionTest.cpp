@@ -274,6 +274,45 @@ TEST_F(SimConnection, ReadsFollowTypeKindAndMode) {
     }
 }
 
+// An unforced FLOAT is the controller's integer of its kind: no value at the controller's marker
+// (0x80000001; of a counter 0x8001 in the low half; of a 16-bit one 0x8001) and at its type's
+// (0x80000000, 0x8000); a LONG holding 0x80000001 is the number it is. No value written goes as
+// the controller's marker, which reads back as none.
+TEST_F(SimConnection, AnUnforcedFloatIsNoValueAtEitherMarkerOfItsKind) {
+    longHead();
+    uint8_t* parameters = connection.memoryImage(CConnection::parameterArea);
+    const uint32_t words[] = {0x80000001U, 0x80000000U, 0x80000002U, 0x00008001U};
+    std::memcpy(parameters, words, sizeof words);
+    const int16_t typeMarker = -32768;
+    std::memcpy(status() + 10, &typeMarker, 2);
+    const double none = std::ldexp(1.0, 63);
+    struct Case {
+        comm_element e;
+        double expected;
+    };
+    const std::vector<Case> cases{
+        {element(FLOAT, PAR, 2, "0"), none},
+        {element(FLOAT, PAR, 2, "4"), none},
+        {element(FLOAT, PAR, 2, "8"), -2147483646.0},
+        {element(FLOAT, PAR, 2, "12"), 32769.0},
+        {element(FLOAT, CNT, 2, "12"), none},
+        {element(FLOAT, CNT, 2, "0"), -2147483647.0},
+        {element(LONG, PAR, 2, "0"), -2147483647.0},
+        {element(FLOAT, AI, 0, "0", 2), none},
+    };
+    for (const Case& c : cases) {
+        double value = 0.0;
+        connection.readValue(c.e, value);
+        EXPECT_EQ(value, c.expected) << c.e.address << " kind " << c.e.kindIndex;
+    }
+    const comm_element parameter = element(FLOAT, PAR, 2, "16");
+    ASSERT_EQ(connection.writeValue(parameter, -2147483648.0, "test"), 0);
+    uint32_t written = 0;
+    std::memcpy(&written, parameters + 16, 4);
+    EXPECT_EQ(written, 0x80000001U);
+    EXPECT_EQ(connection.writeValue(parameter, -2147483647.0, "test"), -1);
+}
+
 TEST_F(SimConnection, ElementsOutsideTheirImageAreNeitherReadNorWritten) {
     longHead();
     status()[0] = 0;

@@ -61,7 +61,8 @@ const std::vector<TypeRow>& typeRows() {
         {"Dbl", "DOUBLE", 8, CType::f64, 7, 0, -DBL_MAX, DBL_MAX, true},
         {"Flt", "FLOAT", 4, CType::f32, 6, 0, -FLT_MAX, FLT_MAX, true},
         // An unforced FLOAT line holds the controller's integer, its scale the one decimal.
-        {"Scl", "FLOAT", 4, CType::s32, 0, 1, -214748364.7, 214748364.7, true},
+        // Its lowest steps, 0x80000001 and 0x80000000, are the controller's and the type's no value.
+        {"Scl", "FLOAT", 4, CType::s32, 0, 1, -214748364.6, 214748364.7, true},
         {"Lng", "LONG", 4, CType::s32, 0, 0, -2147483647.0, 2147483647.0, true},
         {"ULng", "ULONG", 4, CType::u32, 0, 0, 0.0, 4294967294.0, false},
         {"Sht", "SHORT", 2, CType::s16, 0, 0, -32767.0, 32767.0, true},
@@ -79,6 +80,8 @@ struct TableCell {
     std::optional<double> value;
     int id = 0;
     std::size_t offset = 0;
+    // No value held as the controller's own marker of its integer, 0x80000001, not the type's.
+    bool controllerMarker = false;
 };
 
 std::vector<TableCell> tableCells() {
@@ -92,6 +95,11 @@ std::vector<TableCell> tableCells() {
         }
         for (const auto& [suffix, value] : values) {
             cells.push_back({&row, std::string(row.name) + suffix, value, static_cast<int>(cells.size()) + 1, offset});
+            offset += static_cast<std::size_t>(row.size);
+        }
+        if (row.typeWord == std::string("FLOAT") && row.forcedType == 0) {
+            cells.push_back({&row, std::string(row.name) + "ControllerNone", std::nullopt,
+                             static_cast<int>(cells.size()) + 1, offset, true});
             offset += static_cast<std::size_t>(row.size);
         }
     }
@@ -191,12 +199,15 @@ template <typename T> T stepsOrMarker(bool none, double steps) {
 }
 
 // Stores the cell's value as the controller's C type holds it: an integer in steps, no value as
-// the type's marker (the float and the double: 2^63).
+// the type's marker (the float and the double: 2^63), or as the controller's where the cell says.
 void storeCell(ctrsim::Bytes& image, const TableCell& cell) {
     const TypeRow& row = *cell.row;
     const bool none = !cell.value;
     const double steps = none ? 0.0 : std::round(*cell.value * std::pow(10.0, row.decimals));
     const double floating = none ? 9223372036854775808.0 : *cell.value;
+    if (cell.controllerMarker) {
+        return place(image, cell.offset, static_cast<int32_t>(0x80000001U));
+    }
     switch (row.cType) {
     case CType::u8:
         return place(image, cell.offset, stepsOrMarker<uint8_t>(none, steps));
@@ -249,14 +260,7 @@ std::map<std::string, std::string> readValues(const std::string& out) {
 
 // Where the serial link's `--read` does not give the cell back; empty where it does. It prints the
 // number the controller holds (an integer's steps, not scaled), in digits that read back as it.
-std::string serialReadLeavesOut(const TableCell& cell) {
-    const TypeRow& row = *cell.row;
-    if (row.typeWord == std::string("FLOAT") && row.forcedType == 0 && (!cell.value || *cell.value == row.lowest)) {
-        // FAULT: the serial link reads an unforced FLOAT parameter by a rule of its own
-        // (CSerialConnection::readElement), not by the one rule: 0x80000001, the lowest step,
-        // reads as no value, and the marker 0x80000000 as the number -2147483648.
-        return "FLOAT marker";
-    }
+std::string serialReadLeavesOut(const TableCell&) {
     return {};
 }
 
@@ -299,11 +303,6 @@ std::string parameterFileLeavesOut(const TableCell& cell) {
     if (!cell.value) {
         return {};
     }
-    if (cell.row->typeWord == std::string("FLOAT") && cell.row->forcedType == 0 && *cell.value == cell.row->lowest) {
-        // FAULT: the serial link's own FLOAT rule reads the lowest step, 0x80000001, as no value
-        // (see serialReadLeavesOut), so the save keeps no value and the load gives 0.
-        return "FLOAT marker";
-    }
     return {};
 }
 
@@ -323,7 +322,7 @@ void expectCellsAsIn(const ctrsim::Bytes& image, const ctrsim::Bytes& table, con
 }
 
 // The number ncdump prints of a cell's last record: what the controller holds (an integer's steps,
-// no value its type's marker) as the recording keeps it. A recording keeps an unsigned integer in
+// no value its type's marker, also where the controller held its own) as the recording keeps it. A recording keeps an unsigned integer in
 // the signed netCDF type of its size (a ULONG as NC_INT, a USHORT as NC_SHORT, a BYTE as
 // NC_BYTE), and ncdump prints those bits signed: 4294967294 as -2, the BYTE marker 255 as -1.
 double recordedNumber(const TableCell& cell) {
@@ -348,17 +347,6 @@ double recordedNumber(const TableCell& cell) {
         break;
     }
     return none ? 9223372036854775808.0 : *cell.value;
-}
-
-// Where the recording of the serial link does not keep the cell; empty where it does.
-std::string serialRecordingLeavesOut(const TableCell& cell) {
-    if (cell.row->typeWord == std::string("FLOAT") && cell.row->forcedType == 0 && cell.value &&
-        *cell.value == cell.row->lowest) {
-        // FAULT: the serial link's own FLOAT rule reads the lowest step, 0x80000001, as no value
-        // (see serialReadLeavesOut): the recording keeps the marker -2147483648.
-        return "FLOAT marker";
-    }
-    return {};
 }
 
 // The sample grown by the table's elements at its root, each standing at its cell's value as its
@@ -422,10 +410,17 @@ std::string compiledStandardValueLeavesOut(const TableCell& cell) {
     return {};
 }
 
-// The lowest value of a signed 4-byte element, -2147483647 steps, which is the type's value and
-// not its no-value marker -2147483648.
-bool isLowestLong(const TableCell& cell) {
-    return cell.row->cType == CType::s32 && cell.value && *cell.value == cell.row->lowest;
+// The cell as the simulation holds it. The compilation lists a signed 4-byte element as an
+// unforced FLOAT, the controller's integer, which holds no number at 0x80000001: the LONG row's
+// lowest value, -2147483647 steps, is no value there, as a FLOAT parameter holding it is on every
+// link; the scaled row's lowest lies above it.
+TableCell asSimulated(const TableCell& cell) {
+    TableCell simulated = cell;
+    if (cell.row->cType == CType::s32 && cell.value &&
+        std::round(*cell.value * std::pow(10.0, cell.row->decimals)) == -2147483647.0) {
+        simulated.value.reset();
+    }
+    return simulated;
 }
 
 // Where the simulation's `--read` does not give the cell back; empty where it does. It prints, as
@@ -433,11 +428,6 @@ bool isLowestLong(const TableCell& cell) {
 std::string simulationReadLeavesOut(const TableCell& cell) {
     if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
         return compiled;
-    }
-    if (isLowestLong(cell)) {
-        // FAULT: the simulation's `--read` gives a signed 4-byte element's lowest value,
-        // -2147483647 steps, as "novalue" (the serial link reads it as the number).
-        return "lowest long";
     }
     return {};
 }
@@ -447,11 +437,6 @@ std::string simulationReadLeavesOut(const TableCell& cell) {
 std::string simulationCsvLeavesOut(const TableCell& cell) {
     if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
         return compiled;
-    }
-    if (isLowestLong(cell)) {
-        // FAULT: the CSV export writes a signed 4-byte element's lowest value, -2147483647 steps,
-        // as an empty field, as if it were no value.
-        return "lowest long";
     }
     return {};
 }
@@ -568,9 +553,6 @@ TEST(TypeTable, EveryTypeAtItsExtremesIsRecordedAsTheControllerHoldsIt) {
         runTool("/usr/bin/ncdump", {"-p", "9,17", "-v", variables, (folder / "temporary_m.nc").string()});
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
     for (const TableCell& cell : cells) {
-        if (!serialRecordingLeavesOut(cell).empty()) {
-            continue;
-        }
         const std::vector<std::string> values = ncdumpValues(dumped.out, "g" + std::to_string(cell.id));
         ASSERT_FALSE(values.empty()) << cell.element << "\n" << dumped.out;
         // ncdump prints "_" for a number that is its netCDF type's default fill value (NC_INT
@@ -608,8 +590,9 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport)
         runTool(sessionProgram, {"--project", project.string(), "--sim", "--seconds", onlineSeconds, "--read"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     std::map<std::string, std::string> read = valuesRead(outcome.out);
-    for (const TableCell& cell : cells) {
-        if (simulationReadLeavesOut(cell).empty()) {
+    for (const TableCell& listed : cells) {
+        const TableCell cell = asSimulated(listed);
+        if (simulationReadLeavesOut(listed).empty()) {
             EXPECT_TRUE(sameSerialRead(cell, read["Root." + cell.element]))
                 << cell.element << " read as " << read["Root." + cell.element];
         }
@@ -620,8 +603,9 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport)
     ASSERT_EQ(exported.files.size(), 1U);
     const std::string text = structoffsets::readAll(exported.files.front());
     std::map<std::string, std::string> record = lastCsvRecord(text);
-    for (const TableCell& cell : cells) {
-        if (!simulationCsvLeavesOut(cell).empty()) {
+    for (const TableCell& listed : cells) {
+        const TableCell cell = asSimulated(listed);
+        if (!simulationCsvLeavesOut(listed).empty()) {
             continue;
         }
         ASSERT_TRUE(record.count(cell.element)) << cell.element << " in\n" << text;

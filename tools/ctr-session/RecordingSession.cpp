@@ -149,9 +149,6 @@ int recordSession(const SessionOptions& options, CConnection& connection, CommIn
     // The event tolerance of the session: an event more than one store period after the last
     // record brings a measurement record of its own.
     ctr_engine engine(allIds, options.storeMs, folder.string(), std::move(environment));
-    const NoValueMarkers markers;
-    engine.setNovalMarkers(markers.byteMarker, markers.shortMarker, markers.floatMarker, markers.longMarker,
-                           markers.ulongMarker, markers.ushortMarker, markers.charMarker);
     // The engine has the forced types from its scope: a forced float's marker is the float marker.
     engine.fillNoValues();
     engine.setProgramVersion(programVersion);
