@@ -212,6 +212,11 @@ std::string ENum::getEditMaskB() const {
 // --- Values and limit state --------------------------------------------------------------------
 
 bool ENum::isNoValue(double x) const {
+    // A float or a double holds every number of its range, those beyond 32 bits too: only its
+    // marker is no value.
+    if (isFloatType()) {
+        return x == noFloatValue;
+    }
     const double y = toControllerUnits(x);
     const int16_t assignType = getAssignType();
     if (assignType == 29 || assignType == 30) {
@@ -1167,12 +1172,15 @@ bool ENum::parseStdList(std::u16string_view text, double& out) const {
     return std::all_of(read.items.begin(), read.items.end(), [](const StartItem& item) { return item.ok; });
 }
 
+// A float's or a double's value in 17 significant digits, which give the C compiler the very double
+// the model holds: in fewer, FLT_MAX would become another number. The float's cast then rounds it as
+// the float of the program's side does.
 std::string ENum::literalFor(double value) const {
     switch (getForcedType()) {
     case forcedFloat:
-        return platform::formatC("(float)(%e)", static_cast<double>(static_cast<float>(value)));
+        return platform::formatC("(float)(%.16e)", value);
     case forcedDouble:
-        return platform::formatC("%e", value);
+        return platform::formatC("%.16e", value);
     default:
         return platform::formatC("%.0f", value);
     }

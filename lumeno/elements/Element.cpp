@@ -266,6 +266,10 @@ double Element::castToCType(double x) const {
 }
 
 double Element::getTypeLimit() const {
+    const int16_t forcedType = getForcedType();
+    if (forcedType == forcedFloat || forcedType == forcedDouble) {
+        return noFloatValue;
+    }
     const int16_t size = getByteSize();
     double limit = 0.0;
     if (isSigned() != 0) {

@@ -247,13 +247,22 @@ std::map<std::string, std::string> readValues(const std::string& out) {
     return values;
 }
 
+// Where `--read` does not give the cell back in its ten digits, on the serial link and of the
+// simulation.
+std::string tenDigitsLeaveOut(const TableCell& cell) {
+    if (cell.row->cType == CType::f64 && cell.value && std::fabs(*cell.value) == DBL_MAX) {
+        // "%.10g" prints the double's extremes as 1.797693135e+308, beyond a double.
+        return "ten digits";
+    }
+    return {};
+}
+
 // Where the serial link's `--read` does not give the cell back; empty where it does. It prints the
 // number the controller holds (an integer's steps, not scaled), in ten digits.
 std::string serialReadLeavesOut(const TableCell& cell) {
     const TypeRow& row = *cell.row;
-    if (row.cType == CType::f64 && cell.value && std::fabs(*cell.value) == DBL_MAX) {
-        // "%.10g" prints the double's extremes as 1.797693135e+308, beyond a double.
-        return "ten digits";
+    if (std::string digits = tenDigitsLeaveOut(cell); !digits.empty()) {
+        return digits;
     }
     if (row.typeWord == std::string("FLOAT") && row.forcedType == 0 && (!cell.value || *cell.value == row.lowest)) {
         // FAULT: the serial link reads an unforced FLOAT parameter by a rule of its own
@@ -412,28 +421,6 @@ std::map<std::string, std::string> lastCsvRecord(const std::string& text) {
     return record;
 }
 
-// Where the simulation library compiled from the model does not hold the cell's standard value;
-// empty where it does.
-std::string compiledStandardValueLeavesOut(const TableCell& cell) {
-    const TypeRow& row = *cell.row;
-    if (row.cType != CType::f32 && row.cType != CType::f64) {
-        return {};
-    }
-    if (!cell.value) {
-        // FAULT: the compilation writes SV=NOVALUE of a forced FLOAT or DOUBLE as the long's
-        // limit in seven digits, -2.147484e+09, not as the float's no-value marker 2^63: `--read`
-        // and the CSV export give the number -2147483904 (FLOAT) or -2147484000 (DOUBLE).
-        return "no value compiled as a number";
-    }
-    if (std::fabs(*cell.value) == row.highest) {
-        // FAULT: the compilation writes a forced FLOAT's or DOUBLE's standard value with "%e", in
-        // seven digits (ENum::literalFor): the extremes become 3.402823e+38 and 1.797693e+308,
-        // other values than the model's.
-        return "standard value in seven digits";
-    }
-    return {};
-}
-
 // The lowest value of a signed 4-byte element, -2147483647 steps, which is the type's value and
 // not its no-value marker -2147483648.
 bool isLowestLong(const TableCell& cell) {
@@ -443,8 +430,8 @@ bool isLowestLong(const TableCell& cell) {
 // Where the simulation's `--read` does not give the cell back; empty where it does. It prints, as
 // on the serial link, the number the controller holds (an integer's steps, not scaled).
 std::string simulationReadLeavesOut(const TableCell& cell) {
-    if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
-        return compiled;
+    if (std::string digits = tenDigitsLeaveOut(cell); !digits.empty()) {
+        return digits;
     }
     if (!cell.value && cell.row->cType != CType::f32 && cell.row->cType != CType::f64) {
         // FAULT: as on the serial link, `--read` prints an integer's no-value marker as its number
@@ -462,9 +449,6 @@ std::string simulationReadLeavesOut(const TableCell& cell) {
 // Where the CSV export of a recording of the simulation does not give the cell back; empty where
 // it does.
 std::string simulationCsvLeavesOut(const TableCell& cell) {
-    if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
-        return compiled;
-    }
     if (isLowestLong(cell)) {
         // FAULT: the CSV export writes a signed 4-byte element's lowest value, -2147483647 steps,
         // as an empty field, as if it were no value.
