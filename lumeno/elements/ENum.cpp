@@ -989,6 +989,21 @@ double leadingDigits(std::u16string_view text, int base) {
     return value;
 }
 
+// A number of the model's text: a sign, digits with one decimal point or comma, an exponent. The
+// text is the one number or none: read up to a second separator or a stray character, it would be
+// another value than the model's.
+std::optional<double> modelNumber(std::u16string_view text) {
+    if (text.find_first_not_of(u"0123456789-+.,e") != std::u16string_view::npos) {
+        return std::nullopt;
+    }
+    std::string number = narrowAscii(text);
+    if (std::count_if(number.begin(), number.end(), [](char c) { return c == '.' || c == ','; }) > 1) {
+        return std::nullopt;
+    }
+    std::replace(number.begin(), number.end(), ',', '.');
+    return platform::parseDoubleStrict(number);
+}
+
 bool isNoValueWord(std::u16string_view text) {
     constexpr std::u16string_view word = u"NOVALUE";
     if (text.size() != word.size()) {
@@ -1068,10 +1083,10 @@ bool ENum::parseValueText(std::u16string_view text, double& out) const {
     if (scaled) {
         text.remove_prefix(1);
     }
-    double value = 0.0;
-    bool ok = text.find_first_not_of(u"0123456789-.,e+ ") == std::u16string_view::npos;
+    const std::optional<double> number = modelNumber(platform::trimmed(text));
+    double value = number.value_or(0.0);
+    bool ok = number.has_value();
     if (ok) {
-        value = platform::atofC(narrowAscii(text));
         if (scaled) {
             if (isFloatType()) {
                 ok = false;
