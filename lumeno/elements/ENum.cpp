@@ -99,7 +99,9 @@ bool isUnset(const std::string& text) {
 
 void ENum::setStdVal() {
     if (getSvText().empty()) {
-        setSvText(platform::windows1252ToUtf16(platform::formatC("%f", template_.defaultValue)));
+        // In 17 significant digits, which read back as the template's number: "%f" kept six
+        // decimals, and a float's default of 1e-7 became 0.
+        setSvText(platform::windows1252ToUtf16(platform::formatC("%.17g", template_.defaultValue)));
     }
     const std::u16string sv = getSvText();
     const ElementDef* definition = getDefinition();

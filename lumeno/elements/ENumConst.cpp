@@ -121,8 +121,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
     if (type == 25) {
         const std::string constName = "CONST_" + (definition ? definition->ownerDefName : std::string()) + "_" + name;
         setCAccessText(constName);
-        const std::string value =
-            isFloatType() ? literalFor(stdValue_) : std::to_string(truncated(scaledDefault));
+        const std::string value = isFloatType() ? literalFor(stdValue_) : std::to_string(truncated(scaledDefault));
         if (defineList().empty() || Define::getValue(constName) == noDefine) {
             addDefine(Define(constName, value, "", false));
         }

@@ -55,8 +55,8 @@ TEST(DecimalCommaStartValue, CompilesIntoTheSimulationLibraryAsTheNumberItWrites
     ASSERT_EQ(addCommaParameter(project), "");
     const TempFolder out;
     ASSERT_EQ(buildSimulationLibrary(project, out.path()), "");
-    const Outcome outcome = runTool(TEST_BIN_DIR "/ctr-session",
-                                    {"--project", project.string(), "--sim", "--seconds", "2", "--read"});
+    const Outcome outcome =
+        runTool(TEST_BIN_DIR "/ctr-session", {"--project", project.string(), "--sim", "--seconds", "2", "--read"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     // --read prints the steps the controller holds.
     EXPECT_EQ(valuesRead(outcome.out)["Root.Comma"], "15") << outcome.out;

@@ -119,10 +119,10 @@ TEST_F(ENumStartValue, ArrayTextsBecomeCInitialisers) {
         // The no-value word marks the entry with the type's extreme, in the controller's units.
         {"short Dez 1 [3]", shortDez1(3), u"{NOVALUE, 1, \u00A7NOVALUE}", u"{(short)-32768, (short)1, (short)-32768, }",
          true, -3276.8},
-        {"float [2]", forced(6, 4, 2), u"0.1", u"{(float)(float)(1.0000000000000001e-01), (float)(float)(1.0000000000000001e-01), }", true,
-         0.1},
-        {"double [2]", forced(7, 8, 2), u"{2.5, -1e3}", u"{(double)2.5000000000000000e+00, (double)-1.0000000000000000e+03, }", true,
-         -1000},
+        {"float [2]", forced(6, 4, 2), u"0.1",
+         u"{(float)(float)(1.0000000000000001e-01), (float)(float)(1.0000000000000001e-01), }", true, 0.1},
+        {"double [2]", forced(7, 8, 2), u"{2.5, -1e3}",
+         u"{(double)2.5000000000000000e+00, (double)-1.0000000000000000e+03, }", true, -1000},
         {"unsigned long [2]", unsignedLong(2), u"novalue", u"{(unsigned long)4294967295, (unsigned long)4294967295, }",
          true, 4294967295.0},
     };
@@ -198,16 +198,15 @@ TEST_F(ENumStartValue, FloatsAndDoublesReachTheCCompilerAsTheModelsNumbers) {
     for (const double value : doubles) {
         doubleBits += std::to_string(std::bit_cast<uint64_t>(value)) + "ull, ";
     }
-    const std::string source =
-        "#include <string.h>\n"
-        "static float f[" + std::to_string(floats.size()) + "] = " + initialiser(forced(6, 4, 1), floats) + ";\n" +
-        "static const unsigned int fBits[] = {" + floatBits + "};\n" +
-        "static double d[" + std::to_string(doubles.size()) + "] = " + initialiser(forced(7, 8, 1), doubles) + ";\n" +
-        "static const unsigned long long dBits[] = {" + doubleBits + "};\n" +
-        "int main(void) {\n"
-        "    return sizeof f != sizeof fBits || sizeof d != sizeof dBits || memcmp(f, fBits, sizeof f) != 0 ||\n"
-        "           memcmp(d, dBits, sizeof d) != 0;\n"
-        "}\n";
+    std::string source = "#include <string.h>\n";
+    source += "static float f[] = " + initialiser(forced(6, 4, 1), floats) + ";\n";
+    source += "static const unsigned int fBits[] = {" + floatBits + "};\n";
+    source += "static double d[] = " + initialiser(forced(7, 8, 1), doubles) + ";\n";
+    source += "static const unsigned long long dBits[] = {" + doubleBits + "};\n";
+    source += "int main(void) {\n"
+              "    return sizeof f != sizeof fBits || sizeof d != sizeof dBits || memcmp(f, fBits, sizeof f) != 0 ||\n"
+              "           memcmp(d, dBits, sizeof d) != 0;\n"
+              "}\n";
     dir.write("literals.c", source);
     const std::string program = (dir / "literals").string();
     const std::string build =

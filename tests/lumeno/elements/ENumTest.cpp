@@ -514,9 +514,19 @@ TEST_F(NumericElements, StandardValueAndRangesFromTheFormatString) {
     shape.defaultValue = 12.5;
     ENum& fromDefault = makeNum(shape);
     fromDefault.setStdVal();
-    EXPECT_EQ(fromDefault.getSvText(), u"12.500000");
+    EXPECT_EQ(fromDefault.getSvText(), u"12.5");
     EXPECT_EQ(fromDefault.getStdValue(), 12.5);
     EXPECT_EQ(fromDefault.getValue(), 12.5);
+    // The template's default keeps its digits, a float's small one too.
+    NumShape tiny = textShape();
+    tiny.forcedType = 7;
+    tiny.byteSize = 8;
+    tiny.dez = 0;
+    tiny.low = -1.0;
+    tiny.defaultValue = 1.25e-7;
+    ENum& fromTinyDefault = makeNum(tiny);
+    fromTinyDefault.setStdVal();
+    EXPECT_EQ(fromTinyDefault.getStdValue(), 1.25e-7);
 
     shape.format = u"SV=7.25,LV=-5,HV=Temp,HA=abc,LA=3";
     shape.alarm1Low = 1.0;
