@@ -99,7 +99,9 @@ bool isUnset(const std::string& text) {
 
 void ENum::setStdVal() {
     if (getSvText().empty()) {
-        setSvText(platform::windows1252ToUtf16(platform::formatC("%f", template_.defaultValue)));
+        // In 17 significant digits, which read back as the template's number: "%f" kept six
+        // decimals, and a float's default of 1e-7 became 0.
+        setSvText(platform::windows1252ToUtf16(platform::formatC("%.17g", template_.defaultValue)));
     }
     const std::u16string sv = getSvText();
     const ElementDef* definition = getDefinition();
@@ -212,6 +214,11 @@ std::string ENum::getEditMaskB() const {
 // --- Values and limit state --------------------------------------------------------------------
 
 bool ENum::isNoValue(double x) const {
+    // A float or a double holds every number of its range, those beyond 32 bits too: only its
+    // marker is no value.
+    if (isFloatType()) {
+        return x == noFloatValue;
+    }
     const double y = toControllerUnits(x);
     const int16_t assignType = getAssignType();
     if (assignType == 29 || assignType == 30) {
@@ -984,6 +991,21 @@ double leadingDigits(std::u16string_view text, int base) {
     return value;
 }
 
+// A number of the model's text: a sign, digits with one decimal point or comma, an exponent. The
+// text is the one number or none: read up to a second separator or a stray character, it would be
+// another value than the model's.
+std::optional<double> modelNumber(std::u16string_view text) {
+    if (text.find_first_not_of(u"0123456789-+.,e") != std::u16string_view::npos) {
+        return std::nullopt;
+    }
+    std::string number = narrowAscii(text);
+    if (std::count_if(number.begin(), number.end(), [](char c) { return c == '.' || c == ','; }) > 1) {
+        return std::nullopt;
+    }
+    std::replace(number.begin(), number.end(), ',', '.');
+    return platform::parseDoubleStrict(number);
+}
+
 bool isNoValueWord(std::u16string_view text) {
     constexpr std::u16string_view word = u"NOVALUE";
     if (text.size() != word.size()) {
@@ -1063,10 +1085,10 @@ bool ENum::parseValueText(std::u16string_view text, double& out) const {
     if (scaled) {
         text.remove_prefix(1);
     }
-    double value = 0.0;
-    bool ok = text.find_first_not_of(u"0123456789-.,e+ ") == std::u16string_view::npos;
+    const std::optional<double> number = modelNumber(platform::trimmed(text));
+    double value = number.value_or(0.0);
+    bool ok = number.has_value();
     if (ok) {
-        value = platform::atofC(narrowAscii(text));
         if (scaled) {
             if (isFloatType()) {
                 ok = false;
@@ -1167,12 +1189,15 @@ bool ENum::parseStdList(std::u16string_view text, double& out) const {
     return std::all_of(read.items.begin(), read.items.end(), [](const StartItem& item) { return item.ok; });
 }
 
+// A float's or a double's value in 17 significant digits, which give the C compiler the very double
+// the model holds: in fewer, FLT_MAX would become another number. The float's cast then rounds it as
+// the float of the program's side does.
 std::string ENum::literalFor(double value) const {
     switch (getForcedType()) {
     case forcedFloat:
-        return platform::formatC("(float)(%e)", static_cast<double>(static_cast<float>(value)));
+        return platform::formatC("(float)(%.16e)", value);
     case forcedDouble:
-        return platform::formatC("%e", value);
+        return platform::formatC("%.16e", value);
     default:
         return platform::formatC("%.0f", value);
     }

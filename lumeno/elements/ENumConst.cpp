@@ -121,9 +121,7 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
     if (type == 25) {
         const std::string constName = "CONST_" + (definition ? definition->ownerDefName : std::string()) + "_" + name;
         setCAccessText(constName);
-        const std::string value = forced == 6   ? platform::formatC("(float)(%e)", stdValue_)
-                                  : forced == 7 ? platform::formatC("%e", stdValue_)
-                                                : std::to_string(truncated(scaledDefault));
+        const std::string value = isFloatType() ? literalFor(stdValue_) : std::to_string(truncated(scaledDefault));
         if (defineList().empty() || Define::getValue(constName) == noDefine) {
             addDefine(Define(constName, value, "", false));
         }
@@ -174,10 +172,8 @@ void ENum::writeCConst(CodeWriter* writer, std::string& buffer, int globalData, 
         std::string init;
         if (definition && definition->arraySize > 1) {
             init = arrayStartInit();
-        } else if (forced == 6) {
-            init = platform::formatC("(float)(%e)", stdValue_);
-        } else if (forced == 7) {
-            init = platform::formatC("%e", stdValue_);
+        } else if (isFloatType()) {
+            init = literalFor(stdValue_);
         } else {
             init = platform::formatC("(%s)%.0f", definition ? definition->getCType().c_str() : "long",
                                      versionElement ? stdValue_ : startValueToWrite(stdValue_));

@@ -84,6 +84,12 @@ void ElemFormat::parseFormatString(std::u16string_view text, std::string_view co
         } else if (key == u"RT") {
             rt_ = platform::atoiC(value);
         } else if (key == u"SV") {
+            // A comma before a digit is a number's decimal comma ("SV=1,5"), or joins numbers that
+            // the element then refuses as its start value ("SV=1,5,7"): no key begins with a digit,
+            // and cut at the comma the text would be another value.
+            while (end + 1 < s.size() && s[end] == u',' && s[end + 1] >= u'0' && s[end + 1] <= u'9') {
+                end = valueEnd(s, end + 1);
+            }
             const std::size_t quote = value.find(u'"');
             if (quote != std::u16string_view::npos) {
                 end = endBehindClosing(s, quote + 1, u'"', end);

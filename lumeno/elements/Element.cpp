@@ -267,7 +267,12 @@ double Element::castToCType(double x) const {
 }
 
 double Element::getTypeLimit() const {
-    // The no-value marker of the C type; a width other than one or two bytes counts as four.
+    // A forced float or double has the float's marker; otherwise the no-value marker of the C
+    // type, where a width other than one or two bytes counts as four.
+    const int16_t forcedType = getForcedType();
+    if (forcedType == forcedFloat || forcedType == forcedDouble) {
+        return noFloatValue;
+    }
     const int16_t size = getByteSize();
     const double limit = *noValueNumber(cTypeLayout(isSigned() != 0, size == 1 || size == 2 ? size : 4, 0, 0));
     return divideByTens(limit, decimals_);

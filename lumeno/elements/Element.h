@@ -191,7 +191,8 @@ public:
     int32_t getDecimals() const { return decimals_; }
     // x as the element's C type stores it and reads it back.
     double castToCType(double x) const;
-    // The no-value extreme of the element's integer C type, in display units.
+    // The value that stands for no value: the extreme of the element's integer C type, in display
+    // units; 2^63 for a float or a double, whose range holds every 32-bit extreme as a number.
     double getTypeLimit() const;
 
     // --- Documentation ---------------------------------------------------------------------------

@@ -315,6 +315,9 @@ const std::vector<Case> singleCases = {
     {"TU32", "4294967295", {"4294967295"}},
     {"TS16", "NOVALUE", {"-32768"}},
     {"TU16", "NOVALUE", {"65535"}},
+    // The comma is a decimal separator as the point is: 1,5 of one decimal is 15 steps.
+    {"TS16D", "1,5", {"15"}},
+    {"TS16D", "-2,5e1", {"-250"}},
 };
 
 // Single start values beyond their C type.
@@ -327,6 +330,9 @@ const std::vector<RefusedCase> singleRefusedCases = {
     {"TS16D", "0xCCD", defaultIncorrect},
     {"TU16", "6553.6", defaultIncorrect},     {"TU16", "-0.1", defaultIncorrect},
     {"TU32", "4294967296", defaultIncorrect}, {"TS16", "1e999", defaultIncorrect},
+    // Texts that are not one number: read up to the comma they would be another value.
+    {"TS16", "1,5,7", defaultIncorrect},      {"TS16D", "1,5.5", defaultIncorrect},
+    {"TS16D", "1,5x", defaultIncorrect},
 };
 
 TEST(CompileTruth, ASingleStartValueAtTheEndsOfItsTypeReachesTheImage) {

@@ -2,8 +2,7 @@
 // and no value), driven through each way a value travels between the controller and the program:
 // the value stands in the controller's image as the controller's own C type writes it, the path
 // reads it, and it comes back the same; no value stays no value. Each type and value is an element
-// of its own, so that one controller and one session per path carry the whole table at once. Where
-// a path does not give a cell back, its LeavesOut function names the cell and why.
+// of its own, so that one controller and one session per path carry the whole table at once.
 
 #include "fundel/Fundel.h"
 #include "support/ProgramRun.h"
@@ -258,12 +257,6 @@ std::map<std::string, std::string> readValues(const std::string& out) {
     return values;
 }
 
-// Where the serial link's `--read` does not give the cell back; empty where it does. It prints the
-// number the controller holds (an integer's steps, not scaled), in digits that read back as it.
-std::string serialReadLeavesOut(const TableCell&) {
-    return {};
-}
-
 // The text `--read` gives of a cell, on the serial link and of the simulation: its steps for an
 // integer.
 bool sameSerialRead(const TableCell& cell, const std::string& text) {
@@ -297,23 +290,10 @@ ctrsim::SerialControllerState controllerHolding(const TempFolder& project, const
     return state;
 }
 
-// Where a set saved to a parameter file and loaded does not bring the cell back; empty where it
-// does.
-std::string parameterFileLeavesOut(const TableCell& cell) {
-    if (!cell.value) {
-        return {};
-    }
-    return {};
-}
-
-// The bytes of each cell in `image` are those of `table`, but for the cells `leftOut` names.
-void expectCellsAsIn(const ctrsim::Bytes& image, const ctrsim::Bytes& table, const std::vector<TableCell>& cells,
-                     std::string (*leftOut)(const TableCell&) = nullptr) {
+// The bytes of each cell in `image` are those of `table`.
+void expectCellsAsIn(const ctrsim::Bytes& image, const ctrsim::Bytes& table, const std::vector<TableCell>& cells) {
     ASSERT_EQ(image.size(), table.size());
     for (const TableCell& cell : cells) {
-        if (leftOut && !leftOut(cell).empty()) {
-            continue;
-        }
         const auto first = static_cast<std::ptrdiff_t>(cell.offset);
         EXPECT_EQ(ctrsim::Bytes(image.begin() + first, image.begin() + first + cell.row->size),
                   ctrsim::Bytes(table.begin() + first, table.begin() + first + cell.row->size))
@@ -388,28 +368,6 @@ std::map<std::string, std::string> lastCsvRecord(const std::string& text) {
     return record;
 }
 
-// Where the simulation library compiled from the model does not hold the cell's standard value;
-// empty where it does.
-std::string compiledStandardValueLeavesOut(const TableCell& cell) {
-    const TypeRow& row = *cell.row;
-    if (row.cType != CType::f32 && row.cType != CType::f64) {
-        return {};
-    }
-    if (!cell.value) {
-        // FAULT: the compilation writes SV=NOVALUE of a forced FLOAT or DOUBLE as the long's
-        // limit in seven digits, -2.147484e+09, not as the float's no-value marker 2^63: `--read`
-        // and the CSV export give the number -2147483904 (FLOAT) or -2147484000 (DOUBLE).
-        return "no value compiled as a number";
-    }
-    if (std::fabs(*cell.value) == row.highest) {
-        // FAULT: the compilation writes a forced FLOAT's or DOUBLE's standard value with "%e", in
-        // seven digits (ENum::literalFor): the extremes become 3.402823e+38 and 1.797693e+308,
-        // other values than the model's.
-        return "standard value in seven digits";
-    }
-    return {};
-}
-
 // The cell as the simulation holds it. The compilation lists a signed 4-byte element as an
 // unforced FLOAT, the controller's integer, which holds no number at 0x80000001: the LONG row's
 // lowest value, -2147483647 steps, is no value there, as a FLOAT parameter holding it is on every
@@ -421,24 +379,6 @@ TableCell asSimulated(const TableCell& cell) {
         simulated.value.reset();
     }
     return simulated;
-}
-
-// Where the simulation's `--read` does not give the cell back; empty where it does. It prints, as
-// on the serial link, the number the controller holds (an integer's steps, not scaled).
-std::string simulationReadLeavesOut(const TableCell& cell) {
-    if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
-        return compiled;
-    }
-    return {};
-}
-
-// Where the CSV export of a recording of the simulation does not give the cell back; empty where
-// it does.
-std::string simulationCsvLeavesOut(const TableCell& cell) {
-    if (std::string compiled = compiledStandardValueLeavesOut(cell); !compiled.empty()) {
-        return compiled;
-    }
-    return {};
 }
 
 } // namespace
@@ -465,11 +405,9 @@ TEST(TypeTable, EveryTypeAtItsExtremesTravelsTheSerialLinkBothWays) {
     ASSERT_EQ(fetched.exitCode, 0) << fetched.err;
     std::map<std::string, std::string> values = readValues(fetched.out);
     for (const TableCell& cell : cells) {
-        if (serialReadLeavesOut(cell).empty()) {
-            EXPECT_TRUE(sameSerialRead(cell, values[cell.element]))
-                << cell.element << " read as " << values[cell.element] << " in\n"
-                << fetched.out;
-        }
+        EXPECT_TRUE(sameSerialRead(cell, values[cell.element]))
+            << cell.element << " read as " << values[cell.element] << " in\n"
+            << fetched.out;
     }
 
     model.change([&](ctrsim::SerialControllerState& s) {
@@ -519,7 +457,7 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackThroughTheParameterFile) {
         runTool(sessionProgram, {"--project", project.path().string(), "--device", controller.devicePath(), "--seconds",
                                  onlineSeconds, "--fetch-params", "--load-params", file.string(), "--send-params"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err << project.read("set.xml");
-    expectCellsAsIn(other.state().parameters, table, cells, parameterFileLeavesOut);
+    expectCellsAsIn(other.state().parameters, table, cells);
 }
 
 // The recorder: the controller holds the table as flags, ctr-session records them over the serial
@@ -592,10 +530,8 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport)
     std::map<std::string, std::string> read = valuesRead(outcome.out);
     for (const TableCell& listed : cells) {
         const TableCell cell = asSimulated(listed);
-        if (simulationReadLeavesOut(listed).empty()) {
-            EXPECT_TRUE(sameSerialRead(cell, read["Root." + cell.element]))
-                << cell.element << " read as " << read["Root." + cell.element];
-        }
+        EXPECT_TRUE(sameSerialRead(cell, read["Root." + cell.element]))
+            << cell.element << " read as " << read["Root." + cell.element];
     }
     const TempFolder saved;
     const RecordedExport exported = exportRecordedSimulation(project, saved.path());
@@ -605,9 +541,6 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport)
     std::map<std::string, std::string> record = lastCsvRecord(text);
     for (const TableCell& listed : cells) {
         const TableCell cell = asSimulated(listed);
-        if (!simulationCsvLeavesOut(listed).empty()) {
-            continue;
-        }
         ASSERT_TRUE(record.count(cell.element)) << cell.element << " in\n" << text;
         const std::string field = record[cell.element];
         EXPECT_TRUE(cell.value ? sameValue(cell, field) : field.empty()) << cell.element << " written as " << field;

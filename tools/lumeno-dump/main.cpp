@@ -510,7 +510,7 @@ void printNumericElements() {
             const std::string range = element.getRangeText(1);
             const int16_t divisions = element.fitScaleSteps();
             std::cout << shown(def->getName()) << '.' << shown(e->name) << '\t' << shown(value) << '\t' << shown(range)
-                      << '\t' << divisions << '\t' << platform::formatC("%.10g", element.getTypeLimit()) << '\n';
+                      << '\t' << divisions << '\t' << number(element.getTypeLimit()) << '\n';
         }
     }
 }

@@ -103,8 +103,9 @@ TEST_F(NumericElements, CTypeConversionsAndTypeLimits) {
         {4, 1, -1, 1, 3e9, -2147483648.0, -214748364.8, "long"},
         {4, 0, -1, 0, -1.0, 4294967295.0, 4294967295.0, "unsigned long"},
         {4, 0, -1, 0, 1e30, 0.0, 4294967295.0, "unsigned long"},
-        {4, 1, 6, 0, 0.1, static_cast<double>(0.1F), -2147483648.0, "float"},
-        {8, 1, 7, 0, 0.1, 0.1, -2147483648.0, "double"},
+        // A float's or a double's no value is 2^63: it holds the 32-bit extremes as numbers.
+        {4, 1, 6, 0, 0.1, static_cast<double>(0.1F), noValue, "float"},
+        {8, 1, 7, 0, 0.1, 0.1, noValue, "double"},
         {8, 1, -1, 0, 1e30, 1e30, -2147483648.0, "?"},
     };
     for (const Case& c : cases) {
@@ -130,6 +131,7 @@ TEST_F(NumericElements, NoValueFollowsTheCTypeAndIsNeverClamped) {
         int16_t assignType;
         double value;
         double expected;
+        int16_t forcedType = -1;
     };
     const Case cases[] = {
         {2, 1, 1, 1, -3276.8, noValue},
@@ -150,6 +152,12 @@ TEST_F(NumericElements, NoValueFollowsTheCTypeAndIsNeverClamped) {
         {4, 1, 0, 30, noValue, noValue},
         {4, 1, 0, 1, -7.0, 0.0},
         {4, 1, 0, 1, 55.0, 55.0},
+        // A float or a double holds the 32-bit extremes as numbers; its no value is 2^63 only.
+        {4, 1, 0, 1, -2147483648.0, 0.0, 6},
+        {4, 1, 0, 1, 3e9, 100.0, 6},
+        {4, 1, 0, 1, noValue, noValue, 6},
+        {8, 1, 0, 1, -2147483648.0, 0.0, 7},
+        {8, 1, 0, 1, noValue, noValue, 7},
     };
     for (const Case& c : cases) {
         NumShape shape = textShape();
@@ -157,6 +165,7 @@ TEST_F(NumericElements, NoValueFollowsTheCTypeAndIsNeverClamped) {
         shape.isSigned = c.isSigned;
         shape.dez = c.dez;
         shape.assignType = c.assignType;
+        shape.forcedType = c.forcedType;
         shape.low = 0.0;
         shape.high = 100.0;
         ENum& e = makeNum(shape);
@@ -505,9 +514,19 @@ TEST_F(NumericElements, StandardValueAndRangesFromTheFormatString) {
     shape.defaultValue = 12.5;
     ENum& fromDefault = makeNum(shape);
     fromDefault.setStdVal();
-    EXPECT_EQ(fromDefault.getSvText(), u"12.500000");
+    EXPECT_EQ(fromDefault.getSvText(), u"12.5");
     EXPECT_EQ(fromDefault.getStdValue(), 12.5);
     EXPECT_EQ(fromDefault.getValue(), 12.5);
+    // The template's default keeps its digits, a float's small one too.
+    NumShape tiny = textShape();
+    tiny.forcedType = 7;
+    tiny.byteSize = 8;
+    tiny.dez = 0;
+    tiny.low = -1.0;
+    tiny.defaultValue = 1.25e-7;
+    ENum& fromTinyDefault = makeNum(tiny);
+    fromTinyDefault.setStdVal();
+    EXPECT_EQ(fromTinyDefault.getStdValue(), 1.25e-7);
 
     shape.format = u"SV=7.25,LV=-5,HV=Temp,HA=abc,LA=3";
     shape.alarm1Low = 1.0;

@@ -85,6 +85,12 @@ TEST_F(ElemFormatTest, GrammarOfKeysAndValues) {
         {u"SV={1,2,3} EX=1", "SV=[{1,2,3}] EX=[1]", {}},
         {u"SV=\"x y\"", "SV=[\"x y\"]", {}},
         {u"SV={a b}z,PL=2", "SV=[{a b}z] PL=[2]", {}},
+        // A comma before a digit is a number's decimal comma, or joins numbers the element refuses;
+        // a key begins with a letter.
+        {u"SV=1,5", "SV=[1,5]", {}},
+        {u"SV=-1,25,PL=2", "SV=[-1,25] PL=[2]", {}},
+        {u"SV=1,5,7 DL=1", "SV=[1,5,7] DL=[1]", {}},
+        {u"SV=1, 5", "SV=[1]", {line("Unknown token 5 in formatstring")}},
         // A quote that is never closed leaves the plain value; the rest is read as the next key.
         {u"SV=\"a b", "SV=[\"a]", {line("Unknown token b in formatstring")}},
         {u"PL=5,,, DL=2", "PL=[5] DL=[2]", {}},

@@ -269,17 +269,23 @@ TEST_F(ValueEditing, DialogNoValueBecomesTheMarkerOfTheControllersWidth) {
         double high;
         int16_t imageWidth;
         double written;
+        int16_t forcedType = -1;
+        int16_t byteSize = 2;
     };
     const Case cases[] = {
         {"signed, no struct.lst width", -3276.8, 3276.7, 0, -3276.8},
         {"signed, kept in two bytes", -3276.8, 3276.7, 2, -3276.8},
         {"signed, kept in four bytes", -3276.8, 3276.7, 4, -214748364.8},
         {"unsigned, kept in four bytes", 0.0, 6553.5, 4, 429496729.5},
+        // A float's and a double's marker is 2^63: the long's limit is a number they hold.
+        {"forced float", -3276.8, 3276.7, 4, noValue, 6, 4},
+        {"forced double", -3276.8, 3276.7, 8, noValue, 7, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NumberShape shape;
-        shape.byteSize = 2;
+        shape.byteSize = c.byteSize;
+        shape.forcedType = c.forcedType;
         shape.dez = 1;
         shape.low = c.low;
         shape.high = c.high;
