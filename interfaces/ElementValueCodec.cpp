@@ -107,25 +107,34 @@ bool holdsNoValueMarker(const ValueLayout& layout, std::span<const uint8_t> byte
            holdsControllerMarker(layout, bytes);
 }
 
-bool isNoValueNumber(const ValueLayout& layout, double stored) {
+EncodedValue noValueMarkerOfNumber(const ValueLayout& layout, double stored) {
     if (stored == elementNoValue || stored == -elementNoValue) {
-        return noValueMarker(layout).width > 0;
+        return noValueMarker(layout);
     }
+    EncodedValue out;
+    out.refusal = ValueRefusal::noNumber;
     if (!layout.holdsInteger() || !integerSize(layout.size) || stored != std::trunc(stored)) {
-        return false;
+        return out;
     }
     // The bits of the whole number in the layout's size, where the size holds it at all.
     const double span = std::ldexp(1.0, 8 * layout.size);
     const double lowest = layout.form() == valueFormSigned ? -span / 2.0 : 0.0;
     if (!(stored >= lowest && stored < lowest + span)) {
-        return false;
+        return out;
     }
-    std::array<uint8_t, 4> bytes{};
     const auto bits = static_cast<uint64_t>(static_cast<int64_t>(stored));
     for (int i = 0; i < layout.size; ++i) {
-        bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(bits >> (8 * i));
+        out.bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(bits >> (8 * i));
     }
-    return holdsNoValueMarker(layout, {bytes.data(), static_cast<std::size_t>(layout.size)});
+    if (holdsNoValueMarker(layout, {out.bytes.data(), static_cast<std::size_t>(layout.size)})) {
+        out.width = layout.size;
+        out.refusal = ValueRefusal::none;
+    }
+    return out;
+}
+
+bool isNoValueNumber(const ValueLayout& layout, double stored) {
+    return noValueMarkerOfNumber(layout, stored).width > 0;
 }
 
 std::optional<double> decodeElementValue(const ValueLayout& layout, std::span<const uint8_t> bytes) {

@@ -88,6 +88,11 @@ bool holdsNoValueMarker(const ValueLayout& layout, std::span<const uint8_t> byte
 // number its marker's bytes hold (-2147483648, 255, 2^63; 0x80000001 of the controller's integer).
 bool isNoValueNumber(const ValueLayout& layout, double stored);
 
+// The bytes of the no-value marker whose stored number is `stored`, that marker and no other (a
+// saved 0x80000001 goes back as 0x80000001, 0x80000000 as 0x80000000); refused where the number is
+// no marker of the layout.
+EncodedValue noValueMarkerOfNumber(const ValueLayout& layout, double stored);
+
 // The value of the bytes: the stored number, an integer scaled by its decimals; none for the
 // no-value marker and where storedNumber has none.
 std::optional<double> decodeElementValue(const ValueLayout& layout, std::span<const uint8_t> bytes);

@@ -393,8 +393,11 @@ int CCommInterface::importParametersXml(const char* path, int length) {
             // The file holds an integer's steps, or the float's or the double's number: the
             // element's own type keeps it. One its bytes cannot hold goes as no value, never
             // wrapped into another one; no value goes as the controller reads it.
-            const EncodedValue encoded =
-                encodeForController(parameterLayout(entry, forcedType), platform::atofC(std::u16string_view(text)));
+            // A saved no-value pattern goes back as the very marker it was saved as.
+            const ValueLayout layout = parameterLayout(entry, forcedType);
+            const double number = platform::atofC(std::u16string_view(text));
+            const EncodedValue saved = noValueMarkerOfNumber(layout, number);
+            const EncodedValue encoded = saved ? saved : encodeForController(layout, number);
             if (encoded) {
                 std::memcpy(at, bytesInOrder(encoded.span(), reversed).data(), encoded.span().size());
             } else {

@@ -218,6 +218,12 @@ TEST(ElementValueCodec, TheControllerGetsItsOwnMarkerTheRecordingsTheTypes) {
     EXPECT_TRUE(isNoValueNumber({structByte, 1, 0, 0}, 255.0));
     EXPECT_TRUE(isNoValueNumber({structDouble, 8, forcedTypeDouble, 0}, elementNoValue));
     EXPECT_FALSE(isNoValueNumber({structShort, 2, 0, 0}, -40000.0));
+    // A saved marker's number gives back that marker's bytes, either of the controller's integer.
+    EXPECT_EQ(bytesOf(noValueMarkerOfNumber(parameter, -2147483648.0)), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x80}));
+    EXPECT_EQ(bytesOf(noValueMarkerOfNumber(parameter, -2147483647.0)), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x80}));
+    EXPECT_EQ(bytesOf(noValueMarkerOfNumber(input, -32767.0)), (std::vector<uint8_t>{0x01, 0x80}));
+    EXPECT_FALSE(noValueMarkerOfNumber(parameter, -2147483646.0));
+    EXPECT_FALSE(noValueMarkerOfNumber({structLong, 4, 0, 0}, -2147483647.0));
 }
 
 TEST(ElementValueCodec, ValuesAreRoundedToTheirStepNotCut) {
