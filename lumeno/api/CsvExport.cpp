@@ -5,6 +5,7 @@
 #include "interfaces/gid_vec.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/elements/ListedLayout.h"
 #include "lumeno/elements/TimeDateElement.h"
 #include "lumeno/elements/Utf8Decode.h"
 #include "lumeno/plugin/DlgTexts.h"
@@ -66,10 +67,10 @@ uint32_t unsignedValue(std::span<const uint8_t> bytes) {
     return value;
 }
 
-// How the record keeps the element's value: as the element's own C type, by its sign and size.
+// How the record keeps the element's value: as struct.lst lists a line of its size, which is how
+// the links read the same bytes (the controller's integer has its own no-value marker).
 ValueLayout recordLayout(Element& element, std::size_t size) {
-    return cTypeLayout(element.isSigned() != 0, static_cast<int>(size), element.getForcedType(),
-                       std::max(element.getDecimals(), 0));
+    return listedLayout(element, static_cast<int>(size));
 }
 
 // The number of a numeric element's bytes, in display units; none for a size no number has.

@@ -10,6 +10,7 @@
 #include "lumeno/api/ParameterProtocol.h"
 #include "lumeno/codegen/EmbDisplay.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/ListedLayout.h"
 #include "lumeno/export/ParamXmlExport.h"
 #include "lumeno/fields/VisDisplay.h"
 #include "lumeno/import/ParamFileReader.h"
@@ -73,9 +74,11 @@ short checkNumeric(Element& element, std::string_view path, std::string_view tex
     const bool signOk = !text.empty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '-');
     // The number at the text's start, 0 when there is none: the value in the controller's steps.
     const double entered = platform::atofC(text);
-    // Held to the element's range and to what its type holds: a number beyond the type is refused,
-    // never wrapped into one that passes.
-    const ValueLayout layout = cTypeLayout(element.isSigned() != 0, element.getByteSize(), element.getForcedType(), 0);
+    // Held to the element's range and to what its bytes hold as the list lays them out: a number
+    // beyond them is refused, never wrapped into one that passes, and so is one whose bytes every
+    // link would read as no value (-2147483647 steps of the controller's integer).
+    ValueLayout layout = listedLayout(element);
+    layout.decimals = 0;
     const double value = divideByTens(entered, decimals);
     const bool fitsType = !storedBounds(layout) || encodeElementValue(layout, entered);
     if (signOk && fitsType && value >= element.getLow() && value <= element.getHigh()) {

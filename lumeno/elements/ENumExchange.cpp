@@ -4,6 +4,7 @@
 #include "interfaces/ElementValueCodec.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/ListedLayout.h"
 #include "lumeno/elements/TypedNumber.h"
 #include "lumeno/elements/ValueOwner.h"
 #include "lumeno/model/DateValue.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -107,7 +109,7 @@ std::optional<double> ENum::valueFromBlock() const {
             return std::nullopt;
         }
         const std::size_t width = static_cast<std::size_t>(size);
-        return timesTenth(storedNumber(cTypeLayout(isSignedType, size, 0, 0), {bytes, width}).value_or(0.0), dez);
+        return timesTenth(storedNumber(listedLayout(*this), {bytes, width}).value_or(0.0), dez);
     }
     if (isSignedType && size == 8) {
         const uint8_t* bytes = valueBlockBytes(getImageOffset(), sizeof(double));
@@ -125,8 +127,14 @@ std::optional<double> ENum::valueFromBlock() const {
     if (getForcedType() == forcedFloat || (settings && settings->floatTrendValues)) {
         return static_cast<double>(platform::floatFromBits(word));
     }
-    // An unsigned number of four bytes as the unsigned it is; any other as the controller's signed one.
-    const double raw = storedNumber(cTypeLayout(isSignedType || size != 4, 4, 0, 0), {bytes, 4}).value_or(0.0);
+    // As the list lays the four bytes out: an unsigned number of four bytes as the unsigned it is,
+    // any other as the controller's integer, whose own marker (0x80000001) is no value as the
+    // type's is. Either marker becomes the type's marker number, which the element's no-value test
+    // knows.
+    const ValueLayout layout = listedLayout(*this);
+    const std::span<const uint8_t> held{bytes, sizeof(int32_t)};
+    const double raw = holdsNoValueMarker(layout, held) ? noValueNumber(layout).value_or(0.0)
+                                                        : storedNumber(layout, held).value_or(0.0);
     return divideByTens(raw, dez);
 }
 

@@ -8,6 +8,7 @@
 #include "lumeno/elements/Device.h"
 #include "lumeno/elements/EBin.h"
 #include "lumeno/elements/ENum.h"
+#include "lumeno/elements/ListedLayout.h"
 #include "lumeno/elements/ValueOwner.h"
 #include "lumeno/export/DocOutput.h"
 #include "lumeno/model/ElementDef.h"
@@ -70,10 +71,11 @@ struct Range {
     double high;
 };
 
-// The values the C type of a forced type holds; the most negative long is the no-value marker and
-// no value of the range.
-std::optional<Range> forcedTypeRange(int16_t forcedType) {
-    switch (forcedType) {
+// The values the C type of the element's forced type holds; the most negative long is the no-value
+// marker and no value of the range. A long's bytes hold what a four-byte line of the element holds
+// in struct.lst: a numeric element's is the controller's integer, whose own marker lies just above.
+std::optional<Range> forcedTypeRange(const Element& element) {
+    switch (element.getForcedType()) {
     case 0:
         return Range{-128.0, 127.0};
     case 1:
@@ -82,8 +84,10 @@ std::optional<Range> forcedTypeRange(int16_t forcedType) {
         return Range{-32768.0, 32767.0};
     case 3:
         return Range{0.0, 65535.0};
-    case 4:
-        return Range{-2147483647.0, 2147483647.0};
+    case 4: {
+        const std::optional<StoredBounds> bounds = storedBounds(listedLayout(element, 4));
+        return bounds ? std::optional<Range>(Range{bounds->lowest, bounds->highest}) : std::nullopt;
+    }
     case 5:
         return Range{0.0, 4294967295.0};
     default:
@@ -412,7 +416,7 @@ void Element::checkNumericRange() {
     if (!assign_ || !hasNumericRangeCheck(assign_->getType())) {
         return;
     }
-    const Range range = forcedTypeRange(getForcedType()).value_or(Range{getLow(), getHigh()});
+    const Range range = forcedTypeRange(*this).value_or(Range{getLow(), getHigh()});
     const std::string context = reportContext();
     const double stdValue = getStdValue();
     if ((stdValue < range.low || stdValue > range.high) && !isNoValue(stdValue)) {

@@ -6,11 +6,9 @@
 #include "lumeno/codegen/StructLstTarget.h"
 #include "lumeno/elements/Assign.h"
 #include "lumeno/elements/EBin.h"
-#include "lumeno/elements/EDat.h"
 #include "lumeno/elements/ENum.h"
-#include "lumeno/elements/EStr.h"
-#include "lumeno/elements/ETim.h"
 #include "lumeno/elements/Element.h"
+#include "lumeno/elements/ListedLayout.h"
 #include "lumeno/model/Modul.h"
 #include "lumeno/plugin/ErrHandler.h"
 #include "lumeno/run/FatalError.h"
@@ -32,10 +30,6 @@ constexpr int16_t assignPar = 1;
 constexpr int16_t assignKey = 23;
 constexpr int16_t assignConst = 25;
 
-bool isFlagLike(int16_t type) {
-    return type == 16 || type == 18 || type == 19 || type == 20 || type == 22 || (type >= 26 && type <= 31);
-}
-
 bool isIoType(int16_t type) {
     return (type >= 6 && type <= 10) || type == 21;
 }
@@ -48,35 +42,15 @@ template <typename... Args> std::string printed(const char* pattern, Args... arg
 
 // The type name and size columns, each followed by its tab.
 std::string typeColumns(const Element& element) {
-    const int16_t size = element.getByteSize();
-    const bool isSigned = element.isSigned() != 0;
-    if (dynamic_cast<const EStr*>(&element)) {
-        return printed("STRING\t%d\t", size);
-    }
-    if (dynamic_cast<const ETim*>(&element)) {
-        return printed("TIME\t%d\t", size);
-    }
-    if (dynamic_cast<const EDat*>(&element)) {
-        return printed("DATE\t%d\t", size);
-    }
-    // Numeric and binary values have fixed sizes per type name, whatever their own byte size.
-    if (dynamic_cast<const ENum*>(&element)) {
-        if (isSigned) {
-            return size == 1 ? "CHAR\t1\t" : size == 2 ? "SHORT\t2\t" : size == 8 ? "DOUBLE\t8\t" : "FLOAT\t4\t";
-        }
-        return size == 1 ? "BYTE\t1\t" : size == 2 ? "USHORT\t2\t" : size == 4 ? "ULONG\t4\t" : "FLOAT\t4\t";
-    }
-    if (isSigned) {
-        return size == 1 ? "CHAR\t1\t" : size == 2 ? "SHORT\t2\t" : size == 4 ? "LONG\t4\t" : "BYTE\t1\t";
-    }
-    return size == 2 ? "USHORT\t2\t" : size == 4 ? "ULONG\t4\t" : "BYTE\t1\t";
+    const ValueLayout layout = listedLayout(element);
+    return printed("%s\t%d\t", structTypeNames[static_cast<std::size_t>(layout.type)].data(), layout.size);
 }
 
 bool isListed(const Modul& modul, int16_t type, const Assign& assign) {
     if (type == assignLocal || type == assignKey || type == assignConst) {
         return false;
     }
-    if (isFlagLike(type)) {
+    if (isFlagLikeAssign(type)) {
         // Only flags exchanged with the controller have a place in its images.
         return assign.isCommunicated();
     }
@@ -272,6 +246,6 @@ void StructListWriter::writeElement(Modul& modul, Element& element, const std::s
     out += typeColumns(element);
     out += area;
     out += '\t';
-    out += isFlagLike(type) ? std::string("FLAG") : keyword;
+    out += listedKindName(*assign);
     out += '\t' + path + '\t' + "1.0000" + '\t' + text + databasePart(element) + "\r\n";
 }

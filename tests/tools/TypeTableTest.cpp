@@ -62,7 +62,9 @@ const std::vector<TypeRow>& typeRows() {
         // An unforced FLOAT line holds the controller's integer, its scale the one decimal.
         // Its lowest steps, 0x80000001 and 0x80000000, are the controller's and the type's no value.
         {"Scl", "FLOAT", 4, CType::s32, 0, 1, -214748364.6, 214748364.7, true},
-        {"Lng", "LONG", 4, CType::s32, 0, 0, -2147483647.0, 2147483647.0, true},
+        // The model's signed 4-byte element is listed as the controller's integer by its
+        // compilation: -2147483647 steps are no number of it, on any path.
+        {"Lng", "LONG", 4, CType::s32, 0, 0, -2147483646.0, 2147483647.0, true},
         {"ULng", "ULONG", 4, CType::u32, 0, 0, 0.0, 4294967294.0, false},
         {"Sht", "SHORT", 2, CType::s16, 0, 0, -32767.0, 32767.0, true},
         {"USht", "USHORT", 2, CType::u16, 0, 0, 0.0, 65534.0, false},
@@ -368,19 +370,6 @@ std::map<std::string, std::string> lastCsvRecord(const std::string& text) {
     return record;
 }
 
-// The cell as the simulation holds it. The compilation lists a signed 4-byte element as an
-// unforced FLOAT, the controller's integer, which holds no number at 0x80000001: the LONG row's
-// lowest value, -2147483647 steps, is no value there, as a FLOAT parameter holding it is on every
-// link; the scaled row's lowest lies above it.
-TableCell asSimulated(const TableCell& cell) {
-    TableCell simulated = cell;
-    if (cell.row->cType == CType::s32 && cell.value &&
-        std::round(*cell.value * std::pow(10.0, cell.row->decimals)) == -2147483647.0) {
-        simulated.value.reset();
-    }
-    return simulated;
-}
-
 } // namespace
 
 // The serial link: the simulated controller holds the table, `ctr-session --read` reads every
@@ -528,8 +517,7 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport)
         runTool(sessionProgram, {"--project", project.string(), "--sim", "--seconds", onlineSeconds, "--read"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     std::map<std::string, std::string> read = valuesRead(outcome.out);
-    for (const TableCell& listed : cells) {
-        const TableCell cell = asSimulated(listed);
+    for (const TableCell& cell : cells) {
         EXPECT_TRUE(sameSerialRead(cell, read["Root." + cell.element]))
             << cell.element << " read as " << read["Root." + cell.element];
     }
@@ -539,8 +527,7 @@ TEST(TypeTable, EveryTypeAtItsExtremesComesBackFromTheSimulationAndItsCsvExport)
     ASSERT_EQ(exported.files.size(), 1U);
     const std::string text = structoffsets::readAll(exported.files.front());
     std::map<std::string, std::string> record = lastCsvRecord(text);
-    for (const TableCell& listed : cells) {
-        const TableCell cell = asSimulated(listed);
+    for (const TableCell& cell : cells) {
         ASSERT_TRUE(record.count(cell.element)) << cell.element << " in\n" << text;
         const std::string field = record[cell.element];
         EXPECT_TRUE(cell.value ? sameValue(cell, field) : field.empty()) << cell.element << " written as " << field;

@@ -182,6 +182,10 @@ TEST_F(CsvExport, AValueTheControllerDidNotSendLeavesItsFieldEmpty) {
         {"mode", {0xFF}, ""},               // a selection's byte marker
         {"mask", {0xFF}, ""},               // three bits cannot be all of a byte's
         {"mask", {0x07}, "111"},
+        // Four signed bytes of a number are the controller's integer, with its own marker beside
+        // the type's.
+        {"wide", {0x01, 0, 0, 0x80}, ""},
+        {"wide", {0x02, 0, 0, 0x80}, "-2147483646"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.field);

@@ -102,6 +102,13 @@ TEST_F(ServiceElements, TheRangeCheckAcceptsWhatTheElementTakes) {
         {"mask", u"8", 1, u"5\nmask"},
         {"label", u"anything", 0, nullptr},
         {"nothing", u"1", 0, nullptr},
+        // Four signed bytes are the controller's integer on every link: -2147483647 steps are its
+        // no-value pattern, no number to take.
+        {"wide", u"-2147483646", 0, nullptr},
+        {"wide", u"2147483647", 0, nullptr},
+        {"wide", u"-2147483647", 1, u"NOVALUE\nwide"},
+        {"wide", u"-2147483648", 1, u"NOVALUE\nwide"},
+        {"wide", u"NOVALUE", 1, u"NOVALUE\nwide"},
     };
     for (const Case& c : cases) {
         box.shown.clear();

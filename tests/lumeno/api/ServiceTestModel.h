@@ -1,8 +1,9 @@
 #pragma once
 
 // A small plant for the tests of the service exports: numeric elements of several scalings and
-// forced types, binary elements with selections and with a bit mask, a string, elements of the
-// protocol's assign types in the root and in a sub-module, and the settings the services read.
+// forced types (one of four signed bytes, without a standard value), binary elements with
+// selections and with a bit mask, a string, elements of the protocol's assign types in the root
+// and in a sub-module, and the settings the services read.
 
 #include "lumeno/import/CompileProgress.h"
 #include "lumeno/import/Factory.h"
@@ -38,6 +39,8 @@ inline const char* const serviceModel = R"(<?xml version="1.0"?>
       <EB_ENTRY SelTxt="B" Define="BIT_B"/>
       <EB_ENTRY SelTxt="C" Define="BIT_C"/>
     </EBIN>
+    <ENUM DID="18" ID="TWide" Digits="10" Dez="0" Unit=" " Low="-2147483647" High="2147483647"
+          Alarm1="-2147483647 2147483647" Alarm2="-2147483647 2147483647"/>
     <ESTR DID="15" ID="TName" MaxChar="8" Default="x"/>
     <ETIM DID="16" ID="TTime" Type="1"/>
     <EDAT DID="17" ID="TDate" Type="1"/>
@@ -54,6 +57,7 @@ inline const char* const serviceModel = R"(<?xml version="1.0"?>
       <ELEMENT DID="28" Name="work" ID="TCount" AssignType="PROC" CF="X5" Desc="Arbeit"/>
       <ELEMENT DID="34" Name="clock" ID="TTime" AssignType="PAR" CF="X4" Desc="Uhrzeit"/>
       <ELEMENT DID="35" Name="day" ID="TDate" AssignType="PAR" CF="X4" Desc="Datum"/>
+      <ELEMENT DID="36" Name="wide" ID="TWide" AssignType="PAR" CF="X1" FormatString="SV=NOVALUE" Desc="Zaehler"/>
       <SUBMODUL DID="29" Name="Pump" ID="Pump" SmType="0"/>
       <SURFACE_PRINT DID="40" Nr="0" PosX="20" PosY="-30" SizeX="400" SizeY="-300">
         <TEXT DID="41" PosX="10" PosY="-10" Text="Plant" FontSize="12"/>

@@ -94,6 +94,10 @@ TEST_F(ENumExchangeTest, TheValueComesFromTheBlockByItsCType) {
         {"unsigned 1 byte", 1, 0, 0, -1, {0xFE}, 254},
         {"unsigned 2 bytes", 2, 0, 1, -1, {0xFE, 0xFF}, 6553.4},
         {"signed 4 bytes", 4, 1, 1, -1, {0xF6, 0xFF, 0xFF, 0xFF}, -1},
+        // The list's FLOAT, the controller's integer: its own marker is no value as the type's is.
+        {"signed 4 bytes, the controller's marker", 4, 1, 1, -1, {0x01, 0x00, 0x00, 0x80}, std::ldexp(1.0, 63)},
+        {"signed 4 bytes, the type's marker", 4, 1, 1, -1, {0x00, 0x00, 0x00, 0x80}, std::ldexp(1.0, 63)},
+        {"signed 4 bytes, the lowest", 4, 1, 1, -1, {0x02, 0x00, 0x00, 0x80}, -214748364.6},
         {"unsigned 4 bytes", 4, 0, 1, -1, {0xFE, 0xFF, 0xFF, 0xFF}, 429496729.4},
         // 4294967295 / 10 is the unsigned type's no-value marker.
         {"unsigned 4 bytes, all set", 4, 0, 1, -1, {0xFF, 0xFF, 0xFF, 0xFF}, std::ldexp(1.0, 63)},

@@ -3,6 +3,7 @@
 #include "lumeno/elements/DBin.h"
 #include "lumeno/elements/DNum.h"
 #include "lumeno/elements/DStr.h"
+#include "lumeno/elements/ENum.h"
 #include "lumeno/run/SystemSettings.h"
 #include "lumeno/model/ElementDef.h"
 #include "lumeno/model/Modul.h"
@@ -50,6 +51,22 @@ public:
 
 protected:
     bool isNoValue(double x) const override { return x == -2147483648.0; }
+
+private:
+    double low_;
+    double high_;
+    double stdValue_;
+};
+
+// A numeric element of its own range and standard value: the list writes a signed one of four
+// bytes as the controller's integer.
+class RangeNumber : public ENum {
+public:
+    RangeNumber(DNum* device, ElementDef* def, int16_t assignType, double low, double high, double stdValue)
+        : ENum(device, def, std::make_unique<Assign>(assignType)), low_(low), high_(high), stdValue_(stdValue) {}
+    double getLow() override { return low_; }
+    double getHigh() override { return high_; }
+    double getStdValue() override { return stdValue_; }
 
 private:
     double low_;
@@ -172,6 +189,7 @@ TEST_F(ElementLimits, NumericRangeWarningsSpareTheNoValueMarker) {
         int16_t assignType;
         double low, high, stdValue;
         bool defaultWarning, rangeWarning;
+        bool numeric = false; // a numeric element, else a plain one
     };
     const Case cases[] = {
         {0, 1, 0, 100, 200, true, false},
@@ -183,6 +201,11 @@ TEST_F(ElementLimits, NumericRangeWarningsSpareTheNoValueMarker) {
         {5, 24, 0, 10, -1, true, false},
         {-1, 1, 0, 10, 11, true, false},
         {0, 6, 0, 1000, 1000, false, false},
+        // A numeric long is the controller's integer: -2147483647 steps are its no-value pattern.
+        {4, 1, 0, 10, -2147483648.0, false, false, true},
+        {4, 1, 0, 10, -2147483647.0, true, false, true},
+        {4, 1, 0, 10, -2147483646.0, false, false, true},
+        {4, 1, 0, 10, 2147483647.0, false, false, true},
     };
     for (const Case& c : cases) {
         CaseRun caseRun(lineSink);
@@ -192,9 +215,13 @@ TEST_F(ElementLimits, NumericRangeWarningsSpareTheNoValueMarker) {
         device->setId("num");
         device->setForcedType(c.forcedType);
         auto def = definition("Value", "num");
-        RangeElement element(def.get(), c.assignType, c.low, c.high, c.stdValue);
-        element.checkLimits();
-        const std::string label = "forced " + std::to_string(c.forcedType) + " default " + std::to_string(c.stdValue);
+        std::unique_ptr<Element> element =
+            c.numeric ? std::unique_ptr<Element>(
+                            std::make_unique<RangeNumber>(device, def.get(), c.assignType, c.low, c.high, c.stdValue))
+                      : std::make_unique<RangeElement>(def.get(), c.assignType, c.low, c.high, c.stdValue);
+        element->checkLimits();
+        const std::string label = "forced " + std::to_string(c.forcedType) + " default " + std::to_string(c.stdValue) +
+                                  (c.numeric ? " numeric" : "");
         EXPECT_EQ(sentLineContains(*lineSink, "Elem(Value) - Default value : range overflow/underflow"),
                   c.defaultWarning)
             << label;
